@@ -1,0 +1,18 @@
+# Every target links quorlin_common: standard, warnings, strict Qt string macros.
+add_library(quorlin_common INTERFACE)
+target_compile_features(quorlin_common INTERFACE cxx_std_20)
+target_compile_options(quorlin_common INTERFACE -Wall -Wextra)
+target_compile_definitions(quorlin_common INTERFACE
+  QT_NO_CAST_FROM_ASCII
+  QT_NO_CAST_TO_ASCII
+  QT_NO_NARROWING_CONVERSIONS_IN_CONNECT
+  QT_NO_FOREACH)
+if(QUORLIN_WERROR)
+  target_compile_options(quorlin_common INTERFACE -Werror)
+endif()
+if(QUORLIN_SANITIZE)
+  target_compile_options(quorlin_common INTERFACE
+    -fsanitize=address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=undefined)
+  target_link_options(quorlin_common INTERFACE -fsanitize=address,undefined)
+  target_compile_definitions(quorlin_common INTERFACE _GLIBCXX_ASSERTIONS)
+endif()

@@ -1,0 +1,59 @@
+#include "ui/tform1.h"
+
+#include <QApplication>
+#include <QSocketNotifier>
+#include <QStandardPaths>
+
+#include <csignal>
+#include <sys/socket.h>
+#include <unistd.h>
+
+namespace {
+
+int gSignalFds[2] = {-1, -1};
+
+void OnTerminate(int) {
+    const char c = 1;
+    // Only async-signal-safe work here; the event loop does the rest.
+    [[maybe_unused]] ssize_t n = ::write(gSignalFds[0], &c, 1);
+}
+
+} // namespace
+
+int main(int argc, char* argv[]) {
+    // A session logout or `kill` closes the window the same way the operator
+    // would, so the project is saved. The handler goes in first so that a
+    // signal during start-up waits in the pipe instead of killing the program.
+    const bool signalPipe = ::socketpair(AF_UNIX, SOCK_STREAM, 0, gSignalFds) == 0;
+    if (signalPipe) {
+        struct sigaction sa {};
+        sa.sa_handler = OnTerminate;
+        sigemptyset(&sa.sa_mask);
+        sa.sa_flags = SA_RESTART;
+        sigaction(SIGTERM, &sa, nullptr);
+        sigaction(SIGINT, &sa, nullptr);
+        sigaction(SIGHUP, &sa, nullptr);
+    }
+
+    QApplication app(argc, argv);
+    QCoreApplication::setApplicationName(QStringLiteral("Quorlin"));
+    QCoreApplication::setOrganizationName(QStringLiteral("Quorlin"));
+
+    const quorlin::AppPaths paths = quorlin::AppPaths::Resolve(
+        QCoreApplication::applicationDirPath(),
+        QStandardPaths::writableLocation(QStandardPaths::AppConfigLocation));
+    quorlin::TForm1 window(paths);
+
+    if (signalPipe) {
+        auto* notifier = new QSocketNotifier(gSignalFds[1], QSocketNotifier::Read, &app);
+        QObject::connect(notifier, &QSocketNotifier::activated, &window, [&window] {
+            char c;
+            [[maybe_unused]] ssize_t n = ::read(gSignalFds[1], &c, 1);
+            if (window.close())
+                QCoreApplication::quit();
+        });
+    }
+
+    window.show();
+    return app.exec();
+}

@@ -1,0 +1,54 @@
+#include "clicommon.h"
+
+#include "model/startup.h"
+
+#include <QCoreApplication>
+#include <QStandardPaths>
+
+#include <cstdio>
+
+namespace quorlin::cli {
+
+void Out(const QString& text) {
+    const QByteArray b = text.toUtf8();
+    std::fwrite(b.constData(), 1, static_cast<size_t>(b.size()), stdout);
+    std::fputc('\n', stdout);
+    std::fflush(stdout);
+}
+
+void Err(const QString& text) {
+    const QByteArray b = text.toUtf8();
+    std::fwrite(b.constData(), 1, static_cast<size_t>(b.size()), stderr);
+    std::fputc('\n', stderr);
+    std::fflush(stderr);
+}
+
+Session MakeSession() {
+    Session s;
+    s.paths =
+        AppPaths::Resolve(QCoreApplication::applicationDirPath(),
+                          QStandardPaths::writableLocation(QStandardPaths::AppConfigLocation));
+    InitSettings(s);
+    return s;
+}
+
+QString TakeOption(QStringList& args, const QString& name, const QString& fallback, bool* ok) {
+    const qsizetype i = args.indexOf(name);
+    if (i < 0)
+        return fallback;
+    if (i + 1 >= args.size()) {
+        if (ok)
+            *ok = false;
+        args.removeAt(i);
+        return fallback;
+    }
+    const QString v = args.at(i + 1);
+    args.remove(i, 2);
+    return v;
+}
+
+bool TakeFlag(QStringList& args, const QString& name) {
+    return args.removeAll(name) > 0;
+}
+
+} // namespace quorlin::cli

@@ -1,0 +1,27 @@
+#pragma once
+
+#include "model/session.h"
+
+#include <QString>
+#include <QStringList>
+
+namespace quorlin::cli {
+
+// Prints to stdout / stderr in UTF-8.
+void Out(const QString& text);
+void Err(const QString& text);
+
+// A session set up as the window sets it up: paths, settings, language.
+Session MakeSession();
+
+// Takes `--name VALUE` out of `args`; `fallback` when absent. `ok` false when
+// the option is there without a value.
+QString TakeOption(QStringList& args, const QString& name, const QString& fallback, bool* ok);
+bool TakeFlag(QStringList& args, const QString& name);
+
+// Command handlers; each returns the process exit code.
+int CmdDump(QStringList args);
+int CmdResave(QStringList args);
+int CmdLanguageFiles(QStringList args);
+
+} // namespace quorlin::cli

@@ -1,0 +1,166 @@
+#pragma once
+
+// Value elements of each record in the order the project file holds them,
+// shared by the file reader and writer and the JSON dump.
+
+#include "scrparamunit.h"
+
+namespace quorlin::fields {
+
+enum class Kind { Int, SignedInt, Text, DateTime };
+
+template <typename R> struct Field {
+    const char* name;
+    Kind kind;
+    int R::*i = nullptr;
+    QString R::*s = nullptr;
+    double R::*d = nullptr;
+};
+
+template <typename R> constexpr Field<R> I(const char* n, int R::*m) {
+    return {n, Kind::Int, m, nullptr, nullptr};
+}
+template <typename R> constexpr Field<R> SI(const char* n, int R::*m) {
+    return {n, Kind::SignedInt, m, nullptr, nullptr};
+}
+template <typename R> constexpr Field<R> T(const char* n, QString R::*m) {
+    return {n, Kind::Text, nullptr, m, nullptr};
+}
+template <typename R> constexpr Field<R> D(const char* n, double R::*m) {
+    return {n, Kind::DateTime, nullptr, nullptr, m};
+}
+
+using C = TScrCardParam;
+inline const Field<C> kCardFields[] = {
+    T("ScrCardName", &C::ScrCardName),
+    I("ScrCardMode", &C::ScrCardMode),
+    I("ScrWidth", &C::ScrWidth),
+    I("ScrHeight", &C::ScrHeight),
+    I("ScrColorSign", &C::ScrColorSign),
+    I("ScrScan", &C::ScrScan),
+    I("ScrOESign", &C::ScrOESign),
+    I("ScrDataSign", &C::ScrDataSign),
+    I("ScrRowS", &C::ScrRowS),
+    I("ScrCols", &C::ScrCols),
+    I("ScrRowOrder", &C::ScrRowOrder),
+    I("ScrTimeShow", &C::ScrTimeShow),
+    I("ScrRow_F", &C::ScrRow_F),
+    I("ScrCol_F", &C::ScrCol_F),
+    I("ScrND", &C::ScrND),
+    I("PMC", &C::PMC),
+    I("ScrColorOrder", &C::ScrColorOrder),
+    I("ScrCol_J", &C::ScrCol_J),
+    I("ScrColor_J", &C::ScrColor_J),
+    I("scrCardWidth", &C::scrCardWidth),
+    I("scrCardHeight", &C::scrCardHeight),
+};
+
+using S = TScrSendParam;
+inline const Field<S> kSendFields[] = {
+    T("ScrIP", &S::ScrIP),
+    I("ScrSendMode", &S::ScrSendMode),
+    I("ScrPort", &S::ScrPort),
+    I("ScrComPort", &S::ScrComPort),
+    I("ScrBps", &S::ScrBps),
+    I("ScrAddress", &S::ScrAddress),
+    I("ScrAutoOpenHour", &S::ScrAutoOpenHour),
+    I("ScrAutoOpenMinute", &S::ScrAutoOpenMinute),
+    I("scrAutoCloseHour", &S::scrAutoCloseHour),
+    I("scrAutoCloseMinute", &S::scrAutoCloseMinute),
+    I("scrAutoScrRule", &S::scrAutoScrRule),
+    I("scrSetLight", &S::scrSetLight),
+    I("SaveToUSB", &S::SaveToUSB),
+};
+
+using Sc = TScrParam;
+inline const Field<Sc> kScreenFields[] = {T("ScrName", &Sc::ScrName), I("ScrType", &Sc::ScrType)};
+
+using G = TGroupParam;
+inline const Field<G> kGroupFields[] = {T("GroupName", &G::GroupName), I("width", &G::width),
+                                        I("height", &G::height), I("SizeCheck", &G::SizeCheck)};
+
+using P = TPageParam;
+inline const Field<P> kPageFields[] = {T("pagename", &P::pagename), I("PageType", &P::PageType),
+                                       I("Left", &P::Left),         I("Width", &P::Width),
+                                       I("Top", &P::Top),           I("Height", &P::Height),
+                                       I("showtime", &P::showtime)};
+
+using Sp = TItemSplParam;
+inline const Field<Sp> kSplitFields[] = {I("ID", &Sp::ID),     I("SplType", &Sp::SplType),
+                                         I("left", &Sp::left), I("right", &Sp::right),
+                                         I("Top", &Sp::Top),   I("Bottom", &Sp::Bottom)};
+
+using A = TItemScrParam;
+inline const Field<A> kAreaFields[] = {T("ItemscrName", &A::ItemscrName),
+                                       I("ID", &A::ID),
+                                       I("ItemscrType", &A::ItemscrType),
+                                       I("Left", &A::Left),
+                                       I("Width", &A::Width),
+                                       I("Top", &A::Top),
+                                       I("Height", &A::Height)};
+
+using It = TItemParam;
+inline const Field<It> kItemFields[] = {
+    T("ItemName", &It::ItemName),
+    T("text", &It::text),
+    T("savestr", &It::savestr),
+    T("GifFrameStr", &It::GifFrameStr),
+    T("GifFrameTime", &It::GifFrameTime),
+    T("gammaval", &It::gammaval),
+    I("ItemType", &It::ItemType),
+    I("Left", &It::Left),
+    I("Width", &It::Width),
+    I("Top", &It::Top),
+    I("Height", &It::Height),
+    SI("scrx", &It::scrx),
+    SI("scry", &It::scry),
+    I("txtPageCount", &It::txtPageCount),
+    I("currimg", &It::currimg),
+    I("ShowMode", &It::ShowMode),
+    I("ShowSpeed", &It::ShowSpeed),
+    I("ShowTime", &It::ShowTime),
+    I("Remark", &It::Remark),
+    I("backColor", &It::backColor),
+    I("Horizontal", &It::Horizontal),
+    I("Vertical", &It::Vertical),
+    I("OneLine", &It::OneLine),
+    I("PicContinue", &It::PicContinue),
+    I("MengWenShuPai", &It::MengWenShuPai),
+};
+
+using K = TClockFieldPage;
+inline const Field<K> kClockFields[] = {
+    T("ClockName", &K::ClockName),
+    T("text", &K::text),
+    I("ClockType", &K::ClockType),
+    I("ClockMode", &K::ClockMode),
+    I("left", &K::left),
+    I("Top", &K::Top),
+    I("width", &K::width),
+    I("height", &K::height),
+    I("size", &K::size),
+    I("backColor", &K::backColor),
+    I("color", &K::color),
+    I("FontID", &K::FontID),
+    I("PicID", &K::PicID),
+    D("PointDateTime", &K::PointDateTime),
+    I("ClockClass", &K::ClockClass),
+    I("X0", &K::X0),
+    I("Y0", &K::Y0),
+    I("width0", &K::width0),
+    I("height0", &K::height0),
+    I("Length1", &K::Length1),
+    I("length2", &K::length2),
+    I("length3", &K::length3),
+    I("width1", &K::width1),
+    I("width2", &K::width2),
+    I("width3", &K::width3),
+    I("color1", &K::color1),
+    I("color2", &K::color2),
+    I("color3", &K::color3),
+    I("ClockColor", &K::ClockColor),
+    I("ClockColor2", &K::ClockColor2),
+    I("PenWidth", &K::PenWidth),
+};
+
+} // namespace quorlin::fields

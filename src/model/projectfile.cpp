@@ -1,0 +1,629 @@
+#include "projectfile.h"
+
+#include "projectfields.h"
+#include "projectops.h"
+
+#include "lang/genformfun.h"
+
+#include <QDate>
+#include <QFile>
+#include <QRegularExpression>
+#include <QSaveFile>
+#include <QXmlStreamReader>
+
+#include <cmath>
+#include <initializer_list>
+
+namespace quorlin {
+namespace {
+
+using namespace fields;
+
+const QDate kEpoch(1899, 12, 30);
+
+// ---------------------------------------------------------------------------
+// Writing
+
+class Writer {
+public:
+    QString out;
+
+    void Open(const char* name) {
+        out += QLatin1Char('<');
+        out += QLatin1String(name);
+        out += QLatin1Char('>');
+    }
+    void Close(const char* name) {
+        out += QLatin1String("</");
+        out += QLatin1String(name);
+        out += QLatin1Char('>');
+    }
+    void Value(const char* name, const QString& text) {
+        if (text.isEmpty()) {
+            out += QLatin1Char('<');
+            out += QLatin1String(name);
+            out += QLatin1String("/>");
+            return;
+        }
+        Open(name);
+        Escape(text);
+        Close(name);
+    }
+    void Value(const char* name, int v) { Value(name, QString::number(v)); }
+
+    template <typename R, size_t N> void Fields(const R& r, const Field<R> (&fields)[N]) {
+        for (const Field<R>& f : fields) {
+            switch (f.kind) {
+            case Kind::Int:
+            case Kind::SignedInt:
+                Value(f.name, r.*(f.i));
+                break;
+            case Kind::Text:
+                Value(f.name, r.*(f.s));
+                break;
+            case Kind::DateTime:
+                Value(f.name, FormatPointDateTime(r.*(f.d)));
+                break;
+            }
+        }
+    }
+
+private:
+    void Escape(const QString& text) {
+        for (qsizetype i = 0; i < text.size(); ++i) {
+            const QChar c = text[i];
+            const char16_t u = c.unicode();
+            switch (u) {
+            case u'<':
+                out += QLatin1String("&lt;");
+                break;
+            case u'>':
+                out += QLatin1String("&gt;");
+                break;
+            case u'&':
+                out += QLatin1String("&amp;");
+                break;
+            // A raw carriage return would come back as a line feed.
+            case u'\r':
+                out += QLatin1String("&#13;");
+                break;
+            case u'\t':
+            case u'\n':
+                out += c;
+                break;
+            default:
+                // XML 1.0 cannot carry other control characters or unpaired
+                // surrogates at all; they are dropped rather than making the
+                // whole file unreadable.
+                if (u < 0x20 || u == 0xFFFE || u == 0xFFFF)
+                    break;
+                if (c.isHighSurrogate()) {
+                    if (i + 1 < text.size() && text[i + 1].isLowSurrogate()) {
+                        out += c;
+                        out += text[++i];
+                    }
+                    break;
+                }
+                if (c.isLowSurrogate())
+                    break;
+                out += c;
+            }
+        }
+    }
+};
+
+// ---------------------------------------------------------------------------
+// Reading
+
+class Reader {
+public:
+    explicit Reader(QXmlStreamReader& xml, ProjectReadResult& result) : xml_(xml), r_(result) {}
+
+    bool failed() const { return !error_.isEmpty(); }
+    QString error() const { return error_; }
+
+    void Document() {
+        while (!xml_.atEnd() && !xml_.isStartElement())
+            xml_.readNext();
+        if (xml_.atEnd())
+            return;
+        int cards = 0;
+        while (NextChild()) {
+            const auto name = xml_.name();
+            if (name == QLatin1String("ScrCardParams")) {
+                if (cards >= TCardLibrary::kSlots) {
+                    ++droppedCards_;
+                    xml_.skipCurrentElement();
+                    continue;
+                }
+                TScrCardParam c;
+                Card(c);
+                r_.project.cards.entries[cards] = c;
+                r_.project.cards.count = ++cards;
+                r_.hasCardTypes = true;
+            } else if (name == QLatin1String("Group")) {
+                TGroupParam g;
+                Group(g);
+                if (r_.project.groups.size() >= TProject::kGroupLimit)
+                    ++droppedGroups_;
+                else
+                    r_.project.groups.append(std::move(g));
+            } else {
+                xml_.skipCurrentElement();
+            }
+            if (failed())
+                return;
+        }
+        if (droppedCards_)
+            Warn(QStringLiteral("%1 card types beyond the %2 the library holds were left out.")
+                     .arg(droppedCards_)
+                     .arg(TCardLibrary::kSlots));
+        if (droppedGroups_)
+            Warn(QStringLiteral("%1 groups beyond the %2 a project holds were left out.")
+                     .arg(droppedGroups_)
+                     .arg(TProject::kGroupLimit));
+    }
+
+private:
+    // Moves to the next child start element of the current element; false at its end.
+    bool NextChild() {
+        if (failed())
+            return false;
+        while (!xml_.atEnd()) {
+            const auto t = xml_.readNext();
+            if (t == QXmlStreamReader::StartElement)
+                return true;
+            if (t == QXmlStreamReader::EndElement)
+                return false;
+        }
+        return false;
+    }
+
+    void Fail(const QString& why) {
+        if (error_.isEmpty())
+            error_ = QStringLiteral("Line %1, column %2: %3")
+                         .arg(xml_.lineNumber())
+                         .arg(xml_.columnNumber())
+                         .arg(why);
+    }
+    void Warn(const QString& w) { r_.warnings.append(w); }
+
+    int ReadInt(bool isSigned) {
+        const QString name = xml_.name().toString();
+        const QString text = xml_.readElementText(QXmlStreamReader::IncludeChildElements);
+        const QString digits = isSigned ? LeadingSignedInteger(text) : DigitsOnly(text);
+        const std::optional<int> v = ParseInt32(digits);
+        if (!v) {
+            Fail(QStringLiteral("the value \"%1\" of %2 does not fit a 32-bit integer.")
+                     .arg(text.left(40), name));
+            return 0;
+        }
+        return *v;
+    }
+
+    // Reads the current element if it is one of `fields`; true when it was.
+    template <typename R, size_t N> bool TryField(R& r, const Field<R> (&fields)[N]) {
+        const auto name = xml_.name();
+        for (const Field<R>& f : fields) {
+            if (name != QLatin1String(f.name))
+                continue;
+            switch (f.kind) {
+            case Kind::Int:
+                r.*(f.i) = ReadInt(false);
+                break;
+            case Kind::SignedInt:
+                r.*(f.i) = ReadInt(true);
+                break;
+            case Kind::Text:
+                r.*(f.s) = xml_.readElementText(QXmlStreamReader::IncludeChildElements);
+                break;
+            case Kind::DateTime: {
+                const QString text =
+                    xml_.readElementText(QXmlStreamReader::IncludeChildElements).trimmed();
+                if (text.isEmpty()) {
+                    r.*(f.d) = 0;
+                    break;
+                }
+                const std::optional<double> v = ParsePointDateTime(text);
+                if (!v)
+                    Fail(QStringLiteral("the date and time \"%1\" of %2 cannot be read.")
+                             .arg(text.left(40), QLatin1String(f.name)));
+                else
+                    r.*(f.d) = *v;
+                break;
+            }
+            }
+            return true;
+        }
+        return false;
+    }
+
+    // Reads an element holding only value elements.
+    template <typename R, size_t N> void Values(R& r, const Field<R> (&fields)[N]) {
+        while (NextChild()) {
+            if (!TryField(r, fields))
+                xml_.skipCurrentElement();
+        }
+    }
+
+    void Card(TScrCardParam& c) {
+        while (NextChild()) {
+            const bool width = xml_.name() == QLatin1String("scrCardWidth");
+            const bool height = xml_.name() == QLatin1String("scrCardHeight");
+            if (!TryField(c, kCardFields)) {
+                xml_.skipCurrentElement();
+                continue;
+            }
+            // Unit boards narrower than 4 or lower than 2 pixels do not exist.
+            if (width && c.scrCardWidth < 4)
+                c.scrCardWidth = 64;
+            if (height && c.scrCardHeight < 2)
+                c.scrCardHeight = 32;
+        }
+    }
+
+    // Applies a count element to a slot array filled from the document.
+    template <typename Arr>
+    void ApplyCount(Arr& arr, int count, int dropped, const QString& what, const QString& where) {
+        if (dropped)
+            Warn(QStringLiteral("%1: %2 %3 beyond the %4 allowed were left out.")
+                     .arg(where)
+                     .arg(dropped)
+                     .arg(what)
+                     .arg(Arr::capacity()));
+        if (count < arr.size()) {
+            Warn(QStringLiteral("%1: %2 %3 beyond the stored count of %4 were left out.")
+                     .arg(where)
+                     .arg(arr.size() - count)
+                     .arg(what)
+                     .arg(count));
+            arr.truncate(count);
+        } else if (count > arr.size()) {
+            Warn(QStringLiteral("%1: the stored count of %2 %3 was lowered to the %4 present.")
+                     .arg(where)
+                     .arg(count)
+                     .arg(what)
+                     .arg(arr.size()));
+        }
+    }
+
+    template <typename Arr, typename T> void Put(Arr& arr, T&& value, int& dropped) {
+        if (!arr.append(std::forward<T>(value)))
+            ++dropped;
+    }
+
+    void Group(TGroupParam& g) {
+        int scrCount = 0, pageCount = 0, droppedScreens = 0, droppedPages = 0;
+        QList<bool> hasSend, hasCard;
+        while (NextChild()) {
+            const auto name = xml_.name();
+            if (name == QLatin1String("ScrCount")) {
+                scrCount = ReadInt(false);
+            } else if (name == QLatin1String("PageCount")) {
+                pageCount = ReadInt(false);
+            } else if (name == QLatin1String("Screen")) {
+                TScrParam s;
+                bool send = false, card = false;
+                Screen(s, send, card);
+                if (!g.screens.full()) {
+                    hasSend.append(send);
+                    hasCard.append(card);
+                }
+                Put(g.screens, std::move(s), droppedScreens);
+            } else if (name == QLatin1String("Page")) {
+                TPageParam p;
+                Page(p);
+                Put(g.pages, std::move(p), droppedPages);
+            } else if (!TryField(g, kGroupFields)) {
+                xml_.skipCurrentElement();
+            }
+            if (failed())
+                return;
+        }
+        const QString where = QStringLiteral("Group \"%1\"").arg(g.GroupName);
+        ApplyCount(g.screens, scrCount, droppedScreens, QStringLiteral("screens"), where);
+        ApplyCount(g.pages, pageCount, droppedPages, QStringLiteral("pages"), where);
+        // A screen always has both parameter records; one the file lacks gets
+        // the defaults of a new screen in this group.
+        for (int i = 0; i < g.screens.size(); ++i) {
+            if (!hasSend[i])
+                g.screens[i].SendParam = NewScreenSendParam();
+            if (!hasCard[i])
+                g.screens[i].CardParam = NewScreenCardParam(g.width, g.height);
+        }
+    }
+
+    void Screen(TScrParam& s, bool& hasSend, bool& hasCard) {
+        while (NextChild()) {
+            const auto name = xml_.name();
+            if (name == QLatin1String("ScrSendParam")) {
+                Values(s.SendParam, kSendFields);
+                hasSend = true;
+            } else if (name == QLatin1String("ScrCardParam")) {
+                Card(s.CardParam);
+                hasCard = true;
+            } else if (!TryField(s, kScreenFields)) {
+                xml_.skipCurrentElement();
+            }
+        }
+    }
+
+    void Page(TPageParam& p) {
+        int areaCount = 0, droppedAreas = 0, droppedSplits = 0;
+        while (NextChild()) {
+            const auto name = xml_.name();
+            if (name == QLatin1String("itemscrcount")) {
+                areaCount = ReadInt(false);
+            } else if (name == QLatin1String("ItemSpl")) {
+                TItemSplParam s;
+                Values(s, kSplitFields);
+                Put(p.splits, s, droppedSplits);
+            } else if (name == QLatin1String("ItemScr")) {
+                TItemScrParam a;
+                Area(a);
+                Put(p.areas, std::move(a), droppedAreas);
+            } else if (!TryField(p, kPageFields)) {
+                xml_.skipCurrentElement();
+            }
+            if (failed())
+                return;
+        }
+        const QString where = QStringLiteral("Page \"%1\"").arg(p.pagename);
+        ApplyCount(p.areas, areaCount, droppedAreas, QStringLiteral("areas"), where);
+        // Split lines follow the area count: always one fewer.
+        const int splitCount = std::max(0, p.areas.size() - 1);
+        ApplyCount(p.splits, splitCount, droppedSplits, QStringLiteral("split lines"), where);
+        if (p.splits.size() < splitCount) {
+            // Areas without the split lines that made them cannot be edited
+            // consistently; keep as many areas as there are lines for.
+            Warn(QStringLiteral("%1: %2 areas lacked their split lines and were left out.")
+                     .arg(where)
+                     .arg(p.areas.size() - p.splits.size() - 1));
+            p.areas.truncate(p.splits.size() + 1);
+        }
+    }
+
+    void Area(TItemScrParam& a) {
+        int itemCount = 0, dropped = 0;
+        while (NextChild()) {
+            const auto name = xml_.name();
+            if (name == QLatin1String("itemcount")) {
+                itemCount = ReadInt(false);
+            } else if (name == QLatin1String("Item")) {
+                TItemParam it;
+                Item(it);
+                Put(a.items, std::move(it), dropped);
+            } else if (!TryField(a, kAreaFields)) {
+                xml_.skipCurrentElement();
+            }
+            if (failed())
+                return;
+        }
+        ApplyCount(a.items, itemCount, dropped, QStringLiteral("items"),
+                   QStringLiteral("Area \"%1\"").arg(a.ItemscrName));
+    }
+
+    void Item(TItemParam& it) {
+        int clockCount = 0, dropped = 0;
+        while (NextChild()) {
+            const auto name = xml_.name();
+            if (name == QLatin1String("ClockCount")) {
+                clockCount = ReadInt(false);
+            } else if (name == QLatin1String("Clock")) {
+                TClockFieldPage c;
+                Values(c, kClockFields);
+                Put(it.clocks, c, dropped);
+            } else if (!TryField(it, kItemFields)) {
+                xml_.skipCurrentElement();
+            }
+            if (failed())
+                return;
+        }
+        ApplyCount(it.clocks, clockCount, dropped, QStringLiteral("clock fields"),
+                   QStringLiteral("Item \"%1\"").arg(it.ItemName));
+    }
+
+    QXmlStreamReader& xml_;
+    ProjectReadResult& r_;
+    QString error_;
+    int droppedCards_ = 0;
+    int droppedGroups_ = 0;
+};
+
+} // namespace
+
+// ---------------------------------------------------------------------------
+
+QString FormatPointDateTime(double days) {
+    if (!std::isfinite(days))
+        days = 0;
+    // Whole seconds, as the date-time text carries no fractions.
+    const double clamped = std::clamp(days, -693593.0, 2958465.0);
+    long long totalSeconds = std::llround(clamped * 86400.0);
+    long long dayPart = totalSeconds / 86400;
+    long long secPart = totalSeconds % 86400;
+    if (secPart < 0) {
+        // Before the epoch the fraction still counts forward from midnight.
+        secPart = -secPart;
+    }
+    const QDate date = kEpoch.addDays(dayPart);
+    QString text = date.toString(QStringLiteral("yyyy-MM-dd"));
+    if (secPart != 0) {
+        text += QStringLiteral(" %1:%2:%3")
+                    .arg(secPart / 3600, 2, 10, QLatin1Char('0'))
+                    .arg((secPart / 60) % 60, 2, 10, QLatin1Char('0'))
+                    .arg(secPart % 60, 2, 10, QLatin1Char('0'));
+    }
+    return text;
+}
+
+std::optional<double> ParsePointDateTime(const QString& text) {
+    static const QRegularExpression re(QStringLiteral(
+        R"(^\s*(\d{1,4})[-/.](\d{1,2})[-/.](\d{1,2})(?:\s+(\d{1,2}):(\d{1,2})(?::(\d{1,2}))?)?\s*$)"));
+    const QRegularExpressionMatch m = re.match(text);
+    if (!m.hasMatch())
+        return std::nullopt;
+    const QDate date(m.captured(1).toInt(), m.captured(2).toInt(), m.captured(3).toInt());
+    if (!date.isValid())
+        return std::nullopt;
+    int h = 0, mi = 0, s = 0;
+    if (m.capturedLength(4) > 0) {
+        h = m.captured(4).toInt();
+        mi = m.captured(5).toInt();
+        s = m.capturedLength(6) > 0 ? m.captured(6).toInt() : 0;
+        if (h > 23 || mi > 59 || s > 59)
+            return std::nullopt;
+    }
+    const double day = static_cast<double>(kEpoch.daysTo(date));
+    const double fraction = (h * 3600 + mi * 60 + s) / 86400.0;
+    return day < 0 ? day - fraction : day + fraction;
+}
+
+QByteArray SerializeProject(const TProject& project) {
+    Writer w;
+    w.out.reserve(64 * 1024);
+    w.out += QLatin1String("<?xml version=\"1.0\" encoding=\"UTF-16\"?>\r\n");
+    w.Open("Setting");
+    for (int i = 0; i < project.cards.count && i < TCardLibrary::kSlots; ++i) {
+        w.Open("ScrCardParams");
+        w.Fields(project.cards.entries[i], kCardFields);
+        w.Close("ScrCardParams");
+    }
+    for (const TGroupParam& g : project.groups) {
+        w.Open("Group");
+        w.Fields(g, kGroupFields);
+        w.Value("ScrCount", g.ScrCount());
+        w.Value("PageCount", g.PageCount());
+        for (const TScrParam& s : g.screens) {
+            w.Open("Screen");
+            w.Fields(s, kScreenFields);
+            w.Open("ScrSendParam");
+            w.Fields(s.SendParam, kSendFields);
+            w.Close("ScrSendParam");
+            w.Open("ScrCardParam");
+            w.Fields(s.CardParam, kCardFields);
+            w.Close("ScrCardParam");
+            w.Close("Screen");
+        }
+        for (const TPageParam& p : g.pages) {
+            w.Open("Page");
+            w.Fields(p, kPageFields);
+            w.Value("itemscrcount", p.itemscrcount());
+            for (int i = 0; i + 1 < p.itemscrcount() && i < p.splits.size(); ++i) {
+                w.Open("ItemSpl");
+                w.Fields(p.splits[i], kSplitFields);
+                w.Close("ItemSpl");
+            }
+            for (const TItemScrParam& a : p.areas) {
+                w.Open("ItemScr");
+                w.Fields(a, kAreaFields);
+                w.Value("itemcount", a.itemcount());
+                for (const TItemParam& it : a.items) {
+                    w.Open("Item");
+                    w.Fields(it, kItemFields);
+                    w.Value("ClockCount", it.ClockCount());
+                    for (const TClockFieldPage& c : it.clocks) {
+                        w.Open("Clock");
+                        w.Fields(c, kClockFields);
+                        w.Close("Clock");
+                    }
+                    w.Close("Item");
+                }
+                w.Close("ItemScr");
+            }
+            w.Close("Page");
+        }
+        w.Close("Group");
+    }
+    w.Close("Setting");
+    w.out += QLatin1String("\r\n");
+
+    QByteArray bytes;
+    bytes.reserve(2 + w.out.size() * 2);
+    bytes.append("\xFF\xFE", 2);
+    for (QChar c : std::as_const(w.out)) {
+        const char16_t u = c.unicode();
+        bytes.append(static_cast<char>(u & 0xFF));
+        bytes.append(static_cast<char>(u >> 8));
+    }
+    return bytes;
+}
+
+bool WriteProjectFile(const TProject& project, const QString& path, QString* error) {
+    const QByteArray bytes = SerializeProject(project);
+    QSaveFile f(path);
+    if (!f.open(QIODevice::WriteOnly)) {
+        if (error)
+            *error = QStringLiteral("Cannot write \"%1\": %2").arg(path, f.errorString());
+        return false;
+    }
+    if (f.write(bytes) != bytes.size() || !f.commit()) {
+        if (error)
+            *error = QStringLiteral("Cannot write \"%1\": %2").arg(path, f.errorString());
+        f.cancelWriting();
+        return false;
+    }
+    return true;
+}
+
+ProjectReadResult ParseProjectDocument(const QByteArray& data) {
+    ProjectReadResult result;
+    if (data.trimmed().isEmpty()) {
+        result.error = QStringLiteral("The file is empty.");
+        return result;
+    }
+    // Decode the byte-order marks ourselves so that the declaration's
+    // "UTF-16" never has to guess the byte order.
+    QString text;
+    bool decoded = false;
+    if (data.startsWith("\xFF\xFE") && data.size() % 2 == 0) {
+        text = QString::fromUtf16(reinterpret_cast<const char16_t*>(data.constData() + 2),
+                                  (data.size() - 2) / 2);
+        decoded = true;
+    } else if (data.startsWith("\xFE\xFF") && data.size() % 2 == 0) {
+        QByteArray swapped = data.mid(2);
+        for (qsizetype i = 0; i + 1 < swapped.size(); i += 2)
+            std::swap(swapped[i], swapped[i + 1]);
+        text = QString::fromUtf16(reinterpret_cast<const char16_t*>(swapped.constData()),
+                                  swapped.size() / 2);
+        decoded = true;
+    }
+    QXmlStreamReader xml;
+    if (decoded)
+        xml.addData(text);
+    else
+        xml.addData(data);
+    Reader reader(xml, result);
+    reader.Document();
+    if (reader.failed()) {
+        result.error = reader.error();
+        return result;
+    }
+    // Read to the end so that damage after the last record is noticed too.
+    while (!xml.atEnd())
+        xml.readNext();
+    if (xml.hasError()) {
+        result.error = QStringLiteral("Line %1, column %2: %3")
+                           .arg(xml.lineNumber())
+                           .arg(xml.columnNumber())
+                           .arg(xml.errorString());
+        return result;
+    }
+    result.ok = true;
+    return result;
+}
+
+ProjectReadResult ReadProjectFile(const QString& path) {
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly)) {
+        ProjectReadResult r;
+        r.error = QStringLiteral("Cannot open \"%1\": %2").arg(path, f.errorString());
+        return r;
+    }
+    ProjectReadResult r = ParseProjectDocument(f.readAll());
+    if (!r.ok)
+        r.error = QStringLiteral("\"%1\" is not a readable project. %2").arg(path, r.error);
+    return r;
+}
+
+} // namespace quorlin

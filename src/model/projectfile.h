@@ -1,0 +1,42 @@
+#pragma once
+
+#include "scrparamunit.h"
+
+#include <QByteArray>
+#include <QString>
+#include <QStringList>
+
+#include <optional>
+
+namespace quorlin {
+
+// What reading a project file gives: the groups and, when the file holds any
+// card types, the card-type library. The caller's project is untouched until
+// it takes the result, so a bad file never damages the open project.
+struct ProjectReadResult {
+    bool ok = false;
+    QString error;        // why the file was refused
+    QStringList warnings; // records dropped or counts lowered
+    TProject project;
+    bool hasCardTypes = false; // false: keep the library the caller has
+};
+
+// Parses a project document (UTF-16 with byte-order mark as written, or any
+// encoding the XML declaration names).
+ProjectReadResult ParseProjectDocument(const QByteArray& data);
+ProjectReadResult ReadProjectFile(const QString& path);
+
+// The document as stored: UTF-16LE with a byte-order mark.
+QByteArray SerializeProject(const TProject& project);
+// Writes through a temporary file that replaces `path` only when complete, so
+// a failed write leaves the previous file as it was.
+bool WriteProjectFile(const TProject& project, const QString& path, QString* error);
+
+// The date-time text of count-up and count-down references: "yyyy-MM-dd HH:mm:ss",
+// the time left out at exactly midnight. `days` counts from 1899-12-30.
+QString FormatPointDateTime(double days);
+// Reads that form and the short forms Chinese-locale Windows writes
+// ("yyyy/M/d H:mm:ss", "yyyy-M-d", with or without seconds).
+std::optional<double> ParsePointDateTime(const QString& text);
+
+} // namespace quorlin

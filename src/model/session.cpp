@@ -1,0 +1,70 @@
+#include "session.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+
+namespace quorlin {
+
+QString AppPaths::SettingsFile() const {
+    return QDir(dataFolder).filePath(QStringLiteral("Quorlin.ini"));
+}
+
+QString AppPaths::DefaultProjectFile() const {
+    return QDir(dataFolder).filePath(QStringLiteral("1.qn3"));
+}
+
+AppPaths AppPaths::Resolve(const QString& programFolder, const QString& userConfigFolder) {
+    AppPaths p;
+    p.programFolder = QDir::cleanPath(programFolder);
+    p.dataFolder = p.programFolder;
+    const QFileInfo info(p.programFolder);
+    if (info.isDir() && info.isWritable())
+        return p;
+    if (userConfigFolder.isEmpty())
+        return p;
+    p.dataFolder = QDir::cleanPath(userConfigFolder);
+    QDir().mkpath(p.dataFolder);
+    // An installed copy ships its settings and language files next to the
+    // program; the user's folder starts from those and keeps its own changes.
+    const QDir from(p.programFolder);
+    const QDir to(p.dataFolder);
+    for (const QString& name : from.entryList({QStringLiteral("*.ini")}, QDir::Files)) {
+        if (!to.exists(name))
+            QFile::copy(from.filePath(name), to.filePath(name));
+    }
+    return p;
+}
+
+TGroupParam* Session::CurrentGroup() {
+    if (cursor.CurGroup < 0 || cursor.CurGroup >= project.groups.size())
+        return nullptr;
+    return &project.groups[cursor.CurGroup];
+}
+
+TScrParam* Session::CurrentScreen() {
+    TGroupParam* g = CurrentGroup();
+    return g ? g->screens.at(cursor.CurScreen) : nullptr;
+}
+
+TPageParam* Session::CurrentPage() {
+    TGroupParam* g = CurrentGroup();
+    return g ? g->pages.at(cursor.CurPage) : nullptr;
+}
+
+TItemScrParam* Session::CurrentArea() {
+    TPageParam* p = CurrentPage();
+    return p ? p->areas.at(cursor.CurArea) : nullptr;
+}
+
+TItemParam* Session::CurrentItem() {
+    TItemScrParam* a = CurrentArea();
+    return a ? a->items.at(cursor.CurItem) : nullptr;
+}
+
+TClockFieldPage* Session::CurrentClock() {
+    TItemParam* i = CurrentItem();
+    return i ? i->clocks.at(cursor.CurClock) : nullptr;
+}
+
+} // namespace quorlin

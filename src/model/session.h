@@ -1,0 +1,62 @@
+#pragma once
+
+#include "scrparamunit.h"
+
+#include "lang/labeltables.h"
+
+#include <QString>
+#include <QStringList>
+
+namespace quorlin {
+
+// Where the program keeps its files. The settings file, the language files and
+// the default project live in `dataFolder`: the program's own folder, or the
+// per-user configuration folder when the program's folder cannot be written.
+struct AppPaths {
+    QString programFolder;
+    QString dataFolder;
+
+    QString SettingsFile() const;
+    QString DefaultProjectFile() const;
+    // Resolves the folders for a program installed in `programFolder`; when that
+    // folder is not writable, uses `userConfigFolder` and seeds it with the
+    // shipped settings and language files that it lacks.
+    static AppPaths Resolve(const QString& programFolder, const QString& userConfigFolder);
+};
+
+// Values read from the settings file at start-up.
+struct StartupSettings {
+    int LanID = 255;
+    QString Gamma = QStringLiteral("1"); // as decimal text, given to new items
+    int ColorSetValue = 64;
+    int LanCount = 0;
+    QStringList LanStr; // captions of the language menu, 1..LanCount
+    int ComWaitTime = 2000;
+    int UdpWaitTime = 2000;
+};
+
+// One editing session: the project with its selection cursor and state, the
+// label tables of the current language, and the settings. Every operation
+// receives it; nothing of this lives in globals.
+struct Session {
+    AppPaths paths;
+    StartupSettings settings;
+    LabelTables labels;
+    int Language = 0; // number of the loaded language
+    TProject project;
+    TSelectionCursor cursor;
+    bool Modified = false;
+    QString ProjectFile;
+    // The serial protocol's USB-file mode; off at start-up.
+    bool UsbFileMode = false;
+
+    // Objects under the cursor; nullptr when an index they need is -1 or out of range.
+    TGroupParam* CurrentGroup();
+    TScrParam* CurrentScreen();
+    TPageParam* CurrentPage();
+    TItemScrParam* CurrentArea();
+    TItemParam* CurrentItem();
+    TClockFieldPage* CurrentClock();
+};
+
+} // namespace quorlin

@@ -1,0 +1,229 @@
+#include "startup.h"
+
+#include "projectfile.h"
+#include "projectops.h"
+
+#include "lang/codepage.h"
+#include "lang/genformfun.h"
+#include "lang/inifile.h"
+
+#include <QFileInfo>
+
+#include <cmath>
+
+namespace quorlin {
+namespace {
+
+QString GammaText(const QString& raw) {
+    bool ok = false;
+    const double v = raw.trimmed().toDouble(&ok);
+    if (!ok || !std::isfinite(v))
+        return QStringLiteral("1");
+    return QString::number(v, 'g', 15);
+}
+
+void ResetCursor(TSelectionCursor& c) {
+    c.SelKind = SelNothing;
+    c.CurGroup = c.CurScreen = c.CurPage = c.CurArea = c.CurItem = c.CurClock = -1;
+    c.CurSplit = -1;
+    c.PrevSel.fill(-1);
+}
+
+// The screen tree selects the first group once it is filled; the page tree then
+// picks the group's first page.
+void SelectFirstGroup(Session& s) {
+    ResetCursor(s.cursor);
+    if (s.project.groups.isEmpty())
+        return;
+    s.cursor.SelKind = SelGroup;
+    s.cursor.CurGroup = 0;
+    if (s.project.groups[0].PageCount() > 0)
+        s.cursor.CurPage = 0;
+}
+
+} // namespace
+
+StartupSettings ReadSettings(const QString& settingsFile, QString* projectFile) {
+    IniDocument ini(CodePage::Gbk);
+    ini.Load(settingsFile);
+    StartupSettings st;
+    if (projectFile)
+        *projectFile = ini.Value(QStringLiteral("Save"), QStringLiteral("Default"));
+    st.LanID = DigitsToInt(
+        ini.Value(QStringLiteral("Save"), QStringLiteral("LanID"), QStringLiteral("255")), 255);
+    st.Gamma =
+        GammaText(ini.Value(QStringLiteral("Save"), QStringLiteral("Gamma"), QStringLiteral("1")));
+    st.ColorSetValue = DigitsToInt(
+        ini.Value(QStringLiteral("Setting"), QStringLiteral("ColorSetValue"), QStringLiteral("64")),
+        64);
+    st.LanCount = DigitsToInt(
+        ini.Value(QStringLiteral("Setting"), QStringLiteral("LanCount"), QStringLiteral("0")));
+    st.ComWaitTime = DigitsToInt(
+        ini.Value(QStringLiteral("Setting"), QStringLiteral("ComWaitTime"), QStringLiteral("2000")),
+        2000);
+    st.UdpWaitTime = DigitsToInt(
+        ini.Value(QStringLiteral("Setting"), QStringLiteral("UdpWaitTime"), QStringLiteral("2000")),
+        2000);
+    // A language menu longer than any real one would only mean a damaged file.
+    const int shown = std::min(st.LanCount, 999);
+    for (int i = 1; i <= shown; ++i)
+        st.LanStr.append(ini.Value(QStringLiteral("Setting"), QStringLiteral("LanStr%1").arg(i)));
+    return st;
+}
+
+void InitSettings(Session& s, int oemCodePage) {
+    QString projectFile;
+    s.settings = ReadSettings(s.paths.SettingsFile(), &projectFile);
+    s.ProjectFile = projectFile.isEmpty() ? s.paths.DefaultProjectFile() : projectFile;
+    s.UsbFileMode = false;
+    s.Modified = false;
+    s.cursor.CurScreen = -1;
+    s.cursor.CurPage = -1;
+    s.cursor.PrevSel.fill(-1);
+    const int oem = oemCodePage ? oemCodePage : SystemOemCodePage();
+    s.Language = StartLanguage(s.settings.LanID, s.settings.LanCount, oem);
+    LoadLanguage(s.labels, s.paths.dataFolder, s.Language);
+}
+
+bool LoadProject(Session& s, FileDialogs& dialogs) {
+    if (!QFileInfo::exists(s.ProjectFile)) {
+        // Not an error: the first save writes the file under this name.
+        s.project.groups.clear();
+        ResetCursor(s.cursor);
+        return true;
+    }
+    ProjectReadResult r = ReadProjectFile(s.ProjectFile);
+    if (!r.ok) {
+        dialogs.ShowMessage(r.error);
+        return false;
+    }
+    s.project.groups = std::move(r.project.groups);
+    if (r.hasCardTypes)
+        s.project.cards = r.project.cards;
+    InitCardTypes(s.project.cards, s.labels);
+    SelectFirstGroup(s);
+    if (!r.warnings.isEmpty())
+        dialogs.ShowMessage(r.warnings.join(QLatin1Char('\n')));
+    return true;
+}
+
+void Startup(Session& s, FileDialogs& dialogs, int oemCodePage) {
+    ResetCursor(s.cursor);
+    InitSettings(s, oemCodePage);
+    if (!LoadProject(s, dialogs)) {
+        // Start empty and unnamed so that closing never overwrites the damaged file.
+        s.project.groups.clear();
+        ResetCursor(s.cursor);
+        s.ProjectFile.clear();
+    }
+}
+
+QString WithProjectExtension(const QString& name) {
+    if (name.right(4).compare(QLatin1String(".qn3"), Qt::CaseInsensitive) == 0)
+        return name;
+    return name + QStringLiteral(".qn3");
+}
+
+void RememberProjectFile(const Session& s) {
+    WriteProfileString(s.paths.SettingsFile(), CodePage::Gbk, QStringLiteral("Save"),
+                       QStringLiteral("Default"), s.ProjectFile);
+}
+
+namespace {
+// Writes to ProjectFile; on failure the message is shown and Modified stays
+// set, so that the changes are not silently taken for saved.
+bool WriteToProjectFile(Session& s, FileDialogs& dialogs) {
+    QString error;
+    if (!WriteProjectFile(s.project, s.ProjectFile, &error)) {
+        dialogs.ShowMessage(error);
+        return false;
+    }
+    s.Modified = false;
+    return true;
+}
+} // namespace
+
+void SavePrompt(Session& s, FileDialogs& dialogs) {
+    if (!s.Modified)
+        return;
+    if (!dialogs.AskYesNo(s.labels.Text(Lan::LanShowMessageStr0, 4),
+                          s.labels.Text(Lan::LanShowMessageStr0, 3)))
+        return;
+    const QString name = dialogs.SaveFileName(s.ProjectFile);
+    if (name.isEmpty())
+        return;
+    s.ProjectFile = WithProjectExtension(name);
+    if (WriteToProjectFile(s, dialogs))
+        RememberProjectFile(s);
+}
+
+void NewProject(Session& s, FileDialogs& dialogs) {
+    SavePrompt(s, dialogs);
+    s.project.groups.clear();
+    ResetCursor(s.cursor);
+    InitSettings(s);
+    s.ProjectFile.clear();
+}
+
+bool OpenProject(Session& s, FileDialogs& dialogs) {
+    SavePrompt(s, dialogs);
+    const QString name = dialogs.OpenFileName(s.ProjectFile);
+    if (name.isEmpty())
+        return false;
+    const QString previous = s.ProjectFile;
+    s.ProjectFile = name;
+    if (!LoadProject(s, dialogs)) {
+        s.ProjectFile = previous;
+        return false;
+    }
+    RememberProjectFile(s);
+    return true;
+}
+
+bool SaveProject(Session& s, FileDialogs& dialogs) {
+    if (s.ProjectFile.isEmpty()) {
+        const QString name = dialogs.SaveFileName(s.ProjectFile);
+        if (name.isEmpty()) {
+            // Cancelled: nothing written, and the changes count as dealt with.
+            s.Modified = false;
+            return false;
+        }
+        s.ProjectFile = WithProjectExtension(name);
+        if (!WriteToProjectFile(s, dialogs))
+            return false;
+        RememberProjectFile(s);
+        return true;
+    }
+    return WriteToProjectFile(s, dialogs);
+}
+
+bool SaveProjectAs(Session& s, FileDialogs& dialogs) {
+    const QString name = dialogs.SaveFileName(s.ProjectFile);
+    if (name.isEmpty())
+        return false;
+    const QString previous = s.ProjectFile;
+    s.ProjectFile = WithProjectExtension(name);
+    if (!WriteToProjectFile(s, dialogs)) {
+        s.ProjectFile = previous;
+        return false;
+    }
+    RememberProjectFile(s);
+    return true;
+}
+
+bool SaveOnClose(Session& s, FileDialogs& dialogs) {
+    if (s.ProjectFile.isEmpty()) {
+        // Cancelling the dialog closes without saving.
+        const QString name = dialogs.SaveFileName(s.ProjectFile);
+        if (name.isEmpty())
+            return true;
+        s.ProjectFile = WithProjectExtension(name);
+        if (!WriteToProjectFile(s, dialogs))
+            return false;
+        RememberProjectFile(s);
+        return true;
+    }
+    return WriteToProjectFile(s, dialogs);
+}
+
+} // namespace quorlin

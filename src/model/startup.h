@@ -1,0 +1,69 @@
+#pragma once
+
+#include "session.h"
+
+#include <QString>
+
+namespace quorlin {
+
+// What the file operations need from whoever drives them: the window shows
+// real dialogs, the command line and the tests answer on their own.
+class FileDialogs {
+public:
+    virtual ~FileDialogs() = default;
+    // Returns the chosen path, or an empty text when cancelled. Filter "*.qn3".
+    virtual QString SaveFileName(const QString& proposed) = 0;
+    virtual QString OpenFileName(const QString& proposed) = 0;
+    virtual bool AskYesNo(const QString& caption, const QString& text) = 0;
+    virtual void ShowMessage(const QString& text) = 0;
+};
+
+// Dialogs for a session nobody is watching: every question is cancelled or
+// answered no, messages go to a list.
+class SilentDialogs : public FileDialogs {
+public:
+    QString SaveFileName(const QString&) override { return {}; }
+    QString OpenFileName(const QString&) override { return {}; }
+    bool AskYesNo(const QString&, const QString&) override { return false; }
+    void ShowMessage(const QString& text) override { messages.append(text); }
+    QStringList messages;
+};
+
+// Reads "Quorlin.ini" (missing file or keys give the defaults). `projectFile`
+// receives Save/Default.
+StartupSettings ReadSettings(const QString& settingsFile, QString* projectFile);
+
+// The settings initialisation run at start-up, for a new project and after a
+// language change: reads the settings, clears Modified, resets the cursor,
+// chooses the language and loads its tables. `oemCodePage` 0 asks the system.
+void InitSettings(Session& s, int oemCodePage = 0);
+
+// The whole start-up: settings initialisation, then the last project
+// (a missing file gives an empty project that will be saved under that name;
+// a damaged one an empty unnamed project, so it is never overwritten).
+void Startup(Session& s, FileDialogs& dialogs, int oemCodePage = 0);
+
+// Loads `s.ProjectFile` into the session. A file that does not exist gives an
+// empty project (ProjectFile kept). A file that cannot be read is reported
+// and leaves the session as it was; returns false then.
+bool LoadProject(Session& s, FileDialogs& dialogs);
+
+// Appends ".qn3" unless the name already ends in it (any case).
+QString WithProjectExtension(const QString& name);
+
+// Writes Save/Default = ProjectFile into the settings file.
+void RememberProjectFile(const Session& s);
+
+// The File menu. Each returns false when nothing was done or it failed.
+void NewProject(Session& s, FileDialogs& dialogs);
+bool OpenProject(Session& s, FileDialogs& dialogs);
+// Saves to ProjectFile, asking for a name when there is none.
+bool SaveProject(Session& s, FileDialogs& dialogs);
+bool SaveProjectAs(Session& s, FileDialogs& dialogs);
+// Before new and open: offers to save unsaved changes.
+void SavePrompt(Session& s, FileDialogs& dialogs);
+// Window close and Exit save without asking. Returns false when the project
+// could not be written, so that the window can stay open instead of losing it.
+bool SaveOnClose(Session& s, FileDialogs& dialogs);
+
+} // namespace quorlin

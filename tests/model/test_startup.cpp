@@ -1,0 +1,242 @@
+#include "sampleproject.h"
+
+#include "lang/inifile.h"
+#include "lang/labeltables.h"
+#include "model/projectfile.h"
+#include "model/startup.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+using namespace quorlin;
+
+namespace {
+
+// Answers the file operations' questions from a script and records them.
+class ScriptedDialogs : public FileDialogs {
+public:
+    QString saveName, openName;
+    bool yes = false;
+    int saveAsked = 0, questions = 0;
+    QStringList messages;
+    QString SaveFileName(const QString&) override {
+        ++saveAsked;
+        return saveName;
+    }
+    QString OpenFileName(const QString&) override { return openName; }
+    bool AskYesNo(const QString&, const QString&) override {
+        ++questions;
+        return yes;
+    }
+    void ShowMessage(const QString& text) override { messages.append(text); }
+};
+
+class StartupTest : public testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(dir.isValid());
+        s.paths.programFolder = s.paths.dataFolder = dir.path();
+    }
+    QString Path(const char* name) const { return dir.filePath(QString::fromLatin1(name)); }
+    void Setting(const char* section, const char* key, const QString& value) {
+        ASSERT_TRUE(WriteProfileString(s.paths.SettingsFile(), CodePage::Gbk,
+                                       QString::fromLatin1(section), QString::fromLatin1(key),
+                                       value));
+    }
+    void WriteLanguages() {
+        LabelTables t;
+        for (int n : {0, 1})
+            ASSERT_TRUE(WriteLanguageFile(t, dir.path(), n));
+    }
+    QTemporaryDir dir;
+    Session s;
+    ScriptedDialogs dialogs;
+};
+
+} // namespace
+
+TEST_F(StartupTest, WithoutSettingsFileStartsEmptyOnTheDefaultProject) {
+    Startup(s, dialogs, 936);
+    EXPECT_EQ(s.ProjectFile, Path("1.qn3"));
+    EXPECT_TRUE(s.project.groups.isEmpty());
+    EXPECT_EQ(s.settings.ComWaitTime, 2000);
+    EXPECT_EQ(s.settings.UdpWaitTime, 2000);
+    EXPECT_EQ(s.settings.ColorSetValue, 64);
+    EXPECT_EQ(s.settings.Gamma, QStringLiteral("1"));
+    EXPECT_FALSE(s.Modified);
+    EXPECT_TRUE(dialogs.messages.isEmpty());
+    // Closing writes the default project, without a question.
+    EXPECT_TRUE(SaveOnClose(s, dialogs));
+    EXPECT_TRUE(QFile::exists(Path("1.qn3")));
+    EXPECT_EQ(dialogs.saveAsked, 0);
+}
+
+TEST_F(StartupTest, ReadsTheSettingsAndTheLastProject) {
+    WriteLanguages();
+    ASSERT_TRUE(WriteProjectFile(SampleProject(), Path("last.qn3"), nullptr));
+    Setting("Save", "Default", Path("last.qn3"));
+    Setting("save", "gamma", QStringLiteral("1.50"));
+    Setting("Setting", "ComWaitTime", QStringLiteral("50"));
+    Setting("Setting", "UDPWAITTIME", QStringLiteral("3x00"));
+    Setting("Setting", "ColorSetValue", QStringLiteral("32"));
+    Setting("Save", "LanID", QStringLiteral("1"));
+    Startup(s, dialogs, 936);
+    EXPECT_EQ(s.ProjectFile, Path("last.qn3"));
+    EXPECT_EQ(s.project.groups.size(), 2);
+    EXPECT_EQ(s.project.cards.count, 6);
+    EXPECT_EQ(s.cursor.SelKind, SelGroup);
+    EXPECT_EQ(s.cursor.CurGroup, 0);
+    EXPECT_EQ(s.cursor.CurPage, 0);
+    EXPECT_EQ(s.settings.Gamma, QStringLiteral("1.5"));
+    EXPECT_EQ(s.settings.ComWaitTime, 50);
+    EXPECT_EQ(s.settings.UdpWaitTime, 300);
+    EXPECT_EQ(s.settings.ColorSetValue, 32);
+    EXPECT_EQ(s.Language, 1);
+    EXPECT_EQ(s.labels.Text(Lan::LanMenuStr, 0), QStringLiteral("File"));
+}
+
+TEST_F(StartupTest, GammaThatIsNoNumberGivesOne) {
+    Setting("Save", "Gamma", QStringLiteral("bright"));
+    Startup(s, dialogs, 936);
+    EXPECT_EQ(s.settings.Gamma, QStringLiteral("1"));
+}
+
+struct LanguageCase {
+    int oem;
+    int lanCount;
+    int expected;
+};
+class StartLanguageRule : public testing::TestWithParam<LanguageCase> {};
+
+TEST_P(StartLanguageRule, FollowsTheOemCodePage) {
+    QTemporaryDir dir;
+    Session s;
+    s.paths.programFolder = s.paths.dataFolder = dir.path();
+    WriteProfileString(s.paths.SettingsFile(), CodePage::Gbk, QStringLiteral("Setting"),
+                       QStringLiteral("LanCount"), QString::number(GetParam().lanCount));
+    InitSettings(s, GetParam().oem);
+    EXPECT_EQ(s.Language, GetParam().expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, StartLanguageRule,
+                         testing::Values(LanguageCase{936, 3, 0}, LanguageCase{950, 3, 2},
+                                         LanguageCase{950, 2, 1}, LanguageCase{950, 1, 0},
+                                         LanguageCase{437, 3, 1}, LanguageCase{437, 1, 0},
+                                         // No languages: the stored LanID (default 255) stands.
+                                         LanguageCase{936, 0, 255}));
+
+TEST_F(StartupTest, DamagedProjectAtStartupGivesAnEmptyUnnamedProject) {
+    QFile f(Path("bad.qn3"));
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write("<Setting><Group><width>1");
+    f.close();
+    Setting("Save", "Default", Path("bad.qn3"));
+    Startup(s, dialogs, 936);
+    ASSERT_EQ(dialogs.messages.size(), 1);
+    EXPECT_TRUE(dialogs.messages[0].contains(QStringLiteral("bad.qn3")));
+    EXPECT_TRUE(s.ProjectFile.isEmpty());
+    // Closing asks for a name; cancelling leaves the damaged file alone.
+    EXPECT_TRUE(SaveOnClose(s, dialogs));
+    EXPECT_EQ(dialogs.saveAsked, 1);
+    QFile again(Path("bad.qn3"));
+    ASSERT_TRUE(again.open(QIODevice::ReadOnly));
+    EXPECT_EQ(again.readAll(), QByteArray("<Setting><Group><width>1"));
+}
+
+TEST_F(StartupTest, OpenOfADamagedFileKeepsTheOpenProject) {
+    Startup(s, dialogs, 936);
+    s.project = SampleProject();
+    const TProject before = s.project;
+    QFile f(Path("bad.qn3"));
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write("garbage");
+    f.close();
+    dialogs.openName = Path("bad.qn3");
+    EXPECT_FALSE(OpenProject(s, dialogs));
+    EXPECT_EQ(s.project, before);
+    EXPECT_EQ(s.ProjectFile, Path("1.qn3"));
+    EXPECT_EQ(dialogs.messages.size(), 1);
+}
+
+TEST_F(StartupTest, OpenReplacesTheProjectAndRemembersTheFile) {
+    ASSERT_TRUE(WriteProjectFile(SampleProject(), Path("other.qn3"), nullptr));
+    Startup(s, dialogs, 936);
+    s.project.groups.append(TGroupParam{});
+    s.project.groups.append(TGroupParam{});
+    s.project.groups.append(TGroupParam{});
+    dialogs.openName = Path("other.qn3");
+    ASSERT_TRUE(OpenProject(s, dialogs));
+    EXPECT_EQ(s.project.groups.size(), 2);
+    EXPECT_EQ(ReadProfileString(s.paths.SettingsFile(), CodePage::Gbk, QStringLiteral("Save"),
+                                QStringLiteral("Default")),
+              Path("other.qn3"));
+}
+
+TEST_F(StartupTest, CardLibraryResetAfterLoadingThreeTypes) {
+    WriteLanguages();
+    TProject p;
+    p.cards.count = 3;
+    p.cards.entries[0].ScrCardName = QStringLiteral("x");
+    ASSERT_TRUE(WriteProjectFile(p, Path("three.qn3"), nullptr));
+    Setting("Save", "LanID", QStringLiteral("0"));
+    Startup(s, dialogs, 936);
+    s.ProjectFile = Path("three.qn3");
+    ASSERT_TRUE(LoadProject(s, dialogs));
+    EXPECT_EQ(s.project.cards.count, 5);
+    EXPECT_EQ(s.project.cards.entries[0].ScrCardName, QStringLiteral("室内屏"));
+}
+
+TEST_F(StartupTest, SavePromptOnlyWhenModifiedAndSavesUnderTheChosenName) {
+    Startup(s, dialogs, 936);
+    NewProject(s, dialogs);
+    EXPECT_EQ(dialogs.questions, 0);
+    EXPECT_TRUE(s.ProjectFile.isEmpty());
+
+    s.project = SampleProject();
+    s.Modified = true;
+    dialogs.yes = true;
+    dialogs.saveName = Path("chosen");
+    NewProject(s, dialogs);
+    EXPECT_EQ(dialogs.questions, 1);
+    EXPECT_TRUE(QFile::exists(Path("chosen.qn3")));
+    EXPECT_TRUE(s.project.groups.isEmpty());
+    EXPECT_TRUE(s.ProjectFile.isEmpty());
+    EXPECT_EQ(ReadProfileString(s.paths.SettingsFile(), CodePage::Gbk, QStringLiteral("Save"),
+                                QStringLiteral("Default")),
+              Path("chosen.qn3"));
+}
+
+TEST_F(StartupTest, FailedSaveKeepsTheChangesMarked) {
+    Startup(s, dialogs, 936);
+    s.project = SampleProject();
+    s.Modified = true;
+    s.ProjectFile = Path("no/such/folder/p.qn3");
+    EXPECT_FALSE(SaveProject(s, dialogs));
+    EXPECT_TRUE(s.Modified);
+    EXPECT_EQ(dialogs.messages.size(), 1);
+    EXPECT_FALSE(SaveOnClose(s, dialogs));
+}
+
+TEST(ProjectExtension, AppendedUnlessAlreadyThere) {
+    EXPECT_EQ(WithProjectExtension(QStringLiteral("a.QN3")), QStringLiteral("a.QN3"));
+    EXPECT_EQ(WithProjectExtension(QStringLiteral("a")), QStringLiteral("a.qn3"));
+    EXPECT_EQ(WithProjectExtension(QStringLiteral("a.txt")), QStringLiteral("a.txt.qn3"));
+    EXPECT_EQ(WithProjectExtension(QStringLiteral("qn3")), QStringLiteral("qn3.qn3"));
+}
+
+TEST(AppPathsTest, UnwritableProgramFolderMovesDataToTheUserFolder) {
+    QTemporaryDir prog, user;
+    QFile f(prog.filePath(QStringLiteral("2.ini")));
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write("[Setting]\r\nLanMenuStr0=File\r\n");
+    f.close();
+    // Writable: everything stays in the program folder.
+    EXPECT_EQ(AppPaths::Resolve(prog.path(), user.path()).dataFolder, QDir::cleanPath(prog.path()));
+    // A folder that does not exist cannot be written either.
+    const AppPaths p = AppPaths::Resolve(prog.filePath(QStringLiteral("nope")),
+                                         user.filePath(QStringLiteral("cfg")));
+    EXPECT_EQ(p.dataFolder, QDir::cleanPath(user.filePath(QStringLiteral("cfg"))));
+}
