@@ -126,7 +126,11 @@ INSTANTIATE_TEST_SUITE_P(Cases, StartLanguageRule,
                                          LanguageCase{950, 2, 1}, LanguageCase{950, 1, 0},
                                          LanguageCase{437, 3, 1}, LanguageCase{437, 1, 0},
                                          // No languages: the stored LanID (default 255) stands.
-                                         LanguageCase{936, 0, 255}));
+                                         LanguageCase{936, 0, 255}),
+                         [](const testing::TestParamInfo<LanguageCase>& i) {
+                             return "cp" + std::to_string(i.param.oem) + "_" + std::to_string(i.param.lanCount) +
+                                    "languages";
+                         });
 
 TEST_F(StartupTest, DamagedProjectAtStartupGivesAnEmptyUnnamedProject) {
     QFile f(Path("bad.qn3"));

@@ -1,0 +1,26 @@
+#pragma once
+
+#include <QByteArray>
+#include <QImage>
+
+namespace quorlin {
+
+// LED data of one area picture. Pixel x of a row is bit 7 - (x % 8) of byte
+// x / 8; bytes per row B = (W - 1) / 8 + 1; positions at or beyond W are 0.
+
+// Thresholded planes, H x B x C bytes. Row y is stored as C sub-rows (red,
+// green, blue) of B bytes. C = 1: a pixel is on when R + 256 G + 65536 B > T;
+// C = 2: red and green each > T; C = 3: red, green and blue each > T.
+QByteArray BitmapToRowPlanes(const QImage& picture, int W, int H, int C, int T);
+
+// Eight bit planes of H x B x C bytes each, plane e holding bit 7 - e of every
+// component (C = 1 uses red only). No threshold.
+QByteArray BitmapToGreyPlanes(const QImage& picture, int W, int H, int C);
+
+// The model code of a controller model (ScrCardMode) and the layout selector
+// derived from it: 0x87 -> 2 (row planes), 0xC0 -> 3 (eight grey planes),
+// 0xC1 -> 4 (first five grey planes); every other code -> 2.
+int ModelCode(int scrCardMode);
+int LayoutSelector(int modelCode);
+
+} // namespace quorlin
