@@ -1,3 +1,4 @@
+#include "render/fontmap.h"
 #include "ui/tform1.h"
 
 #include <QApplication>
@@ -35,6 +36,8 @@ int main(int argc, char* argv[]) {
         sigaction(SIGHUP, &sa, nullptr);
     }
 
+    // Before Qt reads the font configuration: the LED faces must be found.
+    quorlin::PrepareLedFonts();
     QApplication app(argc, argv);
     QCoreApplication::setApplicationName(QStringLiteral("Quorlin"));
     QCoreApplication::setOrganizationName(QStringLiteral("Quorlin"));

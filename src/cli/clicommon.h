@@ -23,5 +23,7 @@ bool TakeFlag(QStringList& args, const QString& name);
 int CmdDump(QStringList args);
 int CmdResave(QStringList args);
 int CmdLanguageFiles(QStringList args);
+// power, time, brightness, schedule, params, network
+int CmdControl(const QString& command, QStringList args);
 
 } // namespace quorlin::cli

@@ -1,18 +1,35 @@
 #include "clicommon.h"
 
+#include "render/fontmap.h"
+
 #include <QCoreApplication>
 
 namespace {
 
-const char kUsage[] = "usage: quorlin-cli COMMAND ...\n"
-                      "  dump PROJECT                          print the whole project as JSON\n"
-                      "  resave IN OUT                         read a project and write it again\n"
-                      "  language-files DIR [--with-traditional]\n"
-                      "                                        write the language files into DIR";
+const char kUsage[] =
+    "usage: quorlin-cli COMMAND ...\n"
+    "  dump PROJECT                          print the whole project as JSON\n"
+    "  resave IN OUT                         read a project and write it again\n"
+    "  language-files DIR [--with-traditional]\n"
+    "                                        write the language files into DIR\n"
+    "  power on|off LINK\n"
+    "  time [--adjust SECONDS] LINK\n"
+    "  brightness LEVEL LINK\n"
+    "  schedule --on HH:MM --off HH:MM [--rule 0|1] LINK\n"
+    "  params read [--json] LINK             print the controller's parameters\n"
+    "  params write LINK                     send the screen's stored card parameters (needs "
+    "--project)\n"
+    "  network [--new-ip IP] [--new-port N] [--new-address N] [--new-baud B] LINK\n"
+    "LINK := --project FILE [--group N] [--screen N]     (1-based, default 1; the screen's own "
+    "link)\n"
+    "      | --udp IP [--local-port N]                   (default local port 11024)\n"
+    "      | --serial DEVICE [--baud B] [--address A]    (default 38400, address 1)\n"
+    "--wait-ms N overrides the reply wait time.";
 
 } // namespace
 
 int main(int argc, char* argv[]) {
+    quorlin::PrepareLedFonts();
     QCoreApplication app(argc, argv);
     QCoreApplication::setApplicationName(QStringLiteral("Quorlin"));
     QCoreApplication::setOrganizationName(QStringLiteral("Quorlin"));
@@ -29,6 +46,9 @@ int main(int argc, char* argv[]) {
         return CmdResave(args);
     if (command == QLatin1String("language-files"))
         return CmdLanguageFiles(args);
+    for (const char* c : {"power", "time", "brightness", "schedule", "params", "network"})
+        if (command == QLatin1String(c))
+            return CmdControl(command, args);
     Err(QStringLiteral("Unknown command \"%1\".\n").arg(command) + QString::fromLatin1(kUsage));
     return 2;
 }

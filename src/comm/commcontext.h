@@ -21,6 +21,9 @@ struct CommContext {
     int ColorSetValue = 64;
     // Settings file with the [ComPorts] section that maps port numbers to devices.
     QString SettingsFile;
+    // When set, every serial command uses this device instead of the screen's
+    // port number (the command line and the tests name pseudo-terminals so).
+    QString SerialDevice;
     UsbFileState usb;
     std::function<QDateTime()> Now = [] { return QDateTime::currentDateTime(); };
 };

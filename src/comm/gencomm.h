@@ -14,6 +14,8 @@ namespace quorlin {
 class ComPort {
 public:
     ComPort() = default;
+    // Takes over an open descriptor.
+    ComPort(int fd, const QString& device) : fd_(fd), device_(device) {}
     ComPort(const ComPort&) = delete;
     ComPort& operator=(const ComPort&) = delete;
     ComPort(ComPort&& other) noexcept;
@@ -33,9 +35,6 @@ public:
     void Close();
 
 private:
-    friend ComPort OpenComPortByName(const QString&, const QString&, int, char, int, int);
-    ComPort(int fd, const QString& device) : fd_(fd), device_(device) {}
-
     int fd_ = -1;
     QString device_;
     bool failed_ = false;

@@ -29,6 +29,8 @@ public:
 
     int handle() const { return handle_; }
     bool IsOpen() const { return handle_ >= 0; }
+    // Gives the handle up without closing it.
+    int release();
 
 private:
     int handle_ = -1;

@@ -1,0 +1,280 @@
+#include "clicommon.h"
+
+#include "comm/comsenddata.h"
+#include "comm/controlcommands.h"
+#include "lang/genformfun.h"
+#include "model/projectfile.h"
+#include "model/projectjson.h"
+#include "model/projectops.h"
+#include "model/startup.h"
+
+#include <QFileInfo>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QRegularExpression>
+
+namespace quorlin::cli {
+namespace {
+
+// A session and link settings aimed at one screen, from the LINK options.
+struct Link {
+    Session session;
+    CommContext ctx;
+    QString projectPath; // empty unless --project
+};
+
+std::optional<int> IntOption(QStringList& args, const QString& name, int fallback, QString* error) {
+    bool ok = true;
+    const QString v = TakeOption(args, name, QString::number(fallback), &ok);
+    const std::optional<int> n = ParseInt32(v.trimmed());
+    if (!ok || !n) {
+        *error = QStringLiteral("%1 needs a number.").arg(name);
+        return std::nullopt;
+    }
+    return n;
+}
+
+// Takes the LINK options out of `args`. Returns false with `error` when they
+// are missing, contradictory or name nothing that exists.
+bool TakeLink(QStringList& args, Link& link, QString* error) {
+    bool ok = true;
+    const QString project = TakeOption(args, QStringLiteral("--project"), {}, &ok);
+    const QString udp = TakeOption(args, QStringLiteral("--udp"), {}, &ok);
+    const QString serial = TakeOption(args, QStringLiteral("--serial"), {}, &ok);
+    if (!ok) {
+        *error = QStringLiteral("An option lacks its value.");
+        return false;
+    }
+    if ((!project.isEmpty()) + (!udp.isEmpty()) + (!serial.isEmpty()) != 1) {
+        *error = QStringLiteral(
+            "Name the screen with exactly one of --project FILE, --udp IP or --serial DEVICE.");
+        return false;
+    }
+    const auto group = IntOption(args, QStringLiteral("--group"), 1, error);
+    const auto screen = IntOption(args, QStringLiteral("--screen"), 1, error);
+    const auto localPort = IntOption(args, QStringLiteral("--local-port"), 11024, error);
+    const auto baud = IntOption(args, QStringLiteral("--baud"), 38400, error);
+    const auto address = IntOption(args, QStringLiteral("--address"), 1, error);
+    const auto waitMs = IntOption(args, QStringLiteral("--wait-ms"), -1, error);
+    if (!group || !screen || !localPort || !baud || !address || !waitMs)
+        return false;
+
+    link.session = MakeSession();
+    Session& s = link.session;
+    if (!project.isEmpty()) {
+        if (!QFileInfo(project).isFile()) {
+            *error = QStringLiteral("No project file \"%1\".").arg(project);
+            return false;
+        }
+        s.ProjectFile = QFileInfo(project).absoluteFilePath();
+        SilentDialogs dialogs;
+        if (!LoadProject(s, dialogs)) {
+            *error = dialogs.messages.join(QLatin1Char('\n'));
+            return false;
+        }
+        link.projectPath = s.ProjectFile;
+        if (*group < 1 || *group > s.project.groups.size() || *screen < 1 ||
+            *screen > s.project.groups[*group - 1].ScrCount()) {
+            *error = QStringLiteral("The project has no screen %1 in group %2.")
+                         .arg(*screen)
+                         .arg(*group);
+            return false;
+        }
+    } else {
+        // A stand-in project of one group with one screen on the given link.
+        TGroupParam g;
+        g.GroupName = QStringLiteral("cli");
+        TScrParam sc = NewScreen(QStringLiteral("cli"), 0, 0);
+        if (!udp.isEmpty()) {
+            sc.SendParam.ScrSendMode = 1;
+            sc.SendParam.ScrIP = udp;
+            sc.SendParam.ScrPort = *localPort;
+        } else {
+            sc.SendParam.ScrSendMode = 0;
+            sc.SendParam.ScrBps = *baud;
+            sc.SendParam.ScrAddress = *address;
+            link.ctx.SerialDevice = serial;
+        }
+        g.screens.append(sc);
+        s.project.groups = {g};
+    }
+    s.cursor.SelKind = SelScreen;
+    s.cursor.CurGroup = *group - 1;
+    s.cursor.CurScreen = *screen - 1;
+    if (!project.isEmpty() && !serial.isEmpty())
+        link.ctx.SerialDevice = serial;
+
+    link.ctx.SettingsFile = s.paths.SettingsFile();
+    link.ctx.ColorSetValue = s.settings.ColorSetValue;
+    const int comWait = *waitMs >= 0 ? *waitMs : s.settings.ComWaitTime;
+    const int udpWait = *waitMs >= 0 ? *waitMs : s.settings.UdpWaitTime;
+    link.ctx.ComWaitTime = link.ctx.ConfiguredComWaitTime = comWait;
+    link.ctx.UdpWaitTime = link.ctx.ConfiguredUdpWaitTime = udpWait;
+    return true;
+}
+
+// Prints the outcome; writes the project back when the command changed the screen.
+int Finish(Link& link, const CommandOutcome& out, const TScrParam& before) {
+    if (!out.ran) {
+        Err(QStringLiteral("No screen to send to."));
+        return 1;
+    }
+    if (!out.ok()) {
+        Err(QStringLiteral("%1 (result code %2)").arg(out.status.trimmed()).arg(out.code));
+        return 1;
+    }
+    Out(out.status.trimmed());
+    const TScrParam* after = link.session.CurrentScreen();
+    if (!link.projectPath.isEmpty() && after && !(*after == before)) {
+        QString error;
+        if (!WriteProjectFile(link.session.project, link.projectPath, &error)) {
+            Err(error);
+            return 1;
+        }
+        Out(QStringLiteral("Updated %1").arg(link.projectPath));
+    }
+    return 0;
+}
+
+bool Usage(const QString& error, const char* usage) {
+    if (!error.isEmpty())
+        Err(error);
+    Err(QString::fromLatin1(usage));
+    return false;
+}
+
+const char kLinkUsage[] = "LINK := --project FILE [--group N] [--screen N] | --udp IP "
+                          "[--local-port N] | --serial DEVICE [--baud B] "
+                          "[--address A]; --wait-ms N overrides the reply wait time";
+
+StatusCallback Progress() {
+    return [](const QString&) {};
+}
+
+std::optional<std::pair<int, int>> HourMinute(const QString& text) {
+    static const QRegularExpression re(QStringLiteral(R"(^(\d{1,2}):(\d{1,2})$)"));
+    const auto m = re.match(text.trimmed());
+    if (!m.hasMatch())
+        return std::nullopt;
+    const int h = m.captured(1).toInt(), mi = m.captured(2).toInt();
+    if (h > 23 || mi > 59)
+        return std::nullopt;
+    return std::make_pair(h, mi);
+}
+
+} // namespace
+
+int CmdControl(const QString& command, QStringList args) {
+    Link link;
+    QString error;
+    if (!TakeLink(args, link, &error)) {
+        Usage(error, kLinkUsage);
+        return 2;
+    }
+    Session& s = link.session;
+    const TScrParam before = *s.CurrentScreen();
+    CommandOutcome out;
+
+    if (command == QLatin1String("power")) {
+        if (args.size() != 1 ||
+            (args[0] != QLatin1String("on") && args[0] != QLatin1String("off"))) {
+            Usage({}, "usage: quorlin-cli power on|off LINK");
+            return 2;
+        }
+        out = SwitchScreen(s, link.ctx, args[0] == QLatin1String("on"), Progress());
+    } else if (command == QLatin1String("time")) {
+        const auto adjust = IntOption(args, QStringLiteral("--adjust"), 0, &error);
+        if (!adjust || !args.isEmpty()) {
+            Usage(error, "usage: quorlin-cli time [--adjust SECONDS] LINK");
+            return 2;
+        }
+        out = SetScreenTime(s, link.ctx, *adjust, Progress());
+    } else if (command == QLatin1String("brightness")) {
+        const std::optional<int> level = args.size() == 1 ? ParseInt32(args[0]) : std::nullopt;
+        if (!level || *level < 0 || *level > 255) {
+            Usage({}, "usage: quorlin-cli brightness LEVEL LINK   (LEVEL 0..255, the panel offers "
+                      "1..16)");
+            return 2;
+        }
+        out = SetScreenBrightness(s, link.ctx, *level, Progress());
+    } else if (command == QLatin1String("schedule")) {
+        bool ok = true;
+        const auto on = HourMinute(TakeOption(args, QStringLiteral("--on"), {}, &ok));
+        const auto off = HourMinute(TakeOption(args, QStringLiteral("--off"), {}, &ok));
+        const QString rule = TakeOption(args, QStringLiteral("--rule"), QStringLiteral("0"), &ok);
+        if (!ok || !on || !off || (rule != QLatin1String("0") && rule != QLatin1String("1")) ||
+            !args.isEmpty()) {
+            Usage({}, "usage: quorlin-cli schedule --on HH:MM --off HH:MM [--rule 0|1] LINK");
+            return 2;
+        }
+        out = SetScreenSchedule(s, link.ctx, on->first, on->second, off->first, off->second,
+                                rule.toInt(), Progress());
+    } else if (command == QLatin1String("params")) {
+        const bool json = TakeFlag(args, QStringLiteral("--json"));
+        if (args.size() != 1 ||
+            (args[0] != QLatin1String("read") && args[0] != QLatin1String("write"))) {
+            Usage({},
+                  "usage: quorlin-cli params read [--json] LINK | params write --project FILE ...");
+            return 2;
+        }
+        if (args[0] == QLatin1String("read")) {
+            QByteArray block;
+            out = ReadScreenParams(s, link.ctx, &block, Progress());
+            if (out.ok()) {
+                const std::optional<TScrCardParam> card = DecodeParamBlock(block);
+                QJsonObject o;
+                o.insert(QStringLiteral("block"), QString::fromLatin1(block.toHex(' ')));
+                if (card) {
+                    TProject p;
+                    p.cards.count = 1;
+                    p.cards.entries[0] = *card;
+                    o.insert(QStringLiteral("ScrCardParam"),
+                             ProjectToJson(p)[QStringLiteral("CardTypes")]
+                                 .toObject()[QStringLiteral("ScrCardParams")]
+                                 .toArray()[0]);
+                }
+                if (json) {
+                    Out(QString::fromUtf8(QJsonDocument(o).toJson(QJsonDocument::Indented)));
+                } else {
+                    Out(QStringLiteral("block %1").arg(o[QStringLiteral("block")].toString()));
+                    const QJsonObject c = o[QStringLiteral("ScrCardParam")].toObject();
+                    for (auto it = c.begin(); it != c.end(); ++it)
+                        if (it.key() != QLatin1String("ScrCardName"))
+                            Out(QStringLiteral("%1 %2").arg(it.key()).arg(it.value().toInt()));
+                }
+            }
+        } else {
+            if (link.projectPath.isEmpty()) {
+                Usage(QStringLiteral("params write sends the screen's stored card parameters: it "
+                                     "needs --project."),
+                      kLinkUsage);
+                return 2;
+            }
+            out = WriteScreenParams(s, link.ctx, BuildParamBlock(s.CurrentScreen()->CardParam),
+                                    Progress());
+        }
+    } else if (command == QLatin1String("network")) {
+        const TScrSendParam& p = s.CurrentScreen()->SendParam;
+        bool ok = true;
+        NetworkChange change;
+        change.newIp = TakeOption(args, QStringLiteral("--new-ip"), p.ScrIP, &ok);
+        const auto port = IntOption(args, QStringLiteral("--new-port"), p.ScrPort, &error);
+        const auto address = IntOption(args, QStringLiteral("--new-address"), p.ScrAddress, &error);
+        const auto baud = IntOption(args, QStringLiteral("--new-baud"), p.ScrBps, &error);
+        if (!ok || !port || !address || !baud || !args.isEmpty()) {
+            Usage(error, "usage: quorlin-cli network [--new-ip IP] [--new-port N] [--new-address "
+                         "N] [--new-baud B] LINK");
+            return 2;
+        }
+        change.newPort = *port;
+        change.newAddress = *address;
+        change.newBaud = *baud;
+        out = SetScreenNetwork(s, link.ctx, change, p.ScrSendMode != 0, Progress());
+    } else {
+        return 2;
+    }
+    return Finish(link, out, before);
+}
+
+} // namespace quorlin::cli

@@ -1,0 +1,331 @@
+#include "udpsenddata.h"
+
+#include "commcontext.h"
+#include "picturedata.h"
+#include "protocolconstants.h"
+#include "udpsocketunit.h"
+
+#include <QDateTime>
+
+#include <array>
+#include <cstdint>
+
+namespace quorlin {
+
+namespace {
+
+constexpr int kCommandLength = 19;
+constexpr int kParamLength = 18;
+constexpr int kNetworkAnswerLength = 10;
+constexpr int kAnswerCapacity = 4096;
+constexpr int kPictureAnswerCapacity = 256;
+constexpr char kFill = char(0xAA);
+
+char Bcd(int value) {
+    return char((value / 10) * 16 + value % 10);
+}
+
+void Put16(QByteArray& out, int value) {
+    out.append(char((value >> 8) & 0xFF));
+    out.append(char(value & 0xFF));
+}
+
+int Get16(const QByteArray& in, int at) {
+    return (std::uint8_t(in[at]) << 8) | std::uint8_t(in[at + 1]);
+}
+
+// The start of every command datagram; a data datagram starts with its frame
+// number (1 or more) instead.
+QByteArray Command(int code) {
+    QByteArray d(2, '\0');
+    d.append(char(code));
+    return d;
+}
+
+QByteArray DataDatagram(int frameNumber, const QByteArray& data) {
+    QByteArray d;
+    Put16(d, frameNumber);
+    Put16(d, int(data.size()));
+    d.append(data);
+    return d;
+}
+
+// The dotted IP text as up to four decimal parts (low 8 bits each): the
+// texts before the first, second and third dot and the rest after the third.
+// An empty part or one with any other character than 0-9 fails; with fewer
+// than three dots only the parts before the existing dots are taken.
+bool ParseIpText(const QString& text, std::array<std::uint8_t, 4>* ip) {
+    *ip = {0, 0, 0, 0};
+    const QStringList parts = text.split(QLatin1Char('.'));
+    const qsizetype dots = parts.size() - 1;
+    const qsizetype used = dots >= 3 ? 4 : dots;
+    for (qsizetype i = 0; i < used; ++i) {
+        const QString part = i < 3 ? parts[i] : text.section(QLatin1Char('.'), 3);
+        if (part.isEmpty())
+            return false;
+        unsigned value = 0;
+        for (QChar c : part) {
+            if (c < QLatin1Char('0') || c > QLatin1Char('9'))
+                return false;
+            value = (value * 10 + unsigned(c.unicode() - '0')) & 0xFF;
+        }
+        (*ip)[size_t(i)] = std::uint8_t(value);
+    }
+    return true;
+}
+
+struct Answer {
+    int send = 0;    // the code of UdpSend
+    int length = -1; // of the answer, -1 when none came
+};
+
+Answer Exchange(CommContext& ctx, const UdpSocket& sock, const QString& ip, int port,
+                const QByteArray& datagram, int capacity, QByteArray* reply = nullptr) {
+    Answer a;
+    a.send = UdpSend(sock.handle(), ip, port, datagram);
+    if (a.send != 0)
+        return a;
+    QByteArray buffer;
+    a.length = UdpReceiveWait(ctx, sock.handle(), ip, &buffer, capacity);
+    if (reply)
+        *reply = buffer;
+    return a;
+}
+
+// Open, one datagram, one answer of the expected length, close.
+int SingleExchange(CommContext& ctx, const UdpTarget& target, int port, const QByteArray& datagram,
+                   int expectedLength, QByteArray* reply = nullptr) {
+    UdpSocket sock(UdpOpen(target.localPort));
+    if (!sock.IsOpen())
+        return -1;
+    const Answer a = Exchange(ctx, sock, target.ip, port, datagram, kAnswerCapacity, reply);
+    if (a.send != 0)
+        return -2;
+    if (a.length < 0)
+        return -3;
+    return a.length == expectedLength ? 0 : -4;
+}
+
+// The command datagram that opens a transfer: the code of UdpSend, -3 no
+// answer, -4 wrong answer, 0 acknowledged.
+int TransferCommand(CommContext& ctx, const UdpSocket& sock, const UdpTarget& target,
+                    const QByteArray& datagram, int capacity) {
+    const Answer a = Exchange(ctx, sock, target.ip, kUdpCommandPort, datagram, capacity);
+    if (a.send != 0)
+        return a.send;
+    if (a.length < 0)
+        return -3;
+    return a.length == kCommandLength ? 0 : -4;
+}
+
+} // namespace
+
+int UdpSetTime(CommContext& ctx, const UdpTarget& target, int adjustSeconds) {
+    const QDateTime t = ctx.Now().addSecs(adjustSeconds);
+    const QDate d = t.date();
+    const QTime c = t.time();
+    // 00 00 08 | AA x5 | ss mm hh DD MM YY (BCD) | weekday 0=Mon | AA x4
+    QByteArray g = Command(CmdTime);
+    g.append(5, kFill);
+    g.append(Bcd(c.second()));
+    g.append(Bcd(c.minute()));
+    g.append(Bcd(c.hour()));
+    g.append(Bcd(d.day()));
+    g.append(Bcd(d.month()));
+    g.append(Bcd(((d.year() % 100) + 100) % 100));
+    g.append(char(d.dayOfWeek() - 1));
+    g.append(4, kFill);
+    return SingleExchange(ctx, target, kUdpCommandPort, g, kCommandLength);
+}
+
+int UdpSetBrightness(CommContext& ctx, const UdpTarget& target, int level) {
+    QByteArray g = Command(CmdBrightness);
+    g.append(char(level & 0xFF));
+    g.append(15, kFill);
+    return SingleExchange(ctx, target, kUdpCommandPort, g, kCommandLength);
+}
+
+int UdpScreenPower(CommContext& ctx, const UdpTarget& target, int on) {
+    // On the network the power and schedule commands use code 0.
+    QByteArray g = Command(0);
+    g.append(char(on == 1 ? 0x40 : 0x00));
+    g.append(4, '\0');
+    g.append(11, kFill);
+    return SingleExchange(ctx, target, kUdpCommandPort, g, kCommandLength);
+}
+
+int UdpSetSchedule(CommContext& ctx, const UdpTarget& target, int onHour, int onMinute, int offHour,
+                   int offMinute, int rule) {
+    // 00 00 00 | rule (80 every day, C0 not at weekends) | on hh mm, off hh mm (BCD) | AA x11
+    QByteArray g = Command(0);
+    g.append(char((rule * 64 + 128) & 0xFF));
+    g.append(Bcd(onHour));
+    g.append(Bcd(onMinute));
+    g.append(Bcd(offHour));
+    g.append(Bcd(offMinute));
+    g.append(11, kFill);
+    return SingleExchange(ctx, target, kUdpCommandPort, g, kCommandLength);
+}
+
+int UdpSetNetwork(CommContext& ctx, const UdpTarget& target, int newPort, const QString& newIp) {
+    std::array<std::uint8_t, 4> ip;
+    if (!ParseIpText(newIp, &ip))
+        return -1;
+    // write guard (4) | new port (16 bits) | new IP (4)
+    QByteArray g(reinterpret_cast<const char*>(kWriteGuard.data()), int(kWriteGuard.size()));
+    Put16(g, newPort);
+    g.append(reinterpret_cast<const char*>(ip.data()), int(ip.size()));
+    return SingleExchange(ctx, target, kUdpNetworkPort, g, kNetworkAnswerLength);
+}
+
+int UdpReadParams(CommContext& ctx, const UdpTarget& target, QByteArray* block) {
+    // read marker (4) | AA x14
+    QByteArray g(reinterpret_cast<const char*>(kReadMarker.data()), int(kReadMarker.size()));
+    g.append(14, kFill);
+    QByteArray reply;
+    const int r = SingleExchange(ctx, target, kUdpParamPort, g, kParamLength, &reply);
+    if (r != 0)
+        return r;
+    if (block)
+        *block = reply.left(kParamLength);
+    return kParamLength;
+}
+
+int UdpWriteParams(CommContext& ctx, const UdpTarget& target, int destPort,
+                   const QByteArray& bytes) {
+    return SingleExchange(ctx, target, destPort, bytes, kParamLength);
+}
+
+int UdpSendList(CommContext& ctx, const UdpTarget& target, int c0, int c1, int c2,
+                const QList<int>& blockLengths, const QByteArray& bytes) {
+    const int n = c0 + c1 + c2;
+    // Checked before anything goes out, so that a list the framing cannot
+    // carry leaves the controller's programme untouched.
+    if (n > blockLengths.size())
+        return kUdpListBlocksInconsistent;
+    qsizetype total = 0;
+    for (int i = 0; i < n; ++i) {
+        if (blockLengths[i] < 0)
+            return kUdpListBlocksInconsistent;
+        if (blockLengths[i] > kUdpMaxListBlock)
+            return kUdpListBlockTooLong;
+        total += blockLengths[i];
+    }
+    if (total > bytes.size())
+        return kUdpListBlocksInconsistent;
+
+    UdpSocket sock(UdpOpen(target.localPort));
+    if (!sock.IsOpen())
+        return -1;
+    // 00 00 06 | c0 c1 c2 | 00 x9 | N (16 bits) | 00 00
+    QByteArray g = Command(CmdList);
+    g.append(char(c0 & 0xFF));
+    g.append(char(c1 & 0xFF));
+    g.append(char(c2 & 0xFF));
+    g.append(9, '\0');
+    Put16(g, n);
+    g.append(2, '\0');
+    const int r = TransferCommand(ctx, sock, target, g, kAnswerCapacity);
+    if (r != 0)
+        return r;
+
+    qsizetype at = 0;
+    for (int i = 0; i < n; ++i) {
+        const QByteArray block = bytes.mid(at, blockLengths[i]);
+        at += blockLengths[i];
+        const Answer a = Exchange(ctx, sock, target.ip, kUdpCommandPort, DataDatagram(i + 1, block),
+                                  kAnswerCapacity);
+        if (a.send != 0)
+            return -102 - 100 * i;
+        if (a.length < 0)
+            return -103 - 100 * i;
+        if (a.length != kCommandLength)
+            return -104 - 100 * i;
+    }
+    return 0;
+}
+
+QByteArray UdpAdjustClockRecord(const QByteArray& record) {
+    // A digital record (first byte below 64) whose length field counts 8
+    // bytes fewer than it holds carries the reference time at its end.
+    constexpr int kTimeBytes = 8;
+    constexpr int kHeader = 12;
+    if (record.size() < kHeader + kTimeBytes || std::uint8_t(record[0]) >= 64)
+        return record;
+    const int length = Get16(record, 8);
+    if (length + kTimeBytes != record.size())
+        return record;
+    QByteArray adjusted = record;
+    adjusted[8] = char(((length + kTimeBytes) >> 8) & 0xFF);
+    adjusted[9] = char((length + kTimeBytes) & 0xFF);
+    return adjusted;
+}
+
+int UdpSendClockRecord(CommContext& ctx, const UdpTarget& target, int destPort,
+                       const QByteArray& record, int frameNumber, int clockCount, int pictureTotal,
+                       int clockPictureNumber) {
+    UdpSocket sock(UdpOpen(target.localPort));
+    if (!sock.IsOpen())
+        return -1;
+    if (frameNumber == 1) {
+        // 00 00 0E 01 | total (16) | clock picture number (16) | 00 x7 | clock count (16) | 00 00
+        QByteArray g = Command(CmdPicture);
+        g.append(char(1));
+        Put16(g, pictureTotal);
+        Put16(g, clockPictureNumber);
+        g.append(7, '\0');
+        Put16(g, clockCount);
+        g.append(2, '\0');
+        const int r = TransferCommand(ctx, sock, target, g, kAnswerCapacity);
+        if (r != 0)
+            return r;
+    }
+    const Answer a =
+        Exchange(ctx, sock, target.ip, destPort,
+                 DataDatagram(frameNumber, UdpAdjustClockRecord(record)), kAnswerCapacity);
+    if (a.send != 0)
+        return -1001;
+    if (a.length < 0)
+        return -2001;
+    return a.length == kCommandLength ? 0 : -3001;
+}
+
+int UdpSendPicture(CommContext& ctx, const UdpTarget& target, int pictureNumber, int pictureTotal,
+                   const QImage& bitmap, int width, int height, int planes, int selector) {
+    const PictureData data =
+        PreparePicture(bitmap, width, height, planes, selector, ctx.ColorSetValue);
+    if (data.buffer.isEmpty())
+        return kUdpPictureNotConverted;
+
+    UdpSocket sock(UdpOpen(target.localPort));
+    if (!sock.IsOpen())
+        return -1;
+    // 00 00 0E 00 | total | number | width | height (16 bits each) | 00 00 00 | K (16) | 00 00
+    QByteArray g = Command(CmdPicture);
+    g.append('\0');
+    Put16(g, pictureTotal);
+    Put16(g, pictureNumber);
+    Put16(g, width);
+    Put16(g, height);
+    g.append(3, '\0');
+    Put16(g, data.chunks);
+    g.append(2, '\0');
+    const int r = TransferCommand(ctx, sock, target, g, kPictureAnswerCapacity);
+    if (r != 0)
+        return r;
+
+    for (int i = 0; i < data.chunks; ++i) {
+        const Answer a =
+            Exchange(ctx, sock, target.ip, kUdpCommandPort,
+                     DataDatagram(i + 1, PictureChunk(data, i)), kPictureAnswerCapacity);
+        if (a.send != 0)
+            return -1001 - i;
+        if (a.length < 0)
+            return -2001 - i;
+        if (a.length != kCommandLength)
+            return -3001 - i;
+    }
+    return 0;
+}
+
+} // namespace quorlin

@@ -1,0 +1,369 @@
+#include "render/pictodata.h"
+
+#include <algorithm>
+#include <cstring>
+
+#if defined(__SSE2__) && defined(__x86_64__)
+#include <emmintrin.h>
+#endif
+
+namespace quorlin {
+
+namespace {
+
+// The picture as 32-bit pixels (0xAARRGGBB; alpha is never looked at). Pixels
+// outside it, up to W x H, read as black.
+struct Pixels {
+    QImage image;
+    int width = 0;
+    int height = 0;
+
+    explicit Pixels(const QImage& picture) {
+        switch (picture.format()) {
+        case QImage::Format_RGB32:
+        case QImage::Format_ARGB32:
+            image = picture;
+            break;
+        default:
+            image = picture.convertToFormat(QImage::Format_RGB32);
+            break;
+        }
+        width = image.width();
+        height = image.height();
+    }
+
+    // Row y and how many of its pixels exist (0 below the picture).
+    const quint32* Row(int y, int W, int* avail) const {
+        if (y >= height) {
+            *avail = 0;
+            return nullptr;
+        }
+        *avail = std::min(W, width);
+        return reinterpret_cast<const quint32*>(image.constScanLine(y));
+    }
+};
+
+struct Layout {
+    qsizetype B = 0; // bytes per sub-row
+    qsizetype P = 0; // bytes per plane: H x B x C
+};
+
+bool Valid(int W, int H, int C) {
+    return W > 0 && H > 0 && C >= 1 && C <= 3;
+}
+
+Layout LayoutOf(int W, int H, int C) {
+    Layout l;
+    l.B = (W - 1) / 8 + 1;
+    l.P = qsizetype(H) * l.B * C;
+    return l;
+}
+
+// ---------------------------------------------------------------------------
+// Portable path; also the only one for single-colour thresholds above 254,
+// where the whole colour number has to be compared.
+
+inline quint32 ScalarPixel(const quint32* row, int avail, qsizetype x) {
+    return x < avail ? row[x] : 0u;
+}
+
+void RowPlanesScalar(const Pixels& px, int W, int H, int C, int T, const Layout& l, uchar* out) {
+    for (int y = 0; y < H; ++y) {
+        int avail = 0;
+        const quint32* row = px.Row(y, W, &avail);
+        uchar* sub = out + qsizetype(y) * C * l.B;
+        for (qsizetype k = 0; k < l.B; ++k) {
+            unsigned acc[3] = {0, 0, 0};
+            for (int i = 0; i < 8; ++i) {
+                const qsizetype x = k * 8 + i;
+                unsigned on[3] = {0, 0, 0};
+                if (x < W) {
+                    const quint32 p = ScalarPixel(row, avail, x);
+                    const int r = qRed(p), g = qGreen(p), b = qBlue(p);
+                    if (C == 1) {
+                        on[0] = qint64(r) + 256 * qint64(g) + 65536 * qint64(b) > T;
+                    } else {
+                        on[0] = r > T;
+                        on[1] = g > T;
+                        on[2] = b > T;
+                    }
+                }
+                for (int c = 0; c < C; ++c)
+                    acc[c] = (acc[c] << 1) | on[c];
+            }
+            for (int c = 0; c < C; ++c)
+                sub[c * l.B + k] = uchar(acc[c]);
+        }
+    }
+}
+
+[[maybe_unused]] void GreyPlanesScalar(const Pixels& px, int W, int H, int C, const Layout& l,
+                                       uchar* out) {
+    for (int y = 0; y < H; ++y) {
+        int avail = 0;
+        const quint32* row = px.Row(y, W, &avail);
+        const qsizetype rowOffset = qsizetype(y) * C * l.B;
+        for (qsizetype k = 0; k < l.B; ++k) {
+            unsigned acc[3][8] = {};
+            for (int i = 0; i < 8; ++i) {
+                const qsizetype x = k * 8 + i;
+                const quint32 p = x < W ? ScalarPixel(row, avail, x) : 0u;
+                const unsigned v[3] = {unsigned(qRed(p)), unsigned(qGreen(p)), unsigned(qBlue(p))};
+                for (int c = 0; c < C; ++c)
+                    for (int e = 0; e < 8; ++e)
+                        acc[c][e] = (acc[c][e] << 1) | ((v[c] >> (7 - e)) & 1u);
+            }
+            for (int e = 0; e < 8; ++e)
+                for (int c = 0; c < C; ++c)
+                    out[e * l.P + rowOffset + c * l.B + k] = uchar(acc[c][e]);
+        }
+    }
+}
+
+#if defined(__SSE2__) && defined(__x86_64__)
+// ---------------------------------------------------------------------------
+// SSE2 path, 16 pixels per step. The components of the 16 pixels are gathered
+// into one register each, the pixels of each half in reverse order
+//   lane  0..7  : pixels 7..0     lane 8..15 : pixels 15..8
+// so that _mm_movemask_epi8 yields the two output bytes directly, left-most
+// pixel in bit 7, first byte in the low half.
+
+struct Gathered {
+    __m128i b, g, r;
+};
+
+// Eight pixels (two registers of four BGRA pixels) into one register of eight
+// blue then eight green bytes and one of eight red then eight alpha bytes.
+inline void Deinterleave8(__m128i p0, __m128i p1, __m128i* bg, __m128i* ra) {
+    const __m128i u0 = _mm_unpacklo_epi8(p1, p0);
+    const __m128i u1 = _mm_unpackhi_epi8(p1, p0);
+    const __m128i w0 = _mm_unpacklo_epi8(u1, u0);
+    const __m128i w1 = _mm_unpackhi_epi8(u1, u0);
+    *bg = _mm_unpacklo_epi8(w1, w0);
+    *ra = _mm_unpackhi_epi8(w1, w0);
+}
+
+inline Gathered Gather16(const quint32* p) {
+    const __m128i* v = reinterpret_cast<const __m128i*>(p);
+    __m128i bgA, raA, bgB, raB;
+    Deinterleave8(_mm_loadu_si128(v), _mm_loadu_si128(v + 1), &bgA, &raA);
+    Deinterleave8(_mm_loadu_si128(v + 2), _mm_loadu_si128(v + 3), &bgB, &raB);
+    return {_mm_unpacklo_epi64(bgA, bgB), _mm_unpackhi_epi64(bgA, bgB),
+            _mm_unpacklo_epi64(raA, raB)};
+}
+
+// "component > T" as bit 7 of each byte: with a = 127 - T and s = T - 127
+// (each clamped to 0..255) the byte x + a - s crosses 128 exactly when x > T;
+// saturation keeps T < 0 all on and T > 254 all off.
+struct Threshold {
+    __m128i add, sub;
+    explicit Threshold(int T)
+        : add(_mm_set1_epi8(char(std::clamp(127 - T, 0, 255)))),
+          sub(_mm_set1_epi8(char(std::clamp(T - 127, 0, 255)))) {}
+    __m128i Above(__m128i x) const { return _mm_subs_epu8(_mm_adds_epu8(x, add), sub); }
+};
+
+// The bits of a chunk that lie within W when n = W - x0 (movemask order).
+inline unsigned ChunkMask(int n) {
+    auto byteMask = [](int m) -> unsigned {
+        return m >= 8 ? 0xFFu : m <= 0 ? 0u : (0xFF00u >> m) & 0xFFu;
+    };
+    return byteMask(n) | byteMask(n - 8) << 8;
+}
+
+// Chunk x0 of a row, straight from the picture when all 16 pixels exist,
+// otherwise through a copy padded with black.
+inline Gathered GatherAt(const quint32* row, int avail, qsizetype x0) {
+    if (x0 + 16 <= avail)
+        return Gather16(row + x0);
+    alignas(16) quint32 pad[16] = {};
+    const qsizetype have = std::clamp<qsizetype>(avail - x0, 0, 16);
+    if (have > 0)
+        std::memcpy(pad, row + x0, size_t(have) * 4);
+    return Gather16(pad);
+}
+
+// x86 is little-endian: the low byte (left-most pixels) goes first.
+template <typename U> inline void Put(uchar* dst, U bits) {
+    std::memcpy(dst, &bits, sizeof bits);
+}
+
+// The last chunk of a row may cover one byte only.
+inline void PutTail(uchar* dst, unsigned bits, bool two) {
+    if (two)
+        Put(dst, quint16(bits));
+    else
+        dst[0] = uchar(bits);
+}
+
+template <int C> struct RowBits { unsigned bits[C]; };
+
+template <int C>
+inline RowBits<C> RowPlaneBits(const Gathered& g, const Threshold& th, __m128i nonzero) {
+    if constexpr (C == 1) {
+        // Colour number > T with T <= 254: any green or blue, or red above T.
+        const __m128i gb = _mm_adds_epu8(_mm_or_si128(g.g, g.b), nonzero);
+        return {{unsigned(_mm_movemask_epi8(_mm_or_si128(th.Above(g.r), gb)))}};
+    } else if constexpr (C == 2) {
+        return {{unsigned(_mm_movemask_epi8(th.Above(g.r))),
+                 unsigned(_mm_movemask_epi8(th.Above(g.g)))}};
+    } else {
+        return {{unsigned(_mm_movemask_epi8(th.Above(g.r))),
+                 unsigned(_mm_movemask_epi8(th.Above(g.g))),
+                 unsigned(_mm_movemask_epi8(th.Above(g.b)))}};
+    }
+}
+
+template <int C>
+void RowPlanesSse(const Pixels& px, int W, int H, int T, const Layout& l, uchar* out) {
+    const Threshold th(T);
+    const __m128i nonzero = _mm_set1_epi8(127);
+    for (int y = 0; y < H; ++y) {
+        int avail = 0;
+        const quint32* row = px.Row(y, W, &avail);
+        uchar* dst = out + qsizetype(y) * C * l.B;
+        qsizetype x0 = 0; // wide enough for W close to INT_MAX
+        for (; x0 <= W - 16; x0 += 16) {
+            const RowBits<C> r = RowPlaneBits<C>(GatherAt(row, avail, x0), th, nonzero);
+            for (int c = 0; c < C; ++c)
+                Put(dst + c * l.B + x0 / 8, quint16(r.bits[c]));
+        }
+        if (x0 < W) {
+            // Padding is black, which T < 0 lights: mask what lies beyond W.
+            const RowBits<C> r = RowPlaneBits<C>(GatherAt(row, avail, x0), th, nonzero);
+            const unsigned mask = ChunkMask(int(W - x0));
+            const bool two = x0 / 8 + 1 < l.B;
+            for (int c = 0; c < C; ++c)
+                PutTail(dst + c * l.B + x0 / 8, r.bits[c] & mask, two);
+        }
+    }
+}
+
+// Plane e takes bit 7 - e; doubling a byte moves the next lower bit to bit 7.
+// Two chunks at a time so that each plane gets one 32-bit store.
+inline void GreyComponent32(__m128i x0, __m128i x1, uchar* dst, qsizetype P) {
+    for (int e = 0; e < 8; ++e) {
+        Put(dst + e * P,
+            quint32(unsigned(_mm_movemask_epi8(x0)) | unsigned(_mm_movemask_epi8(x1)) << 16));
+        x0 = _mm_add_epi8(x0, x0);
+        x1 = _mm_add_epi8(x1, x1);
+    }
+}
+
+inline void GreyComponent16(__m128i x, uchar* dst, qsizetype P, bool two) {
+    for (int e = 0; e < 8; ++e) {
+        PutTail(dst + e * P, unsigned(_mm_movemask_epi8(x)), two);
+        x = _mm_add_epi8(x, x);
+    }
+}
+
+template <int C> void GreyPlanesSse(const Pixels& px, int W, int H, const Layout& l, uchar* out) {
+    for (int y = 0; y < H; ++y) {
+        int avail = 0;
+        const quint32* row = px.Row(y, W, &avail);
+        uchar* dst = out + qsizetype(y) * C * l.B;
+        qsizetype x0 = 0; // wide enough for W close to INT_MAX
+        for (; x0 <= W - 32; x0 += 32) {
+            const Gathered g0 = GatherAt(row, avail, x0);
+            const Gathered g1 = GatherAt(row, avail, x0 + 16);
+            uchar* d = dst + x0 / 8;
+            GreyComponent32(g0.r, g1.r, d, l.P);
+            if constexpr (C >= 2)
+                GreyComponent32(g0.g, g1.g, d + l.B, l.P);
+            if constexpr (C == 3)
+                GreyComponent32(g0.b, g1.b, d + 2 * l.B, l.P);
+        }
+        // Positions beyond W come from the black padding: 0 bits, no mask.
+        for (; x0 < W; x0 += 16) {
+            const Gathered g = GatherAt(row, avail, x0);
+            uchar* d = dst + x0 / 8;
+            const bool two = x0 / 8 + 1 < l.B;
+            GreyComponent16(g.r, d, l.P, two);
+            if constexpr (C >= 2)
+                GreyComponent16(g.g, d + l.B, l.P, two);
+            if constexpr (C == 3)
+                GreyComponent16(g.b, d + 2 * l.B, l.P, two);
+        }
+    }
+}
+#endif
+
+} // namespace
+
+QByteArray BitmapToRowPlanes(const QImage& picture, int W, int H, int C, int T) {
+    if (!Valid(W, H, C))
+        return {};
+    const Layout l = LayoutOf(W, H, C);
+    QByteArray data(l.P, Qt::Uninitialized);
+    uchar* out = reinterpret_cast<uchar*>(data.data());
+    const Pixels px(picture);
+#if defined(__SSE2__) && defined(__x86_64__)
+    switch (C) {
+    case 1:
+        if (T <= 254) {
+            RowPlanesSse<1>(px, W, H, T, l, out);
+            return data;
+        }
+        break;
+    case 2:
+        RowPlanesSse<2>(px, W, H, T, l, out);
+        return data;
+    default:
+        RowPlanesSse<3>(px, W, H, T, l, out);
+        return data;
+    }
+#endif
+    RowPlanesScalar(px, W, H, C, T, l, out);
+    return data;
+}
+
+QByteArray BitmapToGreyPlanes(const QImage& picture, int W, int H, int C) {
+    if (!Valid(W, H, C))
+        return {};
+    const Layout l = LayoutOf(W, H, C);
+    QByteArray data(8 * l.P, Qt::Uninitialized);
+    uchar* out = reinterpret_cast<uchar*>(data.data());
+    const Pixels px(picture);
+#if defined(__SSE2__) && defined(__x86_64__)
+    switch (C) {
+    case 1:
+        GreyPlanesSse<1>(px, W, H, l, out);
+        break;
+    case 2:
+        GreyPlanesSse<2>(px, W, H, l, out);
+        break;
+    default:
+        GreyPlanesSse<3>(px, W, H, l, out);
+        break;
+    }
+#else
+    GreyPlanesScalar(px, W, H, C, l, out);
+#endif
+    return data;
+}
+
+int ModelCode(int scrCardMode) {
+    switch (scrCardMode) {
+    case 1:
+        return 0xC0;
+    case 2:
+        return 0xC1;
+    case 3:
+        return 0x90;
+    default:
+        return 0x87;
+    }
+}
+
+int LayoutSelector(int modelCode) {
+    switch (modelCode) {
+    case 0xC0:
+        return 3;
+    case 0xC1:
+        return 4;
+    default:
+        return 2;
+    }
+}
+
+} // namespace quorlin

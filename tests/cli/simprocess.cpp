@@ -1,0 +1,74 @@
+#include "simprocess.h"
+
+#include <QThread>
+
+SimProcess::SimProcess(const QString& address, const QStringList& extra) {
+    process_.setProgram(QStringLiteral(QUORLIN_BIN_DIR "/quorlin-sim"));
+    process_.setArguments(QStringList{QStringLiteral("--out"), dir_.path(),
+                                      QStringLiteral("--udp-address"), address} +
+                          extra);
+    process_.start();
+    if (process_.waitForStarted(10000))
+        firstLine_ = ReadLine(10000).trimmed();
+}
+
+SimProcess::~SimProcess() {
+    process_.terminate();
+    if (!process_.waitForFinished(5000))
+        process_.kill();
+}
+
+QString SimProcess::ReadLine(int ms) {
+    QElapsedTimer t;
+    t.start();
+    while (true) {
+        const qsizetype nl = pending_.indexOf(QLatin1Char('\n'));
+        if (nl >= 0) {
+            const QString line = pending_.left(nl);
+            pending_.remove(0, nl + 1);
+            return line;
+        }
+        if (t.elapsed() > ms)
+            return {};
+        process_.waitForReadyRead(50);
+        const QString chunk = QString::fromUtf8(process_.readAllStandardOutput());
+        pending_ += chunk;
+        all_ += chunk;
+    }
+}
+
+bool SimProcess::WaitForLine(const QString& part, int ms) {
+    QElapsedTimer t;
+    t.start();
+    while (t.elapsed() < ms) {
+        const QString line = ReadLine(static_cast<int>(ms - t.elapsed()));
+        if (line.contains(part))
+            return true;
+    }
+    return false;
+}
+
+CliRun RunCli(const QStringList& args, int timeoutMs) {
+    QProcess p;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("ASAN_OPTIONS"), QStringLiteral("detect_leaks=0"));
+    // The English texts, whatever the machine's locale.
+    env.insert(QStringLiteral("LANG"), QStringLiteral("C.UTF-8"));
+    env.remove(QStringLiteral("LC_ALL"));
+    env.remove(QStringLiteral("LC_MESSAGES"));
+    p.setProcessEnvironment(env);
+    QElapsedTimer t;
+    t.start();
+    p.start(QStringLiteral(QUORLIN_BIN_DIR "/quorlin-cli"), args);
+    CliRun r;
+    if (!p.waitForFinished(timeoutMs)) {
+        p.kill();
+        p.waitForFinished();
+        return r;
+    }
+    r.elapsedMs = t.elapsed();
+    r.code = p.exitCode();
+    r.out = QString::fromUtf8(p.readAllStandardOutput());
+    r.err = QString::fromUtf8(p.readAllStandardError());
+    return r;
+}

@@ -1,0 +1,223 @@
+// quorlin-cli's controller commands against quorlin-sim, over loopback UDP and
+// the simulator's pseudo-terminal.
+#include "simprocess.h"
+
+#include "model/projectfile.h"
+#include "model/projectops.h"
+
+#include <QFile>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+using namespace quorlin;
+
+namespace {
+
+QStringList Udp(const QString& ip, int localPort) {
+    return {QStringLiteral("--udp"),        ip,
+            QStringLiteral("--local-port"), QString::number(localPort),
+            QStringLiteral("--wait-ms"),    QStringLiteral("1000")};
+}
+
+QStringList Serial(const SimProcess& sim) {
+    return {QStringLiteral("--serial"), sim.device(), QStringLiteral("--wait-ms"),
+            QStringLiteral("1000")};
+}
+
+} // namespace
+
+struct ControlCase {
+    int slot;
+    const char* name;
+    QStringList args;
+    const char* status;  // English status text
+    const char* simLine; // what the simulator reports
+};
+
+// ctest runs the cases side by side: each case has a simulator address and
+// local port of its own.
+class ControlOverBothLinks : public testing::TestWithParam<ControlCase> {};
+
+TEST_P(ControlOverBothLinks, CommandReachesTheControllerAndReportsSuccess) {
+    const ControlCase& c = GetParam();
+    const int slot = c.slot;
+    const QString address = QStringLiteral("127.0.1.%1").arg(10 + slot);
+    SimProcess sim(address);
+    ASSERT_TRUE(sim.started());
+    for (const QStringList& link : {Udp(address, 21050 + slot), Serial(sim)}) {
+        const CliRun r = RunCli(c.args + link);
+        EXPECT_EQ(r.code, 0) << r.err.toStdString() << r.out.toStdString();
+        EXPECT_TRUE(r.out.contains(QLatin1String(c.status))) << r.out.toStdString();
+        EXPECT_TRUE(sim.WaitForLine(QLatin1String(c.simLine))) << sim.output().toStdString();
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, ControlOverBothLinks,
+    testing::Values(
+        ControlCase{0,
+                    "on",
+                    {QStringLiteral("power"), QStringLiteral("on")},
+                    "Open Display successfully",
+                    "power on"},
+        ControlCase{1,
+                    "off",
+                    {QStringLiteral("power"), QStringLiteral("off")},
+                    "Close Display successfully",
+                    "power off"},
+        ControlCase{2,
+                    "brightness",
+                    {QStringLiteral("brightness"), QStringLiteral("8")},
+                    "Set successfully",
+                    "brightness 8"},
+        ControlCase{3,
+                    "time",
+                    {QStringLiteral("time"), QStringLiteral("--adjust"), QStringLiteral("-30")},
+                    "Check datetime successfully",
+                    "time"},
+        ControlCase{4,
+                    "schedule",
+                    {QStringLiteral("schedule"), QStringLiteral("--on"), QStringLiteral("07:30"),
+                     QStringLiteral("--off"), QStringLiteral("22:00"), QStringLiteral("--rule"),
+                     QStringLiteral("1")},
+                    "Set successfully",
+                    "schedule"}),
+    [](const testing::TestParamInfo<ControlCase>& i) { return std::string(i.param.name); });
+
+TEST(ControlCommands, ParametersReadBackAsWritten) {
+    SimProcess sim(QStringLiteral("127.0.1.42"));
+    ASSERT_TRUE(sim.started());
+    QTemporaryDir dir;
+    // A project whose screen reaches the simulator over the network.
+    TProject p;
+    TGroupParam g;
+    g.GroupName = QStringLiteral("g");
+    g.width = 128;
+    g.height = 32;
+    TScrParam s = NewScreen(QStringLiteral("s"), 128, 32);
+    s.SendParam.ScrSendMode = 1;
+    s.SendParam.ScrIP = QStringLiteral("127.0.1.42");
+    s.SendParam.ScrPort = 21042;
+    s.CardParam.ScrCardMode = 1;
+    s.CardParam.ScrColorSign = 2;
+    s.CardParam.ScrScan = 3;
+    g.screens.append(s);
+    p.groups.append(g);
+    const QString project = dir.filePath(QStringLiteral("p.qn3"));
+    ASSERT_TRUE(WriteProjectFile(p, project, nullptr));
+
+    const QStringList link{QStringLiteral("--project"), project, QStringLiteral("--wait-ms"),
+                           QStringLiteral("1000")};
+    CliRun r = RunCli(QStringList{QStringLiteral("params"), QStringLiteral("write")} + link);
+    ASSERT_EQ(r.code, 0) << r.err.toStdString();
+    EXPECT_TRUE(r.out.contains(QStringLiteral("Set param successfully")));
+
+    for (const QStringList& readLink : {link, Serial(sim)}) {
+        r = RunCli(QStringList{QStringLiteral("params"), QStringLiteral("read"),
+                               QStringLiteral("--json")} +
+                   readLink);
+        ASSERT_EQ(r.code, 0) << r.err.toStdString();
+        const QString json = r.out.left(r.out.lastIndexOf(QLatin1Char('}')) + 1);
+        const QJsonObject card = QJsonDocument::fromJson(json.toUtf8())
+                                     .object()[QStringLiteral("ScrCardParam")]
+                                     .toObject();
+        EXPECT_EQ(card[QStringLiteral("ScrCardMode")].toInt(), 1);
+        EXPECT_EQ(card[QStringLiteral("ScrColorSign")].toInt(), 2);
+        EXPECT_EQ(card[QStringLiteral("ScrScan")].toInt(), 3);
+        EXPECT_EQ(card[QStringLiteral("ScrWidth")].toInt(), 128);
+        EXPECT_EQ(card[QStringLiteral("ScrHeight")].toInt(), 32);
+    }
+}
+
+TEST(ControlCommands, NetworkChangeUpdatesTheProjectOnlyOnSuccess) {
+    SimProcess sim(QStringLiteral("127.0.1.43"));
+    ASSERT_TRUE(sim.started());
+    QTemporaryDir dir;
+    TProject p;
+    TGroupParam g;
+    TScrParam s = NewScreen(QStringLiteral("s"), 64, 32);
+    s.SendParam.ScrSendMode = 1;
+    s.SendParam.ScrIP = QStringLiteral("127.0.1.43");
+    s.SendParam.ScrPort = 21043;
+    g.screens.append(s);
+    p.groups.append(g);
+    const QString project = dir.filePath(QStringLiteral("p.qn3"));
+    ASSERT_TRUE(WriteProjectFile(p, project, nullptr));
+
+    // A text that is no address fails before anything is sent and changes nothing.
+    CliRun r = RunCli({QStringLiteral("network"), QStringLiteral("--new-ip"),
+                       QStringLiteral("127.0.1.x"), QStringLiteral("--project"), project,
+                       QStringLiteral("--wait-ms"), QStringLiteral("500")});
+    EXPECT_NE(r.code, 0);
+    EXPECT_TRUE(r.err.contains(QStringLiteral("Set unsuccessfully"))) << r.err.toStdString();
+    EXPECT_TRUE(r.err.contains(QStringLiteral("result code -1"))) << r.err.toStdString();
+    EXPECT_EQ(ReadProjectFile(project).project.groups[0].screens[0].SendParam.ScrIP,
+              QStringLiteral("127.0.1.43"));
+
+    r = RunCli({QStringLiteral("network"), QStringLiteral("--new-ip"), QStringLiteral("127.0.1.44"),
+                QStringLiteral("--new-port"), QStringLiteral("21044"), QStringLiteral("--project"),
+                project, QStringLiteral("--wait-ms"), QStringLiteral("1000")});
+    ASSERT_EQ(r.code, 0) << r.err.toStdString();
+    EXPECT_TRUE(sim.WaitForLine(QStringLiteral("network")));
+    const TScrSendParam after = ReadProjectFile(project).project.groups[0].screens[0].SendParam;
+    EXPECT_EQ(after.ScrIP, QStringLiteral("127.0.1.44"));
+    EXPECT_EQ(after.ScrPort, 21044);
+}
+
+struct FailureCase {
+    int slot;
+    const char* name;
+    QStringList simArgs;
+    bool serial;
+    int code;
+};
+
+class SilentOrWrongController : public testing::TestWithParam<FailureCase> {};
+
+TEST_P(SilentOrWrongController, FailsWithTheResultCodeWithinTheWaitTime) {
+    const FailureCase& c = GetParam();
+    const QString address = QStringLiteral("127.0.1.%1").arg(30 + c.slot);
+    SimProcess sim(address, c.simArgs);
+    ASSERT_TRUE(sim.started());
+    const QStringList link = c.serial ? Serial(sim) : Udp(address, 21060 + c.slot);
+    const CliRun r = RunCli(QStringList{QStringLiteral("brightness"), QStringLiteral("5")} + link);
+    EXPECT_EQ(r.code, 1) << r.out.toStdString();
+    EXPECT_TRUE(r.err.contains(QStringLiteral("Set unsuccessfully"))) << r.err.toStdString();
+    EXPECT_TRUE(r.err.contains(QStringLiteral("result code %1").arg(c.code)))
+        << r.err.toStdString();
+    // One wait of 1000 ms per unanswered step, plus start-up; never the default 2000 ms waits.
+    EXPECT_LT(r.elapsedMs, 6000);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, SilentOrWrongController,
+    testing::Values(
+        FailureCase{0, "udp_silent", {QStringLiteral("--silent")}, false, -3},
+        FailureCase{1, "udp_wrong", {QStringLiteral("--wrong-at"), QStringLiteral("1")}, false, -4},
+        FailureCase{2, "serial_silent", {QStringLiteral("--silent")}, true, -2},
+        FailureCase{
+            3, "serial_wrong_frame", {QStringLiteral("--wrong-at"), QStringLiteral("3")}, true, -4},
+        FailureCase{4,
+                    "serial_wrong_header",
+                    {QStringLiteral("--wrong-at"), QStringLiteral("2")},
+                    true,
+                    -2}),
+    [](const testing::TestParamInfo<FailureCase>& i) { return std::string(i.param.name); });
+
+TEST(ControlCommands, BadLinkOptionsAreRefused) {
+    EXPECT_EQ(RunCli({QStringLiteral("power"), QStringLiteral("on")}).code, 2);
+    EXPECT_EQ(
+        RunCli({QStringLiteral("power"), QStringLiteral("on"), QStringLiteral("--udp"),
+                QStringLiteral("1.2.3.4"), QStringLiteral("--serial"), QStringLiteral("/dev/null")})
+            .code,
+        2);
+    // A serial device that does not exist: the port cannot be opened.
+    const CliRun r =
+        RunCli({QStringLiteral("power"), QStringLiteral("on"), QStringLiteral("--serial"),
+                QStringLiteral("/dev/quorlin-no-such-port")});
+    EXPECT_EQ(r.code, 1);
+    EXPECT_TRUE(r.err.contains(QStringLiteral("result code -1"))) << r.err.toStdString();
+}
