@@ -23,7 +23,12 @@ bool TakeFlag(QStringList& args, const QString& name);
 int CmdDump(QStringList args);
 int CmdResave(QStringList args);
 int CmdLanguageFiles(QStringList args);
+// Every frame and page of a project as PNG files.
+int CmdRender(QStringList args);
 // power, time, brightness, schedule, params, network
 int CmdControl(const QString& command, QStringList args);
+int CmdSend(QStringList args);
+int CmdExportUsb(QStringList args);
+int CmdDiscover(QStringList args);
 
 } // namespace quorlin::cli

@@ -2,7 +2,7 @@
 
 #include "render/fontmap.h"
 
-#include <QCoreApplication>
+#include <QGuiApplication>
 
 namespace {
 
@@ -12,6 +12,8 @@ const char kUsage[] =
     "  resave IN OUT                         read a project and write it again\n"
     "  language-files DIR [--with-traditional]\n"
     "                                        write the language files into DIR\n"
+    "  render PROJECT --out DIR [--group N] [--at \"yyyy-MM-dd HH:mm:ss\"]\n"
+    "                                        every frame and page as PNG files\n"
     "  power on|off LINK\n"
     "  time [--adjust SECONDS] LINK\n"
     "  brightness LEVEL LINK\n"
@@ -20,6 +22,14 @@ const char kUsage[] =
     "  params write LINK                     send the screen's stored card parameters (needs "
     "--project)\n"
     "  network [--new-ip IP] [--new-port N] [--new-address N] [--new-baud B] LINK\n"
+    "  send PROJECT [--group N] [--screen N | --all-screens | --all-groups] [--plan-only]\n"
+    "       [--udp IP [--local-port N] | --serial DEVICE [--baud B] [--address A]]\n"
+    "                                        send the programme to the screens\n"
+    "  export-usb PROJECT [--group N] [--screen N] [--dir DIR]\n"
+    "                                        write the screen's USB export files\n"
+    "  discover --udp IP | --udp-range A.B.C. [--local-port N] [--interface IF]\n"
+    "  discover --serial DEVICE|all [--from A] [--to B]\n"
+    "                                        list the controllers that answer\n"
     "LINK := --project FILE [--group N] [--screen N]     (1-based, default 1; the screen's own "
     "link)\n"
     "      | --udp IP [--local-port N]                   (default local port 11024)\n"
@@ -30,7 +40,11 @@ const char kUsage[] =
 
 int main(int argc, char* argv[]) {
     quorlin::PrepareLedFonts();
-    QCoreApplication app(argc, argv);
+    // Text is drawn without a display; the offscreen platform serves unless
+    // the caller chose another.
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QGuiApplication app(argc, argv);
     QCoreApplication::setApplicationName(QStringLiteral("Quorlin"));
     QCoreApplication::setOrganizationName(QStringLiteral("Quorlin"));
     QStringList args = app.arguments().mid(1);
@@ -46,6 +60,14 @@ int main(int argc, char* argv[]) {
         return CmdResave(args);
     if (command == QLatin1String("language-files"))
         return CmdLanguageFiles(args);
+    if (command == QLatin1String("render"))
+        return CmdRender(args);
+    if (command == QLatin1String("export-usb"))
+        return CmdExportUsb(args);
+    if (command == QLatin1String("discover"))
+        return CmdDiscover(args);
+    if (command == QLatin1String("send"))
+        return CmdSend(args);
     for (const char* c : {"power", "time", "brightness", "schedule", "params", "network"})
         if (command == QLatin1String(c))
             return CmdControl(command, args);

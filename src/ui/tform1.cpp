@@ -1,13 +1,61 @@
 #include "tform1.h"
 
-#include "model/startup.h"
+#include "captions.h"
+#include "groupsizepanel.h"
+#include "layoutchooser.h"
+#include "pageareapanel.h"
+#include "pagecanvas.h"
+#include "projecttrees.h"
+#include "scrsendstatuspanel.h"
+#include "skin.h"
 
+#include "lang/inifile.h"
+#include "model/startup.h"
+#include "model/treeedit.h"
+
+#include <QAction>
 #include <QCloseEvent>
+#include <QComboBox>
+#include <QCursor>
+#include <QGroupBox>
+#include <QLabel>
+#include <QMenu>
+#include <QMenuBar>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QSplitter>
+#include <QStatusBar>
+#include <QTimer>
+#include <QToolBar>
+#include <QToolButton>
+#include <QTreeWidget>
+#include <QVBoxLayout>
+
+// The icons live in this static library; its resource initialiser is kept
+// only when something calls it.
+static void InitIconResources() {
+    Q_INIT_RESOURCE(icons);
+}
 
 namespace quorlin {
+namespace {
 
-TForm1::TForm1(const AppPaths& paths, QWidget* parent)
-    : QMainWindow(parent), ownDialogs_(this), dialogs_(&ownDialogs_) {
+QAction* NamedAction(QMenu* menu, const char* name) {
+    QAction* a = menu->addAction(QString());
+    a->setObjectName(QLatin1String(name));
+    return a;
+}
+
+QMenu* NamedMenu(QMenuBar* bar, const char* name) {
+    QMenu* m = bar->addMenu(QString());
+    m->setObjectName(QLatin1String(name));
+    return m;
+}
+
+} // namespace
+
+TForm1::TForm1(const AppPaths& paths, QWidget* parent, FileDialogs* dialogs)
+    : QMainWindow(parent), ownDialogs_(this), dialogs_(dialogs ? dialogs : &ownDialogs_) {
     setObjectName(QStringLiteral("Form1"));
     setWindowTitle(QStringLiteral("Quorlin6.25"));
     resize(1024, 720);
@@ -16,7 +64,504 @@ TForm1::TForm1(const AppPaths& paths, QWidget* parent)
 }
 
 void TForm1::FormCreate() {
+    InitIconResources();
+    setStyleSheet(SkinStyleSheet());
+    BuildMenus();
+    BuildToolBar();
+    BuildCentralArea();
+    BuildStatusBar();
     Startup(session_, *dialogs_);
+    Panel1_->ShowLayoutChooser(session_.labels.Text(Lan::LanShowMessageStr0, 14));
+    ApplyCaptions();
+    FillEditorLists();
+    BuildLanguageMenu();
+    RebuildTrees();
+    RefreshEditor();
+}
+
+void TForm1::BuildMenus() {
+    QMenuBar* bar = menuBar();
+    bar->setObjectName(QStringLiteral("TntMainMenu1"));
+    QMenu* file1 = NamedMenu(bar, "file1");
+    connect(NamedAction(file1, "new1"), &QAction::triggered, this, [this] { new1Click(); });
+    connect(NamedAction(file1, "open1"), &QAction::triggered, this, [this] { open1Click(); });
+    connect(NamedAction(file1, "save1"), &QAction::triggered, this, [this] { save1Click(); });
+    connect(NamedAction(file1, "saveas1"), &QAction::triggered, this, [this] { saveas1Click(); });
+    file1->addSeparator();
+    connect(NamedAction(file1, "exit1"), &QAction::triggered, this, [this] { exit1Click(); });
+    QMenu* send1 = NamedMenu(bar, "send1");
+    connect(NamedAction(send1, "sendplain1"), &QAction::triggered, this,
+            [this] { sendplain1Click(); });
+    connect(NamedAction(send1, "sendscr1"), &QAction::triggered, this,
+            [this] { scmdSendScrClick(); });
+    connect(NamedAction(send1, "sendgroup1"), &QAction::triggered, this,
+            [this] { sendgroup1Click(); });
+    connect(NamedAction(send1, "sendall1"), &QAction::triggered, this, [this] { sendall1Click(); });
+    QAction* set1 = bar->addAction(QString());
+    set1->setObjectName(QStringLiteral("set1"));
+    lan1_ = NamedMenu(bar, "lan1");
+
+    PopupMenu2_ = new QMenu(this);
+    PopupMenu2_->setObjectName(QStringLiteral("PopupMenu2"));
+    for (const char* text : {"模拟时钟", "数字时钟", "双行时钟", "三行时钟"})
+        PopupMenu2_->addAction(QString::fromUtf8(text));
+}
+
+void TForm1::BuildToolBar() {
+    QToolBar* bar = addToolBar(QString());
+    bar->setObjectName(QStringLiteral("ToolBar1"));
+    bar->setMovable(false);
+    bar->setFixedHeight(57 + 4);
+    bar->setIconSize(QSize(28, 28));
+    const struct {
+        const char* name;
+        const char* icon;
+        void (TForm1::*handler)();
+    } buttons[] = {
+        {"scmdAddGroup", "addgroup", &TForm1::scmdAddGroupClick},
+        {"scmdAddScr", "addscreen", &TForm1::scmdAddScrClick},
+        {"scmdAddPage", "addpage", &TForm1::scmdAddPageClick},
+        {"scmdTxtPage", "txtpage", &TForm1::scmdTxtPageClick},
+        {"scmdImgPage", "imgpage", &TForm1::scmdImgPageClick},
+        {"scmdClockField", "clockfield", &TForm1::scmdClockFieldClick},
+        {"scmdDel", "delete", &TForm1::scmdDelClick},
+        {"scmdOpenScr", "openscreen", &TForm1::scmdOpenScrClick},
+        {"scmdCloseScr", "closescreen", &TForm1::scmdCloseScrClick},
+        {"scmdCheckTime", "checktime", &TForm1::scmdCheckTimeClick},
+        {"cmdUSBSave", "usb", &TForm1::cmdUSBSaveClick},
+        {"scmdSendScr", "sendscreen", &TForm1::scmdSendScrClick},
+    };
+    for (const auto& b : buttons) {
+        auto* button = new QToolButton(bar);
+        button->setObjectName(QLatin1String(b.name));
+        button->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
+        button->setAutoRaise(true);
+        button->setFixedSize(56, 56);
+        button->setIconSize(QSize(28, 28));
+        button->setIcon(QIcon(QStringLiteral(":/icons/%1.svg").arg(QLatin1String(b.icon))));
+        bar->addWidget(button);
+        if (b.handler) {
+            const auto handler = b.handler;
+            connect(button, &QToolButton::clicked, this, [this, handler] { (this->*handler)(); });
+        }
+    }
+    bar->findChild<QToolButton*>(QStringLiteral("cmdUSBSave"))->setText(QStringLiteral("USB"));
+}
+
+void TForm1::BuildCentralArea() {
+    auto* central = new QWidget(this);
+    central->setObjectName(QStringLiteral("CentralArea"));
+    auto* row = new QHBoxLayout(central);
+    row->setContentsMargins(2, 2, 2, 2);
+
+    auto* left = new QWidget(central);
+    left->setObjectName(QStringLiteral("LeftPane"));
+    left->setAttribute(Qt::WA_StyledBackground);
+    left->setFixedWidth(185);
+    auto* leftCol = new QVBoxLayout(left);
+    leftCol->setContentsMargins(0, 0, 0, 0);
+    scrTree_ = new QTreeWidget(left);
+    scrTree_->setObjectName(QStringLiteral("scrTree"));
+    scrTree_->setFixedHeight(120);
+    PageGroupBox_ = new QGroupBox(left);
+    PageGroupBox_->setObjectName(QStringLiteral("PageGroupBox"));
+    auto* pageCol = new QVBoxLayout(PageGroupBox_);
+    pageCol->setContentsMargins(2, 2, 2, 2);
+    PageTree_ = new QTreeWidget(PageGroupBox_);
+    PageTree_->setObjectName(QStringLiteral("PageTree"));
+    pageCol->addWidget(PageTree_);
+    leftCol->addWidget(scrTree_);
+    leftCol->addWidget(PageGroupBox_, 1);
+    for (QTreeWidget* tree : {scrTree_, PageTree_}) {
+        tree->setHeaderHidden(true);
+        tree->setEditTriggers(QAbstractItemView::EditKeyPressed |
+                              QAbstractItemView::SelectedClicked);
+        // The selection stays visible when the tree loses focus.
+        QPalette pal = tree->palette();
+        pal.setColor(QPalette::Inactive, QPalette::Highlight,
+                     pal.color(QPalette::Active, QPalette::Highlight));
+        pal.setColor(QPalette::Inactive, QPalette::HighlightedText,
+                     pal.color(QPalette::Active, QPalette::HighlightedText));
+        tree->setPalette(pal);
+    }
+    connect(scrTree_, &QTreeWidget::itemClicked, this,
+            [this](QTreeWidgetItem* item) { scrTreeClick(item); });
+    connect(PageTree_, &QTreeWidget::itemClicked, this,
+            [this](QTreeWidgetItem* item) { PageTreeClick(item); });
+    connect(scrTree_, &QTreeWidget::itemChanged, this,
+            [this](QTreeWidgetItem* item) { scrTreeEdited(item); });
+    connect(PageTree_, &QTreeWidget::itemChanged, this,
+            [this](QTreeWidgetItem* item) { PageTreeEdited(item); });
+
+    TntSplitter1_ = new QSplitter(Qt::Vertical, central);
+    TntSplitter1_->setObjectName(QStringLiteral("TntSplitter1"));
+    TntSplitter1_->setHandleWidth(4);
+    TntSplitter1_->setChildrenCollapsible(false);
+    panel7_ = new QWidget(TntSplitter1_);
+    panel7_->setObjectName(QStringLiteral("panel7"));
+    panel7_->setAttribute(Qt::WA_StyledBackground);
+    auto* bandCol = new QVBoxLayout(panel7_);
+    bandCol->setContentsMargins(0, 0, 0, 0);
+    TntScrollBox1_ = new QScrollArea(panel7_);
+    TntScrollBox1_->setObjectName(QStringLiteral("TntScrollBox1"));
+    TntScrollBox1_->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
+    TntScrollBox1_->setFrameShape(QFrame::NoFrame);
+    ScrPanel_ = new PageCanvas(session_);
+    TntScrollBox1_->setWidget(ScrPanel_);
+    bandCol->addWidget(TntScrollBox1_);
+    TntPanel5_ = new QWidget(TntSplitter1_);
+    TntPanel5_->setObjectName(QStringLiteral("TntPanel5"));
+    TntPanel5_->setAttribute(Qt::WA_StyledBackground);
+    TntPanel5_->installEventFilter(this);
+    TntSplitter1_->addWidget(panel7_);
+    TntSplitter1_->addWidget(TntPanel5_);
+    TntSplitter1_->setStretchFactor(1, 1);
+    row->addWidget(left);
+    row->addWidget(TntSplitter1_, 1);
+    setCentralWidget(central);
+
+    ClearPanel_ = new QWidget(TntPanel5_);
+    ClearPanel_->setObjectName(QStringLiteral("ClearPanel"));
+    ClearPanel_->setAttribute(Qt::WA_StyledBackground);
+    GroupSizePanel_ = new GroupSizePanel(session_, TntPanel5_);
+    PageAreaPanel_ = new PageAreaPanel(session_, TntPanel5_);
+    ScrSendStatusPanel_ = new ScrSendStatusPanel(TntPanel5_);
+    Panel1_ = new LayoutChooser(TntPanel5_);
+
+    connect(GroupSizePanel_, &GroupSizePanel::message, this, &TForm1::ShowMessage);
+    connect(GroupSizePanel_, &GroupSizePanel::groupResized, this, [this] {
+        RebuildTrees();
+        RefreshEditor();
+    });
+    connect(ScrSendStatusPanel_, &ScrSendStatusPanel::closeRequested, this,
+            [this] { BringToFront(ClearPanel_); });
+    connect(Panel1_, &LayoutChooser::templateChosen, this, &TForm1::LayoutThumbClick);
+    connect(Panel1_, &LayoutChooser::cancelled, this, &TForm1::cmdAddPageCancleClick);
+    connect(ScrPanel_, &PageCanvas::areaSelected, this, [this] {
+        RebuildPageTree(PageTree_, session_);
+        RefreshEditor();
+    });
+    connect(ScrPanel_, &PageCanvas::layoutChanged, this, [this] {
+        RebuildPageTree(PageTree_, session_);
+        RefreshEditor();
+    });
+    connect(ScrPanel_, &PageCanvas::splitDragShown, PageAreaPanel_, &PageAreaPanel::ShowSplit);
+    connect(ScrPanel_, &PageCanvas::splitDropped, this, [this] {
+        RebuildTrees();
+        RefreshEditor();
+    });
+}
+
+void TForm1::BuildStatusBar() {
+    QStatusBar* bar = statusBar();
+    bar->setObjectName(QStringLiteral("StatusBar1"));
+    bar->setSizeGripEnabled(true);
+    const int widths[3] = {200, 200, 50};
+    for (int i = 0; i < 3; ++i) {
+        auto* panel = new QLabel(bar);
+        panel->setObjectName(QStringLiteral("StatusBar1Panel%1").arg(i + 1));
+        panel->setMinimumWidth(widths[i]);
+        panel->setFrameShape(QFrame::StyledPanel);
+        bar->addWidget(panel, i == 2 ? 1 : 0);
+    }
+    statusPanels_[0] = bar->findChild<QLabel*>(QStringLiteral("StatusBar1Panel1"));
+    statusPanels_[1] = bar->findChild<QLabel*>(QStringLiteral("StatusBar1Panel2"));
+    statusPanels_[2] = bar->findChild<QLabel*>(QStringLiteral("StatusBar1Panel3"));
+    // 1:1 is tiny on today's screens; every LED pixel can be shown as a square.
+    ZoomBox_ = new QComboBox(bar);
+    ZoomBox_->setObjectName(QStringLiteral("ZoomBox"));
+    for (int z = 1; z <= PageCanvas::kMaxZoom; ++z)
+        ZoomBox_->addItem(QStringLiteral("%1x").arg(z));
+    bar->addPermanentWidget(ZoomBox_);
+    connect(ZoomBox_, &QComboBox::currentIndexChanged, this, [this](int index) {
+        ScrPanel_->setZoom(index + 1);
+        LayoutPreview();
+    });
+    bar->installEventFilter(this);
+}
+
+void TForm1::BuildLanguageMenu() {
+    const StartupSettings& st = session_.settings;
+    if (st.LanCount <= 0)
+        return;
+    lan1_->clear();
+    for (int i = 0; i < st.LanCount; ++i) {
+        QAction* a = lan1_->addAction(st.LanStr.value(i));
+        a->setObjectName(QStringLiteral("LanStr%1").arg(i + 1));
+        connect(a, &QAction::triggered, this,
+                [this, a] { LanguageMenuClick(static_cast<int>(lan1_->actions().indexOf(a))); });
+    }
+}
+
+void TForm1::FillEditorLists() {
+    // The lists of this window's panels hold numbers only; the item, clock and
+    // screen panels fill theirs from the label tables when they are added.
+}
+
+void TForm1::ApplyCaptions() {
+    quorlin::ApplyCaptions(this, session_.labels);
+}
+
+void TForm1::LanguageMenuClick(int language) {
+    if (language < 0)
+        return;
+    // Only a project that reached its file is read back; an unnamed one whose
+    // save was cancelled stays as it is in memory.
+    if (SaveProject(session_, *dialogs_))
+        LoadProject(session_, *dialogs_);
+    WriteProfileString(session_.paths.SettingsFile(), CodePage::Gbk, QStringLiteral("Save"),
+                       QStringLiteral("LanID"), QString::number(language));
+    // The settings name the last project that was opened, which need not be
+    // this one: keep this one's name so that closing never writes over another.
+    const QString projectFile = session_.ProjectFile;
+    InitSettings(session_);
+    session_.ProjectFile = projectFile;
+    ApplyCaptions();
+    FillEditorLists();
+    RebuildTrees();
+    RefreshEditor();
+}
+
+void TForm1::RebuildTrees() {
+    const bool picked = RebuildScreenTree(scrTree_, session_);
+    if (const TGroupParam* g = session_.CurrentGroup())
+        PageGroupBox_->setTitle(g->GroupName + QStringLiteral(":"));
+    else
+        PageGroupBox_->setTitle(QString());
+    RebuildPageTree(PageTree_, session_);
+    if (picked)
+        RefreshEditor();
+}
+
+void TForm1::BringToFront(QWidget* panel) {
+    if (panel == ClearPanel_)
+        ClearPanel_->setGeometry(TntPanel5_->rect());
+    else
+        CenterPanel(panel);
+    panel->show();
+    panel->raise();
+    front_ = panel;
+}
+
+void TForm1::CenterPanels() {
+    ClearPanel_->setGeometry(TntPanel5_->rect());
+    for (QWidget* p :
+         {static_cast<QWidget*>(GroupSizePanel_), static_cast<QWidget*>(PageAreaPanel_),
+          static_cast<QWidget*>(ScrSendStatusPanel_), static_cast<QWidget*>(Panel1_)})
+        CenterPanel(p);
+}
+
+void TForm1::ShowStatus() {
+    Session& s = session_;
+    const TGroupParam* g = s.CurrentGroup();
+    if (const TScrParam* scr = s.CurrentScreen()) {
+        statusPanels_[0]->setText(QStringLiteral("%1 : %2 : %3 × %4")
+                                      .arg(g->GroupName, scr->ScrName)
+                                      .arg(scr->CardParam.ScrWidth)
+                                      .arg(scr->CardParam.ScrHeight));
+    }
+    const TPageParam* p = s.CurrentPage();
+    statusPanels_[1]->setText(p ? p->pagename : QString());
+}
+
+void TForm1::RefreshEditor() {
+    Session& s = session_;
+    BringToFront(ClearPanel_);
+    const TGroupParam* g = s.CurrentGroup();
+    if (!g) {
+        ScrPanel_->hide();
+        return;
+    }
+    ScrPanel_->show();
+    ShowStatus();
+    switch (s.cursor.SelKind) {
+    case SelGroup:
+        GroupSizePanel_->Fill();
+        ScrPanel_->SetLedSize(g->width, g->height);
+        ScrPanel_->ClearCanvas();
+        BringToFront(GroupSizePanel_);
+        LayoutPreview();
+        break;
+    case SelScreen:
+        if (const TScrParam* scr = s.CurrentScreen()) {
+            ScrPanel_->ClearCanvas();
+            ScrPanel_->SetLedSize(scr->CardParam.ScrWidth, scr->CardParam.ScrHeight);
+            LayoutPreview();
+        }
+        break;
+    case SelPage:
+    case SelArea:
+        PageAreaPanel_->Fill();
+        BringToFront(PageAreaPanel_);
+        break;
+    default:
+        break;
+    }
+    ScrPanel_->RefreshPagePreview();
+}
+
+void TForm1::LayoutPreview() {
+    const TGroupParam* g = session_.CurrentGroup();
+    if (!g)
+        return;
+    const int zoom = ScrPanel_->zoom();
+    int band = g->height * zoom + 10;
+    if (panel7_->width() < ScrPanel_->width() + 24)
+        band = ScrPanel_->height() + 24;
+    band = std::min(band, height() / 2);
+    const int total = TntSplitter1_->height();
+    TntSplitter1_->setSizes({band, std::max(0, total - band - TntSplitter1_->handleWidth())});
+    CenterPanels();
+}
+
+void TForm1::StatusBar1Click() {
+    if (ScrSendStatusPanel_->statusCount() < 1)
+        return;
+    BringToFront(ClearPanel_);
+    BringToFront(ScrSendStatusPanel_);
+}
+
+void TForm1::ShowMessage(const QString& text) {
+    dialogs_->ShowMessage(text);
+}
+
+void TForm1::scrTreeClick(QTreeWidgetItem* item) {
+    if (!item)
+        return;
+    int path[4];
+    NodePath(item, path);
+    ClickScreenTree(session_, path[0], path[1]);
+    if (const TGroupParam* g = session_.CurrentGroup())
+        PageGroupBox_->setTitle(g->GroupName + QStringLiteral(":"));
+    RebuildPageTree(PageTree_, session_);
+    RefreshEditor();
+    statusPanels_[2]->clear();
+}
+
+void TForm1::PageTreeClick(QTreeWidgetItem* item) {
+    if (!item)
+        return;
+    int path[4];
+    NodePath(item, path);
+    ClickPageTree(session_, path[0], path[1], path[2], path[3]);
+    RefreshEditor();
+    statusPanels_[2]->clear();
+}
+
+void TForm1::scrTreeEdited(QTreeWidgetItem* item) {
+    if (RenameNode(session_, ProjectTree::Screens, NodeLevel(item), item->text(0)))
+        // The edit is still finishing inside the tree; rebuild once it is done.
+        QTimer::singleShot(0, this, [this] { RebuildTrees(); });
+}
+
+void TForm1::PageTreeEdited(QTreeWidgetItem* item) {
+    RenameNode(session_, ProjectTree::Pages, NodeLevel(item), item->text(0));
+    // Area names are not stored: the rebuild shows the generated name again.
+    QTimer::singleShot(0, this, [this] { RebuildPageTree(PageTree_, session_); });
+}
+
+void TForm1::scmdAddGroupClick() {
+    if (!AddGroup(session_))
+        return;
+    RebuildTrees();
+    RefreshEditor();
+    // The new group's size is the first thing to set; its screen stays selected.
+    GroupSizePanel_->Fill();
+    BringToFront(GroupSizePanel_);
+}
+
+void TForm1::scmdAddScrClick() {
+    if (!AddScreen(session_))
+        return;
+    RebuildTrees();
+    RefreshEditor();
+}
+
+void TForm1::scmdAddPageClick() {
+    QString refusal;
+    if (!CanAddPage(session_, &refusal)) {
+        if (!refusal.isEmpty())
+            ShowMessage(refusal);
+        return;
+    }
+    BringToFront(Panel1_);
+}
+
+void TForm1::LayoutThumbClick(int t) {
+    QString refusal;
+    const bool added = AddPageFromTemplate(session_, t, &refusal);
+    Panel1_->hide();
+    if (!added) {
+        if (!refusal.isEmpty())
+            ShowMessage(refusal);
+        return;
+    }
+    ScrPanel_->DrawPageLayout();
+    RebuildPageTree(PageTree_, session_);
+    RefreshEditor();
+}
+
+void TForm1::cmdAddPageCancleClick() {
+    Panel1_->hide();
+}
+
+void TForm1::scmdTxtPageClick() {
+    QString refusal;
+    if (AddItem(session_, 1, &refusal)) {
+        RebuildTrees();
+        RefreshEditor();
+    } else if (!refusal.isEmpty()) {
+        ShowMessage(refusal);
+    }
+}
+
+void TForm1::scmdImgPageClick() {
+    QString refusal;
+    if (AddItem(session_, 2, &refusal)) {
+        RebuildTrees();
+        RefreshEditor();
+    } else if (!refusal.isEmpty()) {
+        ShowMessage(refusal);
+    }
+}
+
+void TForm1::scmdClockFieldClick() {
+    PopupMenu2_->popup(QCursor::pos());
+}
+
+void TForm1::scmdDelClick() {
+    const DeleteQuestion q = DeleteConfirmation(session_);
+    if (q.needed && !dialogs_->AskYesNo(q.caption, q.text))
+        return;
+    if (!DeleteSelection(session_))
+        return;
+    RebuildTrees();
+    RefreshEditor();
+}
+
+void TForm1::new1Click() {
+    NewProject(session_, *dialogs_);
+    RebuildTrees();
+    RefreshEditor();
+}
+
+void TForm1::open1Click() {
+    if (OpenProject(session_, *dialogs_)) {
+        RebuildTrees();
+        RefreshEditor();
+    }
+}
+
+void TForm1::save1Click() {
+    SaveProject(session_, *dialogs_);
+}
+
+void TForm1::saveas1Click() {
+    SaveProjectAs(session_, *dialogs_);
+}
+
+void TForm1::exit1Click() {
+    close();
 }
 
 void TForm1::closeEvent(QCloseEvent* event) {
@@ -24,6 +569,19 @@ void TForm1::closeEvent(QCloseEvent* event) {
         event->accept();
     else
         event->ignore();
+}
+
+void TForm1::resizeEvent(QResizeEvent* event) {
+    QMainWindow::resizeEvent(event);
+    LayoutPreview();
+}
+
+bool TForm1::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == TntPanel5_ && event->type() == QEvent::Resize)
+        CenterPanels();
+    else if (watched == statusBar() && event->type() == QEvent::MouseButtonPress)
+        StatusBar1Click();
+    return QMainWindow::eventFilter(watched, event);
 }
 
 } // namespace quorlin

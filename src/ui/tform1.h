@@ -2,34 +2,130 @@
 
 #include "widgetdialogs.h"
 
+#include "comm/commcontext.h"
 #include "model/session.h"
 
 #include <QMainWindow>
 
+class QComboBox;
+class QGroupBox;
+class QLabel;
+class QMenu;
+class QScrollArea;
+class QSplitter;
+class QToolButton;
+class QTreeWidget;
+class QTreeWidgetItem;
+
 namespace quorlin {
 
-// The main window. It owns the session (project, cursor, label tables) and
-// runs the start-up when it is created.
+class GroupSizePanel;
+class LayoutChooser;
+class PageAreaPanel;
+class PageCanvas;
+class ScrSendStatusPanel;
+
+// The main window. It owns the session (project, cursor, label tables),
+// composes the menus, tool bar, trees, preview and editor panels, and runs the
+// start-up when it is created. The panels keep their own logic; the window
+// routes the commands to the model and refreshes what shows it.
 class TForm1 : public QMainWindow {
     Q_OBJECT
 public:
-    // `paths` says where settings, language files and the default project live.
-    explicit TForm1(const AppPaths& paths, QWidget* parent = nullptr);
+    // `paths` says where settings, language files and the default project
+    // live; `dialogs` answers the file operations' questions (real dialogs
+    // when null).
+    explicit TForm1(const AppPaths& paths, QWidget* parent = nullptr,
+                    FileDialogs* dialogs = nullptr);
 
     Session& session() { return session_; }
 
     // Replaces the dialogs (tests answer them without a user).
     void setDialogs(FileDialogs* dialogs) { dialogs_ = dialogs ? dialogs : &ownDialogs_; }
 
+    // The editor panel in front.
+    QWidget* frontPanel() const { return front_; }
+
+    void RefreshEditor();
+    void LayoutPreview();
+    void ApplyCaptions();
+    void StatusBar1Click();
+    void LanguageMenuClick(int language);
+
+    // Tool bar and menu commands.
+    void scmdAddGroupClick();
+    void scmdAddScrClick();
+    void scmdAddPageClick();
+    void scmdTxtPageClick();
+    void scmdImgPageClick();
+    void scmdClockFieldClick();
+    void scmdDelClick();
+    // Controller commands and sending (sendhandlers.cpp).
+    void scmdOpenScrClick();
+    void scmdCloseScrClick();
+    void scmdCheckTimeClick();
+    void scmdSendScrClick();
+    void sendgroup1Click();
+    void sendall1Click();
+    void sendplain1Click();
+    void cmdUSBSaveClick();
+    void new1Click();
+    void open1Click();
+    void save1Click();
+    void saveas1Click();
+    void exit1Click();
+
 protected:
     void closeEvent(QCloseEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     void FormCreate();
+    void BuildMenus();
+    void BuildToolBar();
+    void BuildCentralArea();
+    void BuildStatusBar();
+    void BuildLanguageMenu();
+    void FillEditorLists();
+    void RebuildTrees();
+    void BringToFront(QWidget* panel);
+    void CenterPanels();
+    void ShowStatus();
+    void ShowMessage(const QString& text);
+    void InitCommContext(CommContext& ctx) const;
+    void SetStatusText(const QString& text);
+    template <typename F> void RunSend(F&& command);
+
+    void scrTreeClick(QTreeWidgetItem* item);
+    void PageTreeClick(QTreeWidgetItem* item);
+    void scrTreeEdited(QTreeWidgetItem* item);
+    void PageTreeEdited(QTreeWidgetItem* item);
+    void LayoutThumbClick(int t);
+    void cmdAddPageCancleClick();
 
     Session session_;
     WidgetDialogs ownDialogs_;
     FileDialogs* dialogs_;
+
+    QMenu* lan1_ = nullptr;
+    QMenu* PopupMenu2_ = nullptr;
+    QTreeWidget* scrTree_ = nullptr;
+    QTreeWidget* PageTree_ = nullptr;
+    QGroupBox* PageGroupBox_ = nullptr;
+    QSplitter* TntSplitter1_ = nullptr;
+    QWidget* panel7_ = nullptr;
+    QScrollArea* TntScrollBox1_ = nullptr;
+    PageCanvas* ScrPanel_ = nullptr;
+    QWidget* TntPanel5_ = nullptr;
+    QWidget* ClearPanel_ = nullptr;
+    GroupSizePanel* GroupSizePanel_ = nullptr;
+    PageAreaPanel* PageAreaPanel_ = nullptr;
+    ScrSendStatusPanel* ScrSendStatusPanel_ = nullptr;
+    LayoutChooser* Panel1_ = nullptr;
+    QLabel* statusPanels_[3] = {nullptr, nullptr, nullptr};
+    QComboBox* ZoomBox_ = nullptr;
+    QWidget* front_ = nullptr;
 };
 
 } // namespace quorlin

@@ -1,0 +1,183 @@
+#include "render/picturerender.h"
+
+#include <QFile>
+#include <QGuiApplication>
+#include <QTemporaryDir>
+
+#include <benchmark/benchmark.h>
+
+using namespace quorlin;
+
+namespace {
+
+constexpr int kW = 128;
+constexpr int kH = 64;
+constexpr int kFrames = 50;
+
+void Le16(QByteArray& out, int v) {
+    out.append(char(v & 0xFF));
+    out.append(char(v >> 8 & 0xFF));
+}
+
+// LZW data whose codes stay 3 bits wide: a clear code before every two indexes.
+QByteArray Lzw(const QList<int>& indexes) {
+    QList<int> codes;
+    for (qsizetype i = 0; i < indexes.size(); ++i) {
+        if (i % 2 == 0)
+            codes << 4;
+        codes << indexes[i];
+    }
+    codes << 5;
+    QByteArray data;
+    quint32 acc = 0;
+    int bits = 0;
+    for (int c : codes) {
+        acc |= quint32(c) << bits;
+        bits += 3;
+        while (bits >= 8) {
+            data.append(char(acc & 0xFF));
+            acc >>= 8;
+            bits -= 8;
+        }
+    }
+    if (bits)
+        data.append(char(acc & 0xFF));
+    QByteArray out(1, char(2));
+    for (qsizetype i = 0; i < data.size(); i += 255) {
+        const QByteArray chunk = data.mid(i, 255);
+        out.append(char(chunk.size()));
+        out.append(chunk);
+    }
+    out.append('\0');
+    return out;
+}
+
+// kW x kH frames of moving diagonal stripes, 4 colours, index 3 transparent.
+QByteArray AnimationBytes() {
+    QByteArray gif("GIF89a");
+    Le16(gif, kW);
+    Le16(gif, kH);
+    gif.append(char(0x81));
+    gif.append(2, '\0');
+    gif.append(QByteArray::fromHex("ff000000ff000000ffffffff"));
+    for (int f = 0; f < kFrames; ++f) {
+        gif.append(QByteArray::fromHex("21f90405"));
+        Le16(gif, 5);
+        gif.append(char(3));
+        gif.append('\0');
+        gif.append(char(0x2C));
+        Le16(gif, 0);
+        Le16(gif, 0);
+        Le16(gif, kW);
+        Le16(gif, kH);
+        gif.append('\0');
+        QList<int> indexes;
+        for (int y = 0; y < kH; ++y)
+            for (int x = 0; x < kW; ++x)
+                indexes << (x + y + f) / 8 % 4;
+        gif.append(Lzw(indexes));
+    }
+    gif.append(char(0x3B));
+    return gif;
+}
+
+struct Files {
+    QTemporaryDir dir;
+    QString gif;
+    Files() {
+        gif = dir.filePath(QStringLiteral("stripes.gif"));
+        QFile f(gif);
+        if (f.open(QIODevice::WriteOnly))
+            f.write(AnimationBytes());
+    }
+};
+
+const Files& TheFiles() {
+    static const Files files;
+    return files;
+}
+
+TItemParam Item() {
+    TItemParam item;
+    item.ItemType = 2;
+    item.text = TheFiles().gif;
+    item.Width = kW;
+    item.Height = kH;
+    item.gammaval = QStringLiteral("1");
+    return item;
+}
+
+// Baseline: copying an area-sized picture once.
+void BM_CopyArea(benchmark::State& state) {
+    QImage area(kW * 2, kH * 2, QImage::Format_RGB32);
+    area.fill(Qt::darkCyan);
+    for (auto _ : state)
+        benchmark::DoNotOptimize(area.copy(0, 0, kW, kH));
+}
+BENCHMARK(BM_CopyArea);
+
+void Render(benchmark::State& state, const TItemParam& item, int (*next)(int)) {
+    const RenderContext ctx;
+    const TGroupParam g;
+    const TPageParam p;
+    const TItemScrParam a;
+    QImage bitmap;
+    int frame = 0;
+    for (auto _ : state) {
+        RenderPictureItem(ctx, g, p, a, item, frame, &bitmap);
+        benchmark::DoNotOptimize(bitmap.constBits());
+        frame = next(frame);
+    }
+}
+
+// The same frame again: no decoding, only gamma and placement.
+void BM_GifSameFrame(benchmark::State& state) {
+    Render(state, Item(), [](int f) { return f; });
+}
+BENCHMARK(BM_GifSameFrame);
+
+// Frames in order, as the sender and the preview ask for them: one decode each.
+void BM_GifNextFrame(benchmark::State& state) {
+    Render(state, Item(), [](int f) { return (f + 1) % kFrames; });
+}
+BENCHMARK(BM_GifNextFrame);
+
+// With gamma: the per-component table on top of the decode.
+void BM_GifNextFrameGamma(benchmark::State& state) {
+    TItemParam item = Item();
+    item.gammaval = QStringLiteral("2.2");
+    Render(state, item, [](int f) { return (f + 1) % kFrames; });
+}
+BENCHMARK(BM_GifNextFrameGamma);
+
+// Frames 0 and 25 in turn: every step back restarts the decoder, every step
+// forward reads 25 frames.
+void BM_GifFrames0And25(benchmark::State& state) {
+    Render(state, Item(), [](int f) { return f == 25 ? 0 : 25; });
+}
+BENCHMARK(BM_GifFrames0And25);
+
+// Counting the frames and reading their delays.
+void BM_GifCount(benchmark::State& state) {
+    const RenderContext ctx;
+    const TGroupParam g;
+    const TPageParam p;
+    const TItemScrParam a;
+    const TItemParam item = Item();
+    QList<int> delays;
+    for (auto _ : state)
+        benchmark::DoNotOptimize(RenderPictureItem(ctx, g, p, a, item, -1, nullptr, &delays));
+}
+BENCHMARK(BM_GifCount);
+
+} // namespace
+
+int main(int argc, char** argv) {
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QGuiApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

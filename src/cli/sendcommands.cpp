@@ -1,0 +1,210 @@
+#include "clicommon.h"
+
+#include "comm/transmission.h"
+#include "lang/genformfun.h"
+#include "model/startup.h"
+
+#include <QFileInfo>
+
+namespace quorlin::cli {
+namespace {
+
+const char kSendUsage[] =
+    "usage: quorlin-cli send PROJECT [--group N] [--screen N | --all-screens | --all-groups]\n"
+    "                        [--plan-only] [LINK overrides] [--wait-ms N]\n"
+    "  --group N, --screen N   1-based, default 1\n"
+    "  --all-screens           every screen of the group\n"
+    "  --all-groups            every screen of every group\n"
+    "  --plan-only             only the programme list of the screen\n"
+    "LINK overrides replace the link of every screen sent:\n"
+    "  --udp IP [--local-port N]                 (default: the screen's local port)\n"
+    "  --serial DEVICE [--baud B] [--address A]  (default: the screen's baud rate and address)";
+
+int Usage(const QString& error) {
+    if (!error.isEmpty())
+        Err(error);
+    Err(QString::fromLatin1(kSendUsage));
+    return 2;
+}
+
+// An integer option; `present` tells whether it was given.
+std::optional<int> IntOption(QStringList& args, const QString& name, int fallback, bool* present,
+                             QString* error) {
+    bool ok = true;
+    const QString v = TakeOption(args, name, {}, &ok);
+    if (present)
+        *present = ok && !v.isNull();
+    if (ok && v.isNull())
+        return fallback;
+    const std::optional<int> n = ok ? ParseInt32(v.trimmed()) : std::nullopt;
+    if (!n)
+        *error = QStringLiteral("%1 needs a number.").arg(name);
+    return n;
+}
+
+QString Seconds(qint64 ms) {
+    return QString::number(double(ms) / 1000.0, 'f', 1);
+}
+
+void PrintEstimate(const Session& s, const CommContext& ctx, int group, int screen, bool listOnly) {
+    const TGroupParam& g = s.project.groups[group];
+    const SendEstimate e = EstimateSend(s, ctx, group, screen, listOnly);
+    const QString how = e.network ? QStringLiteral("over the network")
+                                  : QStringLiteral("at %1 baud (line %2 s, answers %3 s)")
+                                        .arg(e.baud)
+                                        .arg(Seconds(e.lineMs), Seconds(e.answerMs));
+    Out(QStringLiteral("%1 / %2: %3 pictures, %4 clock sets (%5 records), %6 list blocks; "
+                       "%7 bytes, about %8 s %9")
+            .arg(g.GroupName, g.screens[screen].ScrName)
+            .arg(e.pictures)
+            .arg(e.clockSets)
+            .arg(e.clockRecords)
+            .arg(e.listBlocks)
+            .arg(e.bytes)
+            .arg(Seconds(e.Milliseconds()), how));
+}
+
+} // namespace
+
+int CmdSend(QStringList args) {
+    if (args.contains(QLatin1String("--help")) || args.contains(QLatin1String("-h"))) {
+        Out(QString::fromLatin1(kSendUsage));
+        return 0;
+    }
+    const bool allScreens = TakeFlag(args, QStringLiteral("--all-screens"));
+    const bool allGroups = TakeFlag(args, QStringLiteral("--all-groups"));
+    const bool planOnly = TakeFlag(args, QStringLiteral("--plan-only"));
+    bool ok = true;
+    const QString udp = TakeOption(args, QStringLiteral("--udp"), {}, &ok);
+    const QString serial = TakeOption(args, QStringLiteral("--serial"), {}, &ok);
+    if (!ok)
+        return Usage(QStringLiteral("An option lacks its value."));
+    QString error;
+    bool hasScreen = false, hasLocalPort = false, hasBaud = false, hasAddress = false;
+    const auto group = IntOption(args, QStringLiteral("--group"), 1, nullptr, &error);
+    const auto screen = IntOption(args, QStringLiteral("--screen"), 1, &hasScreen, &error);
+    const auto localPort =
+        IntOption(args, QStringLiteral("--local-port"), 0, &hasLocalPort, &error);
+    const auto baud = IntOption(args, QStringLiteral("--baud"), 0, &hasBaud, &error);
+    const auto address = IntOption(args, QStringLiteral("--address"), 0, &hasAddress, &error);
+    const auto waitMs = IntOption(args, QStringLiteral("--wait-ms"), -1, nullptr, &error);
+    if (!group || !screen || !localPort || !baud || !address || !waitMs)
+        return Usage(error);
+    if (args.size() != 1 || args[0].startsWith(QLatin1String("--")))
+        return Usage(args.isEmpty() ? QStringLiteral("Name the project file.")
+                                    : QStringLiteral("Unexpected \"%1\".").arg(args.last()));
+    if (hasScreen + allScreens + allGroups > 1)
+        return Usage(QStringLiteral("Give at most one of --screen, --all-screens, --all-groups."));
+    if (planOnly && (allScreens || allGroups))
+        return Usage(QStringLiteral("--plan-only sends the list of one screen."));
+    if (!udp.isEmpty() && !serial.isEmpty())
+        return Usage(QStringLiteral("Give either --udp or --serial."));
+    if ((hasLocalPort && udp.isEmpty()) || ((hasBaud || hasAddress) && serial.isEmpty()))
+        return Usage(QStringLiteral("--local-port goes with --udp, --baud and --address with "
+                                    "--serial."));
+
+    Session s = MakeSession();
+    if (!QFileInfo(args[0]).isFile()) {
+        Err(QStringLiteral("No project file \"%1\".").arg(args[0]));
+        return 1;
+    }
+    s.ProjectFile = QFileInfo(args[0]).absoluteFilePath();
+    SilentDialogs dialogs;
+    if (!LoadProject(s, dialogs)) {
+        Err(dialogs.messages.join(QLatin1Char('\n')));
+        return 1;
+    }
+    if (!allGroups && (*group < 1 || *group > s.project.groups.size())) {
+        Err(QStringLiteral("The project has no group %1.").arg(*group));
+        return 1;
+    }
+    if (!allGroups && !allScreens &&
+        (*screen < 1 || *screen > s.project.groups[*group - 1].ScrCount())) {
+        Err(QStringLiteral("The project has no screen %1 in group %2.").arg(*screen).arg(*group));
+        return 1;
+    }
+    s.cursor.SelKind = SelScreen;
+    s.cursor.CurGroup = allGroups ? -1 : *group - 1;
+    s.cursor.CurScreen = allGroups || allScreens ? -1 : *screen - 1;
+
+    CommContext ctx;
+    ctx.SettingsFile = s.paths.SettingsFile();
+    ctx.ColorSetValue = s.settings.ColorSetValue;
+    const int comWait = *waitMs >= 0 ? *waitMs : s.settings.ComWaitTime;
+    const int udpWait = *waitMs >= 0 ? *waitMs : s.settings.UdpWaitTime;
+    ctx.ComWaitTime = ctx.ConfiguredComWaitTime = comWait;
+    ctx.UdpWaitTime = ctx.ConfiguredUdpWaitTime = udpWait;
+    // The overrides only live in this run; the project file is not written.
+    for (TGroupParam& g : s.project.groups)
+        for (TScrParam& scr : g.screens) {
+            TScrSendParam& p = scr.SendParam;
+            if (!udp.isEmpty()) {
+                p.ScrSendMode = 1;
+                p.ScrIP = udp;
+                if (hasLocalPort)
+                    p.ScrPort = *localPort;
+            } else if (!serial.isEmpty()) {
+                p.ScrSendMode = 0;
+                if (hasBaud)
+                    p.ScrBps = *baud;
+                if (hasAddress)
+                    p.ScrAddress = *address;
+            }
+        }
+    if (!serial.isEmpty())
+        ctx.SerialDevice = serial;
+
+    SendEnv env{s, ctx};
+    env.message = [](const QString& text) { Err(text); };
+    env.progress = [](const SendProgress& p) {
+        Out(QStringLiteral("%1 %2/%3 %4: %5 bytes%6")
+                .arg(p.clockSet ? QStringLiteral("clock set") : QStringLiteral("picture"))
+                .arg(p.number)
+                .arg(p.total)
+                .arg(p.screen)
+                .arg(p.bytes)
+                .arg(p.result < 0 ? QStringLiteral(" (result code %1)").arg(p.result) : QString()));
+    };
+
+    // The estimate counts the frames as the send will count them.
+    const RenderContext rc = RenderContextFor(s, ctx);
+    for (int g = 0; g < s.project.groups.size(); ++g) {
+        if (!allGroups && g != s.cursor.CurGroup)
+            continue;
+        TGroupParam& grp = s.project.groups[g];
+        if (!planOnly)
+            RecountFrames(rc, grp);
+        for (int i = 0; i < grp.ScrCount(); ++i)
+            if (allGroups || allScreens || i == s.cursor.CurScreen)
+                PrintEstimate(s, ctx, g, i, planOnly);
+    }
+
+    CommandOutcome out;
+    if (planOnly)
+        out = SendPlan(env);
+    else if (allGroups)
+        out = SendAllGroups(env);
+    else if (allScreens)
+        out = SendCurrentGroup(env);
+    else
+        out = SendCurrentScreen(env);
+
+    for (const QString& line : std::as_const(env.sendStatus))
+        Out(line);
+    if (!out.ran) {
+        Err(QStringLiteral("Nothing to send."));
+        return 1;
+    }
+    if (out.code != 0) {
+        // A refused check has said why already.
+        if (!out.status.isEmpty())
+            Err(QStringLiteral("%1 (result code %2)")
+                    .arg(s.labels.Text(Lan::LanShowMessageStr2, 2).trimmed())
+                    .arg(out.code));
+        return 1;
+    }
+    Out(out.status.trimmed());
+    return 0;
+}
+
+} // namespace quorlin::cli

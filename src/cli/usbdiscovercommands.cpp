@@ -1,0 +1,237 @@
+#include "clicommon.h"
+
+#include "comm/discovery.h"
+#include "comm/gencomm.h"
+#include "comm/usbexport.h"
+#include "lang/genformfun.h"
+#include "model/startup.h"
+
+#include <QFileInfo>
+
+#include <csignal>
+
+namespace quorlin::cli {
+namespace {
+
+volatile std::sig_atomic_t interrupted = 0;
+
+void OnInterrupt(int) {
+    interrupted = 1;
+}
+
+// Ctrl-C ends a search after the probe under way, so that a temporary
+// address is still removed; restored when the search is over.
+class InterruptScope {
+public:
+    InterruptScope() {
+        interrupted = 0;
+        struct sigaction action {};
+        action.sa_handler = OnInterrupt;
+        sigemptyset(&action.sa_mask);
+        sigaction(SIGINT, &action, &oldInt_);
+        sigaction(SIGTERM, &action, &oldTerm_);
+    }
+    ~InterruptScope() {
+        sigaction(SIGINT, &oldInt_, nullptr);
+        sigaction(SIGTERM, &oldTerm_, nullptr);
+    }
+    InterruptScope(const InterruptScope&) = delete;
+    InterruptScope& operator=(const InterruptScope&) = delete;
+
+private:
+    struct sigaction oldInt_ {};
+    struct sigaction oldTerm_ {};
+};
+
+std::optional<int> IntOption(QStringList& args, const QString& name, int fallback) {
+    bool ok = true;
+    const QString v = TakeOption(args, name, QString::number(fallback), &ok);
+    const std::optional<int> n = ParseInt32(v.trimmed());
+    if (!ok || !n) {
+        Err(QStringLiteral("%1 needs a number.").arg(name));
+        return std::nullopt;
+    }
+    return n;
+}
+
+void SetWaitTimes(const Session& s, CommContext& ctx) {
+    ctx.SettingsFile = s.paths.SettingsFile();
+    ctx.ColorSetValue = s.settings.ColorSetValue;
+    ctx.ComWaitTime = ctx.ConfiguredComWaitTime = s.settings.ComWaitTime;
+    ctx.UdpWaitTime = ctx.ConfiguredUdpWaitTime = s.settings.UdpWaitTime;
+}
+
+const char kExportUsage[] = "usage: quorlin-cli export-usb PROJECT [--group N] [--screen N] "
+                            "[--dir DIR]\n"
+                            "  without --dir the files go to the one removable drive mounted";
+
+const char kDiscoverUsage[] =
+    "usage: quorlin-cli discover --udp IP | --udp-range A.B.C. [--local-port N] "
+    "[--interface IF]\n"
+    "       quorlin-cli discover --serial DEVICE|all [--from A] [--to B]\n"
+    "  a network search outside the PC's networks adds a temporary address to the wired\n"
+    "  interface (or --interface) for the search and removes it afterwards";
+
+} // namespace
+
+int CmdExportUsb(QStringList args) {
+    bool ok = true;
+    const QString dir = TakeOption(args, QStringLiteral("--dir"), {}, &ok);
+    const auto group = IntOption(args, QStringLiteral("--group"), 1);
+    const auto screen = IntOption(args, QStringLiteral("--screen"), 1);
+    if (!ok || !group || !screen || args.size() != 1) {
+        Err(QString::fromLatin1(kExportUsage));
+        return 2;
+    }
+    Session s = MakeSession();
+    if (!QFileInfo(args[0]).isFile()) {
+        Err(QStringLiteral("No project file \"%1\".").arg(args[0]));
+        return 1;
+    }
+    s.ProjectFile = QFileInfo(args[0]).absoluteFilePath();
+    SilentDialogs dialogs;
+    const bool loaded = LoadProject(s, dialogs);
+    for (const QString& m : dialogs.messages)
+        Err(m);
+    if (!loaded)
+        return 1;
+    if (*group < 1 || *group > s.project.groups.size() || *screen < 1 ||
+        *screen > s.project.groups[*group - 1].ScrCount()) {
+        Err(QStringLiteral("The project has no screen %1 in group %2.").arg(*screen).arg(*group));
+        return 1;
+    }
+    s.cursor.SelKind = SelScreen;
+    s.cursor.CurGroup = *group - 1;
+    s.cursor.CurScreen = *screen - 1;
+
+    CommContext ctx;
+    SetWaitTimes(s, ctx);
+    SendEnv env{s, ctx, {}, {}, {}, {}, {}, {}};
+    env.message = [](const QString& text) { Err(text.trimmed()); };
+    env.progress = [](const SendProgress& p) {
+        Out(QStringLiteral("%1 %2 %3/%4: %5 bytes%6")
+                .arg(p.screen, p.clockSet ? QStringLiteral("clock set") : QStringLiteral("picture"))
+                .arg(p.number)
+                .arg(p.total)
+                .arg(p.bytes)
+                .arg(p.result < 0 ? QStringLiteral(" (result %1)").arg(p.result) : QString()));
+    };
+
+    UsbExportOptions options;
+    options.folder = dir;
+    options.chooseFolder = [](const QString&) -> std::optional<QString> {
+        const QList<RemovableDrive> drives = FindRemovableDrives();
+        QStringList mounts;
+        for (const RemovableDrive& d : drives)
+            mounts << d.mountPoint;
+        Err(drives.isEmpty()
+                ? QStringLiteral("No removable drive is mounted; name the folder with --dir.")
+                : QStringLiteral("Several removable drives are mounted (%1); name one with --dir.")
+                      .arg(mounts.join(QStringLiteral(", "))));
+        return std::nullopt;
+    };
+    const UsbExportOutcome out = ExportToUsb(env, options);
+    for (const QString& line : env.sendStatus)
+        Err(line.trimmed());
+    if (!out.error.isEmpty())
+        Err(out.error);
+    if (out.stop == UsbExportOutcome::Stop::Refused ||
+        out.stop == UsbExportOutcome::Stop::Cancelled)
+        return 1;
+    if (!out.status.isEmpty())
+        (out.ok() ? Out : Err)(out.status.trimmed());
+    if (!out.folder.isEmpty() && out.stop != UsbExportOutcome::Stop::FilesNotCreated) {
+        const QStringList names = {QStringLiteral("tuxiang.qnu"), QStringLiteral("liebiao.qnu"),
+                                   QStringLiteral("set.qnu")};
+        for (const QString& name : names) {
+            const QFileInfo f(out.folder + name);
+            if (f.exists())
+                Out(QStringLiteral("%1  %2 bytes").arg(f.filePath()).arg(f.size()));
+        }
+    }
+    return out.ok() ? 0 : 1;
+}
+
+int CmdDiscover(QStringList args) {
+    bool ok = true;
+    const QString udp = TakeOption(args, QStringLiteral("--udp"), {}, &ok);
+    const QString range = TakeOption(args, QStringLiteral("--udp-range"), {}, &ok);
+    const QString serial = TakeOption(args, QStringLiteral("--serial"), {}, &ok);
+    const QString interfaceName = TakeOption(args, QStringLiteral("--interface"), {}, &ok);
+    const QString from = TakeOption(args, QStringLiteral("--from"), QStringLiteral("1"), &ok);
+    const QString to = TakeOption(args, QStringLiteral("--to"), QStringLiteral("10"), &ok);
+    const auto localPort = IntOption(args, QStringLiteral("--local-port"), 11024);
+    if (!ok || !localPort || !args.isEmpty() ||
+        (!udp.isEmpty()) + (!range.isEmpty()) + (!serial.isEmpty()) != 1) {
+        Err(QString::fromLatin1(kDiscoverUsage));
+        return 2;
+    }
+    Session s = MakeSession();
+    const LabelTables& labels = s.labels;
+    CommContext ctx;
+    SetWaitTimes(s, ctx);
+    InterruptScope interrupt;
+    const CancelCheck cancelled = [] { return interrupted != 0; };
+    const FoundCallback found = [](const QString& line) { Out(line); };
+
+    int count = 0;
+    if (!serial.isEmpty()) {
+        QList<SerialScanPort> ports;
+        if (serial == QLatin1String("all")) {
+            for (const ComPortEntry& e : ListComPorts(ctx.SettingsFile))
+                ports.append({e.number, e.device});
+        } else {
+            // A port number ("3", "COM3") goes through the port list, anything
+            // else is a device path.
+            const QString digits = serial.startsWith(QLatin1String("com"), Qt::CaseInsensitive)
+                                       ? serial.mid(3)
+                                       : serial;
+            const std::optional<int> number = ParseInt32(digits);
+            if (number && *number > 0) {
+                const QString device = ComPortDevice(*number, ctx.SettingsFile);
+                if (!device.isEmpty())
+                    ports.append({*number, device});
+            } else {
+                ports.append({0, serial});
+            }
+        }
+        if (ports.isEmpty()) {
+            Err(labels.Text(Lan::LanCheckscrstr, 11).trimmed());
+            return 1;
+        }
+        const int first = ScanAddressFromText(from);
+        const int last = ScanAddressFromText(to);
+        for (const SerialScanPort& port : ports)
+            count += static_cast<int>(ScanComPort(ctx, port, first, last, found, cancelled).size());
+    } else {
+        NetworkScanRequest request;
+        request.text = range.isEmpty() ? udp : range;
+        request.range = !range.isEmpty();
+        request.localPort = *localPort;
+        request.interfaceName = interfaceName;
+        request.found = found;
+        request.cancelled = cancelled;
+        const NetworkScanOutcome out = ScanIpAddresses(ctx, labels, request);
+        if (out.code < 0) {
+            Err(out.message.trimmed());
+            return 2;
+        }
+        if (out.move == AddressMove::Moved)
+            Err(QStringLiteral("Searched with the temporary address %1 on %2 (removed again).")
+                    .arg(out.temporaryAddress, out.adapter));
+        if (!out.message.isEmpty())
+            Err(out.message.trimmed());
+        if (!out.detail.isEmpty())
+            Err(QStringLiteral("(%1)").arg(out.detail));
+        count = static_cast<int>(out.found.size());
+    }
+    if (interrupted)
+        Err(QStringLiteral("Interrupted."));
+    if (count == 0) {
+        Err(labels.Text(Lan::LanCheckscrstr, 8).trimmed());
+        return 1;
+    }
+    return 0;
+}
+
+} // namespace quorlin::cli

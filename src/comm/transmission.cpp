@@ -1,0 +1,555 @@
+#include "transmission.h"
+
+#include "comsenddata.h"
+#include "picturedata.h"
+#include "protocolconstants.h"
+#include "udpsenddata.h"
+
+#include "render/clockfieldops.h"
+#include "render/pictodata.h"
+#include "render/renderitem.h"
+
+#include <algorithm>
+
+namespace quorlin {
+namespace {
+
+// Working UDP wait time during a picture transfer.
+constexpr int kPictureUdpWaitMs = 3000;
+
+// Wire sizes of the two framings.
+constexpr int kWakeUpBytes = 4;
+constexpr int kHeaderBytes = 7;
+constexpr int kFrameOverhead = 5;           // number, length, check byte
+constexpr int kPictureDescriptorBytes = 16; // also the clock descriptor
+constexpr int kListDescriptorBytes = 10;
+constexpr int kUdpCommandBytes = 19;
+constexpr int kUdpFrameOverhead = 4; // number, length
+
+// Estimated waits: a serial answer ends after about 20 ms of silence, and
+// the line is drained (up to three 10 ms polls) before every wake-up; a
+// network answer from a controller on the local network takes about 1 ms.
+constexpr int kSerialAnswerMs = 20;
+constexpr int kSerialDrainMs = 30;
+constexpr int kUdpAnswerMs = 1;
+
+const QString& Label(const Session& s, Lan table, int i) {
+    return s.labels.Text(table, i);
+}
+QString Working(const Session& s) {
+    return Label(s, Lan::LanShowMessageStr0, 1);
+}
+QString Preparing(const Session& s) {
+    return Label(s, Lan::LanShowMessageStr0, 16);
+}
+QString PageWord(const Session& s) {
+    return Label(s, Lan::LanShowMessageStr0, 0);
+}
+QString SendFailedWord(const Session& s) {
+    return Label(s, Lan::LanShowMessageStr2, 1);
+}
+QString DataSendFailed(const Session& s) {
+    return Label(s, Lan::LanShowMessageStr2, 2);
+}
+QString DataSendSucceeded(const Session& s) {
+    return Label(s, Lan::LanShowMessageStr1, 2);
+}
+
+void Tell(const SendEnv& env, const QString& text) {
+    if (env.status)
+        env.status(text);
+}
+
+void Message(const SendEnv& env, const QString& text) {
+    if (env.message)
+        env.message(text);
+}
+
+void AddStatusLine(SendEnv& env, const QString& line) {
+    env.sendStatus.append(line);
+    Tell(env, line);
+}
+
+TGroupParam* GroupAt(Session& s, int group) {
+    return group >= 0 && group < s.project.groups.size() ? &s.project.groups[group] : nullptr;
+}
+const TGroupParam* GroupAt(const Session& s, int group) {
+    return group >= 0 && group < s.project.groups.size() ? &s.project.groups[group] : nullptr;
+}
+
+// The screen's link; the export files take the serial protocol.
+ScreenLink LinkFor(const CommContext& ctx, const TScrParam& screen) {
+    ScreenLink l = LinkOfScreen(screen.SendParam, ctx);
+    if (ctx.usb.IsOn())
+        l.network = false;
+    return l;
+}
+
+int MaxListBlock(const ScreenLink& l) {
+    return l.network ? kUdpMaxListBlock : kSerialMaxListBlock;
+}
+
+int Planes(const TScrParam& screen) {
+    return screen.CardParam.ScrColorSign + 1;
+}
+int Selector(const TScrParam& screen) {
+    return LayoutSelector(ModelCode(screen.CardParam.ScrCardMode));
+}
+
+// Chunks of one picture, as the protocols count them.
+int PictureChunks(int width, int height, int planes, int selector) {
+    const qint64 rowBytes = (width - 1) / 8 + 1;
+    qint64 bytes = 0;
+    if (selector == 3)
+        bytes = qint64(height) * 8 * planes * rowBytes;
+    else if (selector == 4)
+        bytes = qint64(height) * 5 * planes * rowBytes;
+    else
+        bytes = qint64(height) * planes * (width / 8);
+    return static_cast<int>(std::max<qint64>(1, (bytes - 1) / kPictureChunkSize + 1));
+}
+
+qint64 PictureWireBytes(bool network, int chunks) {
+    if (network)
+        return kUdpCommandBytes + qint64(chunks) * (kPictureChunkSize + kUdpFrameOverhead);
+    return kWakeUpBytes + kHeaderBytes + kPictureDescriptorBytes +
+           qint64(chunks) * (kPictureChunkSize + kFrameOverhead);
+}
+
+// The records of an item's clock set in sending order: digital fields, then
+// analogue ones, each in slot order.
+QList<QByteArray> ClockRecords(const Session& s, const TItemParam& item, int firstPicture) {
+    int digital = 0, analogue = 0;
+    for (const TClockFieldPage& f : item.clocks)
+        ++(f.ClockClass == 1 ? analogue : digital);
+    QList<QByteArray> records;
+    for (const TClockFieldPage& f : item.clocks)
+        if (f.ClockClass == 0)
+            records.append(
+                EncodeClockRecord(f, digital, firstPicture,
+                                  ClockFormatForController(f.text, f.ClockType, s.Language)));
+    for (const TClockFieldPage& f : item.clocks)
+        if (f.ClockClass == 1)
+            records.append(EncodeAnalogClockRecord(f, analogue, firstPicture));
+    return records;
+}
+
+qint64 ClockSetWireBytes(bool network, const QList<QByteArray>& records) {
+    qint64 bytes =
+        network ? kUdpCommandBytes : kWakeUpBytes + kHeaderBytes + kPictureDescriptorBytes;
+    for (const QByteArray& r : records)
+        bytes += network ? UdpAdjustClockRecord(r).size() + kUdpFrameOverhead
+                         : r.size() + kFrameOverhead;
+    return bytes;
+}
+
+qint64 ListWireBytes(bool network, const ProgrammeList& list) {
+    qint64 bytes = network ? kUdpCommandBytes : kWakeUpBytes + kHeaderBytes + kListDescriptorBytes;
+    for (const QByteArray& b : list.blocks)
+        bytes += b.size() + (network ? kUdpFrameOverhead : kFrameOverhead);
+    return bytes;
+}
+
+// Refuses a list with a block that one data frame cannot carry.
+bool ListFits(SendEnv& env, const TGroupParam& g, const ProgrammeList& list, const ScreenLink& l) {
+    const OversizedBlock big = FindOversizedBlock(g, list, MaxListBlock(l));
+    if (big.block < 0)
+        return true;
+    const Session& s = env.session;
+    QString where = g.GroupName;
+    if (big.page >= 0)
+        where += QLatin1Char(' ') + g.pages[big.page].pagename;
+    if (big.area >= 0)
+        where += QLatin1Char(' ') + Label(s, Lan::LanPageStr, 3) + QString::number(big.area + 1);
+    Message(env, QStringLiteral("%1: the programme list needs %2 bytes here, more than one frame "
+                                "carries (%3); nothing was sent.")
+                     .arg(where)
+                     .arg(big.bytes)
+                     .arg(MaxListBlock(l)));
+    return false;
+}
+
+int TransferList(SendEnv& env, const ScreenLink& l, const ProgrammeList& list) {
+    CommContext& ctx = env.comm;
+    if (l.network)
+        return UdpSendList(ctx, l.udp, list.c0, list.c1, list.c2, list.BlockLengths(),
+                           list.Bytes());
+    return ComSendList(ctx, l.serial, list.c0, list.c1, list.c2, list.blocks);
+}
+
+void Report(SendEnv& env, const TScrParam& screen, int number, int total, bool clockSet,
+            qint64 bytes, qint64& sent, int result) {
+    sent += bytes;
+    if (env.progress)
+        env.progress({screen.ScrName, number, total, clockSet, bytes, sent, result});
+}
+
+} // namespace
+
+RenderContext RenderContextFor(const Session& s, const CommContext& ctx) {
+    RenderContext rc = RenderContextOf(s);
+    rc.Now = ctx.Now;
+    return rc;
+}
+
+void RecountFrames(const RenderContext& rc, TGroupParam& g) {
+    for (TPageParam& p : g.pages)
+        for (TItemScrParam& a : p.areas)
+            for (TItemParam& item : a.items)
+                item.txtPageCount = ItemFrameCount(rc, g, p, a, item) - 1;
+}
+
+int CheckGroupForSend(SendEnv& env, int group, int screen) {
+    const Session& s = env.session;
+    const TGroupParam* g = GroupAt(s, group);
+    if (!g)
+        return -1;
+    for (const TPageParam& p : g->pages)
+        for (int a = 0; a < p.itemscrcount(); ++a)
+            if (p.areas[a].Width % 8 != 0) {
+                Message(env, g->GroupName + QLatin1Char(' ') + p.pagename + QLatin1Char(' ') +
+                                 Label(s, Lan::LanPageStr, 3) + QString::number(a + 1) +
+                                 Label(s, Lan::LanShowMessageStr0, 10));
+                return -1;
+            }
+    auto differs = [&](const TScrParam& scr) {
+        return scr.CardParam.ScrWidth != g->width || scr.CardParam.ScrHeight != g->height;
+    };
+    if (screen == -1) {
+        for (const TScrParam& scr : g->screens)
+            if (differs(scr)) {
+                Message(env, scr.ScrName + Label(s, Lan::LanShowMessageStr0, 12));
+                return -1;
+            }
+    } else if (const TScrParam* scr = g->screens.at(screen); scr && differs(*scr)) {
+        Message(env, Label(s, Lan::LanShowMessageStr0, 11));
+        return -1;
+    }
+    return 0;
+}
+
+int PictureNumber(const TGroupParam& g, int page, int frame, int item, int area) {
+    return PictureNumbers(g).Number(page, area, item, frame);
+}
+
+int SendPicture(SendEnv& env, const PictureNumbers& numbers, int group, int screen, int frame,
+                int item, int area, int page) {
+    if (group < 0 || screen < 0 || frame < 0 || item < 0 || area < 0 || page < 0)
+        return -1;
+    Session& s = env.session;
+    const TGroupParam* g = GroupAt(s, group);
+    const TScrParam* scr = g ? g->screens.at(screen) : nullptr;
+    const TPageParam* p = g ? g->pages.at(page) : nullptr;
+    const TItemScrParam* a = p ? p->areas.at(area) : nullptr;
+    const TItemParam* it = a ? a->items.at(item) : nullptr;
+    if (!scr || !it)
+        return -1;
+    if (it->ItemType > 2)
+        return 0;
+    CommContext& ctx = env.comm;
+    const RenderContext rc = RenderContextFor(s, ctx);
+    QImage picture = RenderItemFrame(rc, *g, *p, *a, *it, frame);
+    const int n = numbers.Number(page, area, item, frame);
+    // The clock fields belong to the first picture of their item.
+    if (item == 0 && frame == 0)
+        DrawClockFieldsOver(rc, *g, *p, *a, *it, true, &picture);
+    const ScreenLink l = LinkFor(ctx, *scr);
+    if (!l.network)
+        return ComSendPicture(ctx, l.serial, picture, picture.width(), picture.height(),
+                              Planes(*scr), Selector(*scr), n, numbers.Total());
+    ctx.UdpWaitTime = kPictureUdpWaitMs;
+    const int r = UdpSendPicture(ctx, l.udp, n, numbers.Total(), picture, picture.width(),
+                                 picture.height(), Planes(*scr), Selector(*scr));
+    ctx.UdpWaitTime = ctx.ConfiguredUdpWaitTime;
+    return r;
+}
+
+int SendClockSet(SendEnv& env, const PictureNumbers& numbers, int group, int screen, int item,
+                 int area, int page) {
+    Session& s = env.session;
+    const TGroupParam* g = GroupAt(s, group);
+    const TScrParam* scr = g ? g->screens.at(screen) : nullptr;
+    const TPageParam* p = g ? g->pages.at(page) : nullptr;
+    const TItemScrParam* a = p ? p->areas.at(area) : nullptr;
+    const TItemParam* it = a ? a->items.at(item) : nullptr;
+    if (!scr || !it)
+        return -1;
+    const QList<QByteArray> records = ClockRecords(s, *it, numbers.Number(page, area, item, 0));
+    const int clockSet = numbers.Number(page, area, item, PictureNumbers::kClockSetFrame);
+    CommContext& ctx = env.comm;
+    const ScreenLink l = LinkFor(ctx, *scr);
+    for (int i = 0; i < records.size(); ++i) {
+        const int r = l.network ? UdpSendClockRecord(ctx, l.udp, kUdpCommandPort, records[i], i + 1,
+                                                     it->ClockCount(), numbers.Total(), clockSet)
+                                : ComSendClockRecord(ctx, l.serial, numbers.Total(), clockSet,
+                                                     it->ClockCount(), i + 1, records[i]);
+        if (r < 0)
+            return r;
+    }
+    return 0;
+}
+
+int SendList(SendEnv& env, int group, int screen) {
+    if (screen < 0)
+        return -1;
+    const TGroupParam* g = GroupAt(env.session, group);
+    const TScrParam* scr = g ? g->screens.at(screen) : nullptr;
+    if (!scr)
+        return -1;
+    const ScreenLink l = LinkFor(env.comm, *scr);
+    const ProgrammeList list = BuildProgrammeList(*g, PictureNumbers(*g));
+    if (!ListFits(env, *g, list, l))
+        return kListBlockTooLong;
+    const int r = TransferList(env, l, list);
+    if (env.refreshPanels)
+        env.refreshPanels();
+    return r;
+}
+
+int SendScreen(SendEnv& env, int group, int screen) {
+    if (screen < 0)
+        return -1;
+    Session& s = env.session;
+    TGroupParam* g = GroupAt(s, group);
+    const TScrParam* scr = g ? g->screens.at(screen) : nullptr;
+    if (!scr)
+        return -1;
+    CommContext& ctx = env.comm;
+    RecountFrames(RenderContextFor(s, ctx), *g);
+    if (g->PageCount() == 0)
+        return 0;
+    Tell(env, Preparing(s));
+    const PictureNumbers numbers(*g);
+    const int total = numbers.Total();
+    const ScreenLink l = LinkFor(ctx, *scr);
+    const ProgrammeList list = BuildProgrammeList(*g, numbers);
+    const QString prefix = g->GroupName + QStringLiteral("  ") + scr->ScrName;
+    if (!ListFits(env, *g, list, l)) {
+        AddStatusLine(env, prefix + SendFailedWord(s));
+        return kListBlockTooLong;
+    }
+
+    qint64 sent = 0;
+    auto failed = [&](int number, int r) {
+        AddStatusLine(env, prefix + QLatin1Char(' ') + QString::number(number) + PageWord(s) +
+                               SendFailedWord(s));
+        return r;
+    };
+    auto working = [&](int number) {
+        Tell(env, Working(s) + QStringLiteral("  ") + scr->ScrName + QLatin1Char(' ') +
+                      QString::number(number) + PageWord(s));
+    };
+
+    for (const PictureNumbers::Picture& pic : numbers.Pictures()) {
+        working(pic.number);
+        const int r =
+            SendPicture(env, numbers, group, screen, pic.frame, pic.item, pic.area, pic.page);
+        const TItemParam& it = g->pages[pic.page].areas[pic.area].items[pic.item];
+        const qint64 bytes =
+            it.ItemType > 2
+                ? 0
+                : PictureWireBytes(
+                      l.network, PictureChunks(it.Width, it.Height, Planes(*scr), Selector(*scr)));
+        Report(env, *scr, pic.number, total, false, r < 0 ? 0 : bytes, sent, r);
+        if (r < 0)
+            return failed(pic.number, r);
+    }
+
+    for (int p = 0; p < g->PageCount(); ++p)
+        for (int a = 0; a < g->pages[p].itemscrcount(); ++a)
+            for (int i = 0; i < g->pages[p].areas[a].itemcount(); ++i) {
+                const int number = numbers.Number(p, a, i, PictureNumbers::kClockSetFrame);
+                working(number);
+                const int r = SendClockSet(env, numbers, group, screen, i, a, p);
+                const TItemParam& it = g->pages[p].areas[a].items[i];
+                if (it.ClockCount() > 0) {
+                    const qint64 bytes = ClockSetWireBytes(
+                        l.network, ClockRecords(s, it, numbers.Number(p, a, i, 0)));
+                    Report(env, *scr, number, total, true, r < 0 ? 0 : bytes, sent, r);
+                }
+                if (r < 0)
+                    return failed(number, r);
+            }
+
+    const int r = TransferList(env, l, list);
+    if (env.refreshPanels)
+        env.refreshPanels();
+    if (r < 0) {
+        AddStatusLine(env, prefix + SendFailedWord(s));
+        return r;
+    }
+    return 0;
+}
+
+int SendGroup(SendEnv& env, int group) {
+    const TGroupParam* g = GroupAt(env.session, group);
+    if (!g)
+        return -1;
+    int first = 0;
+    for (int i = 0; i < g->ScrCount(); ++i) {
+        const int r = SendScreen(env, group, i);
+        if (r < 0 && first == 0)
+            first = r;
+    }
+    return first;
+}
+
+namespace {
+
+// Group outcome: the whole send-status list when anything failed.
+void FinishGroupStatus(SendEnv& env, CommandOutcome& out) {
+    const Session& s = env.session;
+    if (out.code != 0)
+        out.status =
+            env.sendStatus.isEmpty() ? DataSendFailed(s) : env.sendStatus.join(QLatin1Char('\n'));
+    else
+        out.status = DataSendSucceeded(s);
+    Tell(env, out.status);
+}
+
+void FinishScreenStatus(SendEnv& env, CommandOutcome& out) {
+    out.status = out.code < 0 ? DataSendFailed(env.session) : DataSendSucceeded(env.session);
+    Tell(env, out.status);
+}
+
+// The current group, with the first screen made current when none is.
+TGroupParam* GroupForCommand(Session& s) {
+    TGroupParam* g = s.CurrentGroup();
+    if (g && g->ScrCount() > 0 && s.cursor.CurScreen < 0)
+        s.cursor.CurScreen = 0;
+    return g;
+}
+
+void ApplyPending(SendEnv& env) {
+    if (env.applyPendingEdits)
+        env.applyPendingEdits();
+}
+
+} // namespace
+
+CommandOutcome SendCurrentScreen(SendEnv& env) {
+    env.sendStatus.clear();
+    CommandOutcome out;
+    Session& s = env.session;
+    if (!GroupForCommand(s))
+        return out;
+    out.ran = true;
+    const int group = s.cursor.CurGroup, screen = s.cursor.CurScreen;
+    if (CheckGroupForSend(env, group, screen) < 0) {
+        out.code = -1;
+        return out;
+    }
+    ApplyPending(env);
+    Tell(env, Working(s));
+    out.code = SendScreen(env, group, screen);
+    FinishScreenStatus(env, out);
+    return out;
+}
+
+CommandOutcome SendCurrentGroup(SendEnv& env) {
+    env.sendStatus.clear();
+    CommandOutcome out;
+    Session& s = env.session;
+    if (!s.CurrentGroup())
+        return out;
+    out.ran = true;
+    const int group = s.cursor.CurGroup;
+    if (CheckGroupForSend(env, group, -1) < 0) {
+        out.code = -1;
+        return out;
+    }
+    Tell(env, Working(s));
+    out.code = SendGroup(env, group);
+    FinishGroupStatus(env, out);
+    return out;
+}
+
+CommandOutcome SendAllGroups(SendEnv& env) {
+    env.sendStatus.clear();
+    CommandOutcome out;
+    out.ran = true;
+    Session& s = env.session;
+    const int groups = static_cast<int>(s.project.groups.size());
+    for (int g = 0; g < groups; ++g)
+        if (CheckGroupForSend(env, g, -1) < 0) {
+            out.code = -1;
+            return out;
+        }
+    Tell(env, Working(s));
+    for (int g = 0; g < groups; ++g) {
+        const int r = SendGroup(env, g);
+        if (r < 0 && out.code == 0)
+            out.code = r;
+    }
+    FinishGroupStatus(env, out);
+    return out;
+}
+
+CommandOutcome SendPlan(SendEnv& env) {
+    CommandOutcome out;
+    Session& s = env.session;
+    if (!GroupForCommand(s))
+        return out;
+    out.ran = true;
+    const int group = s.cursor.CurGroup, screen = s.cursor.CurScreen;
+    if (CheckGroupForSend(env, group, screen) < 0) {
+        out.code = -1;
+        return out;
+    }
+    ApplyPending(env);
+    out.code = SendList(env, group, screen);
+    FinishScreenStatus(env, out);
+    return out;
+}
+
+SendEstimate EstimateSend(const Session& s, const CommContext& ctx, int group, int screen,
+                          bool listOnly) {
+    SendEstimate e;
+    const TGroupParam* g = GroupAt(s, group);
+    const TScrParam* scr = g ? g->screens.at(screen) : nullptr;
+    if (!scr || g->PageCount() == 0)
+        return e;
+    const ScreenLink l = LinkFor(ctx, *scr);
+    e.network = l.network;
+    e.baud = l.serial.baud > 0 ? l.serial.baud : 38400;
+    const PictureNumbers numbers(*g);
+    int transfers = 0; // each starts with a wake-up and a drained line
+    if (!listOnly) {
+        for (const PictureNumbers::Picture& pic : numbers.Pictures()) {
+            const TItemParam& it = g->pages[pic.page].areas[pic.area].items[pic.item];
+            if (it.ItemType > 2)
+                continue;
+            const int chunks = PictureChunks(it.Width, it.Height, Planes(*scr), Selector(*scr));
+            ++e.pictures;
+            ++transfers;
+            e.bytes += PictureWireBytes(l.network, chunks);
+            e.answers += (l.network ? 1 : 3) + chunks;
+        }
+        for (const PictureNumbers::ClockSet& set : numbers.ClockSets()) {
+            const TItemParam& it = g->pages[set.page].areas[set.area].items[set.item];
+            const QList<QByteArray> records =
+                ClockRecords(s, it, numbers.Number(set.page, set.area, set.item, 0));
+            if (records.isEmpty())
+                continue;
+            ++e.clockSets;
+            ++transfers;
+            e.clockRecords += static_cast<int>(records.size());
+            e.bytes += ClockSetWireBytes(l.network, records);
+            e.answers += (l.network ? 1 : 3) + static_cast<int>(records.size());
+        }
+    }
+    const ProgrammeList list = BuildProgrammeList(*g, numbers);
+    e.listBlocks = static_cast<int>(list.blocks.size());
+    ++transfers;
+    e.bytes += ListWireBytes(l.network, list);
+    e.answers += (l.network ? 1 : 3) + e.listBlocks;
+    if (l.network) {
+        e.answerMs = qint64(e.answers) * kUdpAnswerMs;
+    } else {
+        e.lineMs = e.bytes * 10 * 1000 / e.baud;
+        e.answerMs = qint64(e.answers) * kSerialAnswerMs + qint64(transfers) * kSerialDrainMs;
+    }
+    return e;
+}
+
+} // namespace quorlin

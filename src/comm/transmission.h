@@ -1,0 +1,126 @@
+#pragma once
+
+#include "commcontext.h"
+#include "controlcommands.h"
+#include "programmelist.h"
+
+#include "model/session.h"
+#include "render/rendercontext.h"
+
+#include <QString>
+#include <QStringList>
+
+#include <functional>
+
+namespace quorlin {
+
+// Sending a programme: every used frame of every item as a numbered picture,
+// the clock sets, then the programme list, to one screen after another.
+// While ctx.usb is on, every screen takes the serial protocol, which writes
+// the stream into the export files instead of the line.
+
+// A programme-list block does not fit one data frame (4091 bytes on the
+// serial line and in the export files, 4093 on the network); nothing was sent.
+inline constexpr int kListBlockTooLong = -9001;
+
+struct SendProgress {
+    QString screen;
+    int number = 0; // picture or clock set number
+    int total = 0;  // the group's picture total
+    bool clockSet = false;
+    qint64 bytes = 0;     // what this transfer put on the wire
+    qint64 sentBytes = 0; // the screen's bytes so far, this transfer included
+    int result = 0;       // the transfer's result
+};
+using ProgressCallback = std::function<void(const SendProgress&)>;
+using MessageCallback = std::function<void(const QString&)>;
+
+// What a send works with besides the indexes: the session, the link
+// settings, the front end's callbacks and the send-status list.
+struct SendEnv {
+    SendEnv(Session& s, CommContext& c, StatusCallback st = {}, ProgressCallback pr = {},
+            MessageCallback m = {}, std::function<void()> apply = {},
+            std::function<void()> refresh = {}, QStringList lines = {})
+        : session(s), comm(c), status(std::move(st)), progress(std::move(pr)),
+          message(std::move(m)), applyPendingEdits(std::move(apply)),
+          refreshPanels(std::move(refresh)), sendStatus(std::move(lines)) {}
+
+    Session& session;
+    CommContext& comm;
+    // The status bar; the window processes pending messages in it.
+    StatusCallback status;
+    // After every picture and clock set transfer.
+    ProgressCallback progress;
+    // Refusals, shown in a message box.
+    MessageCallback message;
+    // Applies the text editor's pending text before a send from the window.
+    std::function<void()> applyPendingEdits;
+    // Refreshes the editor panels after a list transfer.
+    std::function<void()> refreshPanels;
+    // The send-status list: one line per failed screen.
+    QStringList sendStatus;
+};
+
+RenderContext RenderContextFor(const Session& s, const CommContext& ctx);
+
+// Stores every item's frame count - 1 in txtPageCount, as its renderer counts it.
+void RecountFrames(const RenderContext& rc, TGroupParam& g);
+
+// 0 when the group may be sent to `screen` (-1: every screen of it), or -1
+// after a message: an area width that is not a multiple of 8, or a screen
+// whose card size differs from the group size.
+int CheckGroupForSend(SendEnv& env, int group, int screen);
+
+// The number of `frame` (PictureNumbers::kClockSetFrame: the item's clock
+// set) by the group's counting order; T when nothing matches.
+int PictureNumber(const TGroupParam& g, int page, int frame, int item, int area);
+
+// One frame of one item: rendered, with the clock fields drawn into frame 0
+// of an area's first item, converted for the screen's controller and
+// transferred. 0 (also for item types that send nothing) or the transfer's
+// negative result; -1 for an index that names nothing.
+int SendPicture(SendEnv& env, const PictureNumbers& numbers, int group, int screen, int frame,
+                int item, int area, int page);
+// The clock records of one item, digital fields first, with frame numbers 1,
+// 2, ...; 0 for an item without clock fields.
+int SendClockSet(SendEnv& env, const PictureNumbers& numbers, int group, int screen, int item,
+                 int area, int page);
+// The programme list with the stored frame counts; -1 for a screen index
+// below 0, kListBlockTooLong after a message.
+int SendList(SendEnv& env, int group, int screen);
+// Recounts the frames, then sends pictures, clock sets and list. A failure
+// ends the screen's send and adds its line to the send-status list.
+int SendScreen(SendEnv& env, int group, int screen);
+// Every screen of the group; a failing screen does not stop the others. The
+// first negative result, or 0.
+int SendGroup(SendEnv& env, int group);
+
+// The send commands of the window, on the selection cursor. `ran` is false
+// when there is no current group; a refused check gives code -1 and no
+// status (its message went to env.message).
+CommandOutcome SendCurrentScreen(SendEnv& env);
+CommandOutcome SendCurrentGroup(SendEnv& env);
+CommandOutcome SendAllGroups(SendEnv& env);
+// Only the programme list of the current screen, with the stored frame counts.
+CommandOutcome SendPlan(SendEnv& env);
+
+// How much a send of one screen puts on the wire, with the stored frame
+// counts (RecountFrames first for a full send). The time is the line time at
+// the screen's baud rate plus the waits for the acknowledgements.
+struct SendEstimate {
+    bool network = false;
+    int baud = 0;
+    int pictures = 0;
+    int clockSets = 0;
+    int clockRecords = 0;
+    int listBlocks = 0;
+    qint64 bytes = 0;    // bytes written to the line, or datagram bytes sent
+    int answers = 0;     // acknowledgements waited for
+    qint64 lineMs = 0;   // bytes x 10 / baud (serial)
+    qint64 answerMs = 0; // the acknowledgement waits
+    qint64 Milliseconds() const { return lineMs + answerMs; }
+};
+SendEstimate EstimateSend(const Session& s, const CommContext& ctx, int group, int screen,
+                          bool listOnly);
+
+} // namespace quorlin

@@ -1,0 +1,122 @@
+#pragma once
+
+#include "model/treeedit.h"
+
+#include <QImage>
+#include <QPoint>
+#include <QWidget>
+
+#include <array>
+
+class QMenu;
+
+namespace quorlin {
+
+struct Session;
+class PageCanvas;
+
+// One area of the page: a picture of the area's size less one pixel column
+// and row, so that neighbours stay apart by a black line.
+class AreaPicture : public QWidget {
+    Q_OBJECT
+public:
+    AreaPicture(PageCanvas* canvas, int index);
+    void setPicture(const QImage& picture);
+    const QImage& picture() const { return picture_; }
+
+protected:
+    void paintEvent(QPaintEvent*) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+
+private:
+    PageCanvas* canvas_;
+    int index_;
+    QImage picture_;
+};
+
+// The drag handle of one split line.
+class SplitHandle : public QWidget {
+    Q_OBJECT
+public:
+    SplitHandle(PageCanvas* canvas, int index);
+
+protected:
+    void paintEvent(QPaintEvent*) override;
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+
+private:
+    PageCanvas* canvas_;
+    int index_;
+};
+
+// The black preview panel `ScrPanel`: the current page at LED pixel size,
+// every LED pixel drawn as a zoom x zoom square. All coordinates the model
+// sees stay in LED pixels.
+class PageCanvas : public QWidget {
+    Q_OBJECT
+public:
+    static constexpr int kMaxZoom = 8;
+
+    PageCanvas(Session& session, QWidget* parent = nullptr);
+
+    int zoom() const { return zoom_; }
+    void setZoom(int zoom);
+    // The panel's size in LED pixels.
+    void SetLedSize(int width, int height);
+    QSize ledSize() const { return ledSize_; }
+
+    // Empties the canvas: no area pictures, no handles.
+    void ClearCanvas();
+    void DrawPageLayout();
+    void RefreshPagePreview();
+
+    AreaPicture* areaPicture(int i) const;
+    SplitHandle* splitHandle(int i) const;
+    QMenu* splitMenu() const { return PopupMenu1_; }
+
+    // Mouse handlers of the area pictures and split handles.
+    void AreaClick(int area);
+    void AreaMouseUp(int area, Qt::MouseButton button);
+    void SplitMouseDown(int k, QPoint globalPos);
+    void SplitMouseMove(int k, QPoint globalPos);
+    void SplitMouseUp(int k, QPoint globalPos);
+    bool dragging() const { return dragging_; }
+
+signals:
+    // The selection moved to an area (tree and panels follow).
+    void areaSelected();
+    // The split menu split the current area.
+    void layoutChanged();
+    // The split box shows line k at (x, y) while it is dragged.
+    void splitDragShown(int k, int x, int y);
+    // A split line was dropped and the areas derived again.
+    void splitDropped();
+
+private:
+    void PlaceArea(int i);
+    QImage NumberedBlank(int i, int width, int height) const;
+    void DrawNumber(QImage& image, int i) const;
+    QImage RenderAreaContent(int i, bool allClockFields) const;
+    void SplitArea(bool leftRight);
+    int DragPosition(int k, QPoint globalPos) const;
+
+    Session& s_;
+    int zoom_ = 1;
+    QSize ledSize_;
+    std::array<AreaPicture*, 32> areas_{};
+    std::array<SplitHandle*, 31> handles_{};
+    QMenu* PopupMenu1_;
+    // What the pictures show, so that the fast path only runs over a drawn page.
+    int drawnGroup_ = -1;
+    int drawnPage_ = -1;
+
+    bool dragging_ = false;
+    QPoint dragStart_;
+    int dragLeft_ = 0;
+    int dragTop_ = 0;
+    SplitDragBounds bounds_;
+};
+
+} // namespace quorlin

@@ -1,0 +1,39 @@
+#include "scrsendstatuspanel.h"
+
+#include <QHBoxLayout>
+#include <QListWidget>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+namespace quorlin {
+
+ScrSendStatusPanel::ScrSendStatusPanel(QWidget* parent) : QWidget(parent) {
+    setObjectName(QStringLiteral("ScrSendStatusPanel"));
+    setAttribute(Qt::WA_StyledBackground);
+    auto* col = new QVBoxLayout(this);
+    listscrsendstatus_ = new QListWidget(this);
+    listscrsendstatus_->setObjectName(QStringLiteral("listscrsendstatus"));
+    col->addWidget(listscrsendstatus_);
+    auto* buttons = new QHBoxLayout;
+    auto* Button7 = new QPushButton(QStringLiteral("清空"), this);
+    Button7->setObjectName(QStringLiteral("Button7"));
+    auto* Button8 = new QPushButton(QStringLiteral("退出"), this);
+    Button8->setObjectName(QStringLiteral("Button8"));
+    buttons->addStretch();
+    buttons->addWidget(Button7);
+    buttons->addWidget(Button8);
+    col->addLayout(buttons);
+    connect(Button7, &QPushButton::clicked, listscrsendstatus_, &QListWidget::clear);
+    connect(Button8, &QPushButton::clicked, this, &ScrSendStatusPanel::closeRequested);
+    setFixedSize(460, 220);
+}
+
+void ScrSendStatusPanel::AddStatus(const QString& line) {
+    listscrsendstatus_->addItem(line);
+}
+
+int ScrSendStatusPanel::statusCount() const {
+    return listscrsendstatus_->count();
+}
+
+} // namespace quorlin

@@ -1,0 +1,25 @@
+#pragma once
+
+#include <QWidget>
+
+class QListWidget;
+
+namespace quorlin {
+
+// The list of send results, shown by a click on the status bar.
+class ScrSendStatusPanel : public QWidget {
+    Q_OBJECT
+public:
+    explicit ScrSendStatusPanel(QWidget* parent = nullptr);
+
+    void AddStatus(const QString& line);
+    int statusCount() const;
+
+signals:
+    void closeRequested();
+
+private:
+    QListWidget* listscrsendstatus_;
+};
+
+} // namespace quorlin

@@ -1,0 +1,373 @@
+// quorlin-cli send against quorlin-sim, over loopback UDP and the simulator's
+// pseudo-terminal.
+#include "simprocess.h"
+
+#include "model/projectfile.h"
+#include "model/projectops.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include <functional>
+
+using namespace quorlin;
+
+namespace {
+
+// Rich text in "Terminal" 12 pt: five lines make three sub-pages of a 64 x 40 area.
+const char kFiveLines[] = "{\\rtf1\\ansi{\\fonttbl{\\f0\\fmodern Terminal;}}"
+                          "{\\colortbl;\\red255\\green0\\blue0;}\\f0\\fs24\\cf1 "
+                          "A\\par B\\par C\\par D\\par E}";
+
+// A GIF of `frames` 1 x 1 frames in red, green and blue.
+QByteArray TinyGif(int frames) {
+    QByteArray gif("GIF89a");
+    gif.append(QByteArray::fromHex("01000100"
+                                   "81"
+                                   "0000"
+                                   "ff000000ff000000ffffffff"));
+    for (int i = 0; i < frames; ++i) {
+        gif.append(QByteArray::fromHex("21f904040a000000"
+                                       "2c"
+                                       "0000000001000100"
+                                       "00"));
+        // LZW, 3-bit codes: clear (4), the colour index, end (5)
+        const int bits = 4 | (i % 3) << 3 | 5 << 6;
+        gif.append(char(2));
+        gif.append(char(0x02));
+        gif.append(char(bits & 0xFF));
+        gif.append(char(bits >> 8));
+        gif.append('\0');
+    }
+    gif.append(char(0x3B));
+    return gif;
+}
+
+TItemParam TextItem(int showMode = 1) {
+    TItemParam item;
+    item.ItemName = QStringLiteral("text");
+    item.ItemType = 1;
+    item.Width = 64;
+    item.Height = 40;
+    item.Vertical = 1;
+    item.ShowMode = showMode;
+    item.text = QLatin1String(kFiveLines);
+    return item;
+}
+
+TClockFieldPage Clock(int top, const char* format) {
+    TClockFieldPage f;
+    f.ClockName = QStringLiteral("clock");
+    f.Top = top;
+    f.width = 48;
+    f.height = 16;
+    f.color = 2;
+    f.text = QLatin1String(format);
+    return f;
+}
+
+TScrParam NetworkScreen(const QString& name, const QString& ip, int localPort) {
+    TScrParam s = NewScreen(name, 64, 40);
+    // Single colour, as the simulator's default: every picture is one chunk.
+    s.CardParam.ScrColorSign = 0;
+    s.SendParam.ScrSendMode = 1;
+    s.SendParam.ScrIP = ip;
+    s.SendParam.ScrPort = localPort;
+    return s;
+}
+
+// One group "g" of one 64 x 40 page with one area holding `items`.
+struct Project {
+    QTemporaryDir dir;
+    TProject project;
+
+    explicit Project(const QList<TItemParam>& items) {
+        TGroupParam g;
+        g.GroupName = QStringLiteral("g");
+        g.width = 64;
+        g.height = 40;
+        TPageParam page;
+        page.pagename = QStringLiteral("p");
+        page.showtime = 10;
+        TItemScrParam area;
+        area.Width = 64;
+        area.Height = 40;
+        for (const TItemParam& item : items)
+            area.items.append(item);
+        page.areas.append(area);
+        g.pages.append(page);
+        project.groups.append(g);
+    }
+    TGroupParam& group() { return project.groups[0]; }
+    // The animation of the example: 4 frames, the second one unused.
+    TItemParam Animation() {
+        const QString path = dir.filePath(QStringLiteral("anim.gif"));
+        QFile f(path);
+        EXPECT_TRUE(f.open(QIODevice::WriteOnly) && f.write(TinyGif(4)) > 0);
+        TItemParam item;
+        item.ItemName = QStringLiteral("anim");
+        item.ItemType = 2;
+        item.Width = 64;
+        item.Height = 40;
+        item.ShowMode = 1;
+        item.text = path;
+        item.gammaval = QStringLiteral("1");
+        item.GifFrameStr = QStringLiteral("1,0,1,1");
+        item.GifFrameTime = QStringLiteral("100,100,100,100");
+        return item;
+    }
+    QString Write() {
+        const QString path = dir.filePath(QStringLiteral("p.qn3"));
+        QString error;
+        EXPECT_TRUE(WriteProjectFile(project, path, &error)) << error.toStdString();
+        return path;
+    }
+};
+
+bool Has(const SimProcess& sim, const QString& name) {
+    return QFileInfo::exists(QDir(sim.outDir()).filePath(name));
+}
+
+QByteArray Read(const SimProcess& sim, const QString& name) {
+    QFile f(QDir(sim.outDir()).filePath(name));
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+const QStringList kShortWait{QStringLiteral("--wait-ms"), QStringLiteral("1000")};
+
+} // namespace
+
+// The example programme: text sub-pages 1..3, animation frames 4..6, and with
+// two clock fields on the text the clock set 7 with records 1 and 2.
+struct ExampleCase {
+    const char* name;
+    bool clocks;
+    bool serial;
+    int total;
+};
+
+class SendExample : public testing::TestWithParam<ExampleCase> {};
+
+TEST_P(SendExample, PicturesClockSetAndListArrive) {
+    const ExampleCase& c = GetParam();
+    const QString address =
+        QStringLiteral("127.0.2.%1").arg(1 + (c.clocks ? 1 : 0) + (c.serial ? 2 : 0));
+    SimProcess sim(address);
+    ASSERT_TRUE(sim.started());
+    Project p({});
+    TItemParam text = TextItem();
+    if (c.clocks) {
+        text.clocks.append(Clock(0, "%h:%m"));
+        text.clocks.append(Clock(16, "%M-%d"));
+    }
+    p.group().pages[0].areas[0].items.append(text);
+    p.group().pages[0].areas[0].items.append(p.Animation());
+    p.group().screens.append(NetworkScreen(QStringLiteral("s"), address, 22101));
+    const QStringList link =
+        c.serial ? QStringList{QStringLiteral("--serial"), sim.device()}
+                 : QStringList{QStringLiteral("--udp"), address, QStringLiteral("--local-port"),
+                               QString::number(22110 + (c.clocks ? 1 : 0))};
+    const CliRun r = RunCli(QStringList{QStringLiteral("send"), p.Write()} + link + kShortWait);
+    ASSERT_EQ(r.code, 0) << r.out.toStdString() << r.err.toStdString();
+    EXPECT_TRUE(
+        r.out.contains(QStringLiteral("g / s: 6 pictures, %1 clock sets").arg(c.clocks ? 1 : 0)))
+        << r.out.toStdString();
+    for (int n = 1; n <= 6; ++n) {
+        EXPECT_TRUE(r.out.contains(QStringLiteral("picture %1/%2 s:").arg(n).arg(c.total)));
+        EXPECT_TRUE(Has(sim, QStringLiteral("picture-%1.bin").arg(n))) << n;
+    }
+    EXPECT_FALSE(Has(sim, QStringLiteral("picture-7.bin")));
+    EXPECT_TRUE(r.out.trimmed().endsWith(QStringLiteral("Data send successfully")));
+    EXPECT_EQ(Has(sim, QStringLiteral("clock-7-1.bin")), c.clocks);
+    EXPECT_EQ(Has(sim, QStringLiteral("clock-7-2.bin")), c.clocks);
+    EXPECT_EQ(r.out.contains(QStringLiteral("clock set 7/7 s:")), c.clocks);
+    // Header 14 bytes, page block 10, and the area's entries: the text (one,
+    // or the clock set and the sub-pages 2..3) and one run of the animation.
+    const QByteArray list = Read(sim, QStringLiteral("list.bin"));
+    EXPECT_EQ(list.size(), 14 + 10 + 6 * (c.clocks ? 3 : 2));
+    const char* entries =
+        c.clocks ? "000700000001 000200000002 000440006403" : "000100000003 000440006403";
+    EXPECT_EQ(list.mid(24).toHex(' '), QByteArray::fromHex(entries).toHex(' '));
+    // The simulator found nothing amiss in what it decoded.
+    EXPECT_FALSE(Read(sim, QStringLiteral("log.jsonl")).contains("warning"));
+    EXPECT_FALSE(Read(sim, QStringLiteral("list.json")).contains("problems"));
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, SendExample,
+                         testing::Values(ExampleCase{"UdpSixPictures", false, false, 6},
+                                         ExampleCase{"UdpWithClockSet", true, false, 7},
+                                         ExampleCase{"SerialWithClockSet", true, true, 7}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST(Send, SilentSecondScreenDoesNotStopTheThird) {
+    SimProcess first(QStringLiteral("127.0.2.10"));
+    SimProcess silent(QStringLiteral("127.0.2.11"), {QStringLiteral("--silent")});
+    SimProcess third(QStringLiteral("127.0.2.12"));
+    ASSERT_TRUE(first.started() && silent.started() && third.started());
+    Project p({TextItem()});
+    p.group().screens.append(
+        NetworkScreen(QStringLiteral("one"), QStringLiteral("127.0.2.10"), 22120));
+    p.group().screens.append(
+        NetworkScreen(QStringLiteral("two"), QStringLiteral("127.0.2.11"), 22121));
+    p.group().screens.append(
+        NetworkScreen(QStringLiteral("three"), QStringLiteral("127.0.2.12"), 22122));
+    const CliRun r =
+        RunCli(QStringList{QStringLiteral("send"), p.Write(), QStringLiteral("--all-screens")} +
+               kShortWait);
+    EXPECT_EQ(r.code, 1) << r.out.toStdString();
+    EXPECT_TRUE(r.out.contains(QStringLiteral("g  two 1PageSend unsuccessfully")))
+        << r.out.toStdString();
+    EXPECT_FALSE(r.out.contains(QStringLiteral("one 1Page")));
+    EXPECT_FALSE(r.out.contains(QStringLiteral("three 1Page")));
+    EXPECT_TRUE(r.err.contains(QStringLiteral("result code -3"))) << r.err.toStdString();
+    for (const SimProcess* sim : {&first, &third}) {
+        EXPECT_TRUE(Has(*sim, QStringLiteral("picture-3.bin")));
+        EXPECT_TRUE(Has(*sim, QStringLiteral("list.bin")));
+    }
+    EXPECT_FALSE(Has(silent, QStringLiteral("picture-1.bin")));
+    // The silent screen costs one picture wait of 3 s.
+    EXPECT_LT(r.elapsedMs, 15000);
+}
+
+// Every way a screen's send can fail, each with its send-status line.
+struct FailureCase {
+    const char* name;
+    int slot;
+    bool clock;   // a text of one sub-page with a clock field, else five lines
+    bool noItems; // an area without items: only the list is sent
+    QStringList simArgs;
+    bool serial;
+    const char* line;
+    int code;
+};
+
+class SendFailure : public testing::TestWithParam<FailureCase> {};
+
+TEST_P(SendFailure, AddsItsLineAndFails) {
+    const FailureCase& c = GetParam();
+    const QString address = QStringLiteral("127.0.2.%1").arg(20 + c.slot);
+    SimProcess sim(address, c.simArgs);
+    ASSERT_TRUE(sim.started());
+    Project p({});
+    if (!c.noItems) {
+        TItemParam text = TextItem();
+        if (c.clock) {
+            text.text = QStringLiteral("{\\rtf1\\ansi\\f0 A}");
+            text.clocks.append(Clock(0, "%h:%m"));
+        }
+        p.group().pages[0].areas[0].items.append(text);
+    }
+    p.group().screens.append(NetworkScreen(QStringLiteral("s"), address, 22130 + c.slot));
+    QStringList args{QStringLiteral("send"), p.Write()};
+    if (c.serial)
+        args << QStringLiteral("--serial") << sim.device();
+    const CliRun r = RunCli(args + kShortWait);
+    EXPECT_EQ(r.code, 1) << r.out.toStdString();
+    const QStringList lines = r.out.split(QLatin1Char('\n'));
+    EXPECT_TRUE(lines.contains(QString::fromUtf8(c.line))) << r.out.toStdString();
+    EXPECT_TRUE(
+        r.err.contains(QStringLiteral("Data send unsuccessfully (result code %1)").arg(c.code)))
+        << r.err.toStdString();
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, SendFailure,
+    testing::Values(FailureCase{"PictureCommandUnanswered",
+                                0,
+                                false,
+                                false,
+                                {QStringLiteral("--silent")},
+                                false,
+                                "g  s 1PageSend unsuccessfully ",
+                                -3},
+                    FailureCase{"SecondPictureChunkUnanswered",
+                                1,
+                                false,
+                                false,
+                                {QStringLiteral("--silent-at"), QStringLiteral("4")},
+                                false,
+                                "g  s 2PageSend unsuccessfully ",
+                                -2001},
+                    FailureCase{"ClockSet",
+                                2,
+                                true,
+                                false,
+                                {QStringLiteral("--silent-at"), QStringLiteral("3")},
+                                false,
+                                "g  s 2PageSend unsuccessfully ",
+                                -3},
+                    FailureCase{"List",
+                                3,
+                                false,
+                                true,
+                                {QStringLiteral("--silent")},
+                                false,
+                                "g  sSend unsuccessfully ",
+                                -3},
+                    FailureCase{"SerialWakeUp",
+                                4,
+                                false,
+                                false,
+                                {QStringLiteral("--silent")},
+                                true,
+                                "g  s 1PageSend unsuccessfully ",
+                                -1002},
+                    FailureCase{"SerialListFrame",
+                                5,
+                                false,
+                                true,
+                                {QStringLiteral("--wrong-at"), QStringLiteral("4")},
+                                true,
+                                "g  sSend unsuccessfully ",
+                                -102}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(Send, RefusedGroupSendsNothing) {
+    SimProcess sim(QStringLiteral("127.0.2.30"));
+    ASSERT_TRUE(sim.started());
+    Project p({TextItem()});
+    p.group().pages[0].areas[0].Width = 60;
+    p.group().screens.append(
+        NetworkScreen(QStringLiteral("s"), QStringLiteral("127.0.2.30"), 22140));
+    const CliRun r = RunCli(
+        {QStringLiteral("send"), p.Write(), QStringLiteral("--wait-ms"), QStringLiteral("500")});
+    EXPECT_EQ(r.code, 1);
+    EXPECT_TRUE(
+        r.err.contains(QStringLiteral("g p Area1The width is error,it should be divisible by 8.")))
+        << r.err.toStdString();
+    EXPECT_FALSE(sim.WaitForLine(QStringLiteral("started"), 500)) << sim.output().toStdString();
+}
+
+TEST(Send, PlanOnlySendsTheListAlone) {
+    SimProcess sim(QStringLiteral("127.0.2.31"));
+    ASSERT_TRUE(sim.started());
+    Project p({TextItem()});
+    p.group().pages[0].areas[0].items[0].txtPageCount = 2;
+    p.group().screens.append(
+        NetworkScreen(QStringLiteral("s"), QStringLiteral("127.0.2.31"), 22141));
+    const CliRun r = RunCli(
+        QStringList{QStringLiteral("send"), p.Write(), QStringLiteral("--plan-only")} + kShortWait);
+    ASSERT_EQ(r.code, 0) << r.err.toStdString();
+    EXPECT_TRUE(r.out.contains(QStringLiteral("0 pictures")));
+    EXPECT_EQ(Read(sim, QStringLiteral("list.bin")).right(6).toHex(), QByteArray("000100000003"));
+    EXPECT_FALSE(Has(sim, QStringLiteral("picture-1.bin")));
+}
+
+TEST(Send, BadOptionsAreRefused) {
+    const QString none = QStringLiteral("/nonexistent/p.qn3");
+    EXPECT_EQ(RunCli({QStringLiteral("send")}).code, 2);
+    EXPECT_EQ(RunCli({QStringLiteral("send"), none, QStringLiteral("--screen"), QStringLiteral("2"),
+                      QStringLiteral("--all-screens")})
+                  .code,
+              2);
+    EXPECT_EQ(
+        RunCli({QStringLiteral("send"), none, QStringLiteral("--udp"), QStringLiteral("127.0.0.1"),
+                QStringLiteral("--serial"), QStringLiteral("/dev/null")})
+            .code,
+        2);
+    EXPECT_EQ(RunCli({QStringLiteral("send"), none}).code, 1);
+}

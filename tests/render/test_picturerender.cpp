@@ -1,0 +1,684 @@
+#include "render/pictureitemops.h"
+#include "render/picturerender.h"
+
+#include "lang/labeltables.h"
+
+#include <QBuffer>
+#include <QDataStream>
+#include <QFile>
+#include <QGuiApplication>
+#include <QLoggingCategory>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <ostream>
+
+void PrintTo(const QString& s, std::ostream* os) {
+    *os << '"' << s.toStdString() << '"';
+}
+
+namespace quorlin {
+namespace {
+
+QString Fixture(const char* name) {
+    return QStringLiteral(QUORLIN_TEST_DATA "/pictures/") + QLatin1String(name);
+}
+
+QByteArray ReadAll(const QString& path) {
+    QFile f(path);
+    EXPECT_TRUE(f.open(QIODevice::ReadOnly)) << path.toStdString();
+    return f.readAll();
+}
+
+QString WriteFile(const QTemporaryDir& dir, const QString& name, const QByteArray& bytes) {
+    const QString path = dir.filePath(name);
+    QFile f(path);
+    EXPECT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(bytes);
+    return path;
+}
+
+// The gradient fixture: pixel (x, y) is (50 + 2x, 10 + 5y, 100).
+constexpr int kSrcW = 100;
+constexpr int kSrcH = 40;
+QRgb Gradient(int x, int y) {
+    return qRgb(50 + 2 * x, 10 + 5 * y, 100);
+}
+
+TItemParam PictureItem(const QString& path, int W, int H, int horizontal = 0, int vertical = 0) {
+    TItemParam item;
+    item.ItemType = 2;
+    item.text = path;
+    item.Width = W;
+    item.Height = H;
+    item.Horizontal = horizontal;
+    item.Vertical = vertical;
+    item.gammaval = QStringLiteral("1");
+    return item;
+}
+
+struct Renderer {
+    RenderContext ctx;
+    TGroupParam g;
+    TPageParam p;
+    TItemScrParam a;
+
+    QImage Render(const TItemParam& item, int want) const {
+        QImage bitmap;
+        EXPECT_EQ(RenderPictureItem(ctx, g, p, a, item, want, &bitmap), 1);
+        EXPECT_EQ(bitmap.size(), QSize(item.Width, item.Height));
+        EXPECT_EQ(bitmap.format(), QImage::Format_RGB32);
+        return bitmap;
+    }
+    int Count(const TItemParam& item, QList<int>* delays) const {
+        QImage bitmap;
+        return RenderPictureItem(ctx, g, p, a, item, -1, &bitmap, delays);
+    }
+};
+
+bool AllBlack(const QImage& image) {
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x)
+            if ((image.pixel(x, y) & 0xFFFFFF) != 0)
+                return false;
+    return true;
+}
+
+// Every pixel inside the placed rectangle equals the source pixel, every other is black.
+void ExpectPlaced(const QImage& out, const QImage& src, int ox, int oy) {
+    for (int y = 0; y < out.height(); ++y)
+        for (int x = 0; x < out.width(); ++x) {
+            const int sx = x - ox;
+            const int sy = y - oy;
+            const bool inside = sx >= 0 && sy >= 0 && sx < src.width() && sy < src.height();
+            const QRgb want = inside ? src.pixel(sx, sy) : qRgb(0, 0, 0);
+            ASSERT_EQ(out.pixel(x, y), want) << "at " << x << "," << y;
+        }
+}
+
+// --- Placement ------------------------------------------------------------
+
+struct PlacementCase {
+    const char* name;
+    const char* file;
+    int W, H, horizontal, vertical;
+    int ox, oy; // where the source's top-left pixel lands
+};
+
+class Placement : public ::testing::TestWithParam<PlacementCase> {};
+
+TEST_P(Placement, CopiesTheSourceUnscaledAtItsPosition) {
+    const PlacementCase& c = GetParam();
+    const QImage src = QImage(Fixture(c.file)).convertToFormat(QImage::Format_RGB32);
+    ASSERT_EQ(src.size(), QSize(kSrcW, kSrcH));
+    Renderer r;
+    ExpectPlaced(r.Render(PictureItem(Fixture(c.file), c.W, c.H, c.horizontal, c.vertical), 0), src,
+                 c.ox, c.oy);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    PictureItem, Placement,
+    ::testing::Values(
+        // Larger than the area: every placement shows the top-left part.
+        PlacementCase{"BmpCentredInSmallerArea", "gradient100x40.bmp", 64, 32, 0, 0, 0, 0},
+        PlacementCase{"BmpLeftTopInSmallerArea", "gradient100x40.bmp", 64, 32, 1, 1, 0, 0},
+        PlacementCase{"BmpRightBottomInSmallerArea", "gradient100x40.bmp", 64, 32, 2, 2, 0, 0},
+        PlacementCase{"BmpCentred", "gradient100x40.bmp", 128, 64, 0, 0, 14, 12},
+        PlacementCase{"BmpLeftTop", "gradient100x40.bmp", 128, 64, 1, 1, 0, 0},
+        PlacementCase{"BmpRightBottom", "gradient100x40.bmp", 128, 64, 2, 2, 28, 24},
+        PlacementCase{"BmpRightTop", "gradient100x40.bmp", 128, 64, 2, 1, 28, 0},
+        PlacementCase{"BmpOddMarginsRoundDown", "gradient100x40.bmp", 103, 45, 0, 0, 1, 2},
+        PlacementCase{"BmpUnknownCodesGoTopLeft", "gradient100x40.bmp", 128, 64, 7, 9, 0, 0},
+        PlacementCase{"JpgCentred", "gradient100x40.jpg", 128, 64, 0, 0, 14, 12},
+        PlacementCase{"JpgCentredInSmallerArea", "gradient100x40.jpg", 64, 32, 0, 0, 0, 0}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(PictureItem, FixtureHoldsTheGradient) {
+    const QImage src(Fixture("gradient100x40.bmp"));
+    EXPECT_EQ(src.pixel(0, 0), Gradient(0, 0));
+    EXPECT_EQ(src.pixel(99, 39), Gradient(99, 39));
+}
+
+TEST(PictureItem, ZoomBothWaysFillsTheAreaExactly) {
+    Renderer r;
+    const QImage out = r.Render(PictureItem(Fixture("gradient100x40.bmp"), 64, 32, 3, 3), 0);
+    for (int y = 0; y < 32; ++y)
+        for (int x = 0; x < 64; ++x) {
+            const QRgb p = out.pixel(x, y);
+            ASSERT_EQ(qBlue(p), 100) << x << "," << y;
+            if (x > 0) {
+                ASSERT_GT(qRed(p), qRed(out.pixel(x - 1, y)));
+            }
+            if (y > 0) {
+                ASSERT_GT(qGreen(p), qGreen(out.pixel(x, y - 1)));
+            }
+        }
+    // The corners come from the source's corners.
+    EXPECT_NEAR(qRed(out.pixel(0, 0)), 50, 2);
+    EXPECT_NEAR(qRed(out.pixel(63, 31)), 248, 2);
+    EXPECT_NEAR(qGreen(out.pixel(63, 31)), 205, 3);
+}
+
+TEST(PictureItem, ZoomOneWayKeepsTheOtherDirectionUnscaled) {
+    Renderer r;
+    const QImage out = r.Render(PictureItem(Fixture("gradient100x40.bmp"), 64, 64, 3, 0), 0);
+    for (int y = 0; y < 64; ++y)
+        for (int x = 0; x < 64; ++x) {
+            const QRgb p = out.pixel(x, y);
+            if (y < 12 || y >= 52) {
+                ASSERT_EQ(p & 0xFFFFFF, 0u) << x << "," << y;
+            } else {
+                ASSERT_EQ(qGreen(p), qGreen(Gradient(0, y - 12))) << x << "," << y;
+            }
+        }
+}
+
+TEST(PictureItem, TableFromSavestrLeavesOutFirstRowAndColumn) {
+    const QByteArray bmp = ReadAll(Fixture("gradient100x40.bmp"));
+    const QImage src = QImage(Fixture("gradient100x40.bmp")).convertToFormat(QImage::Format_RGB32);
+    // The table's file need not exist, and tables are not gamma-corrected.
+    TItemParam item = PictureItem(QStringLiteral("/nonexistent/table.xls"), 128, 64);
+    item.savestr = QString::fromLatin1(bmp.toBase64());
+    item.gammaval = QStringLiteral("3");
+    Renderer r;
+    ExpectPlaced(r.Render(item, 0), src.copy(1, 1, kSrcW - 1, kSrcH - 1), 14, 12);
+
+    item.Horizontal = 3;
+    item.Vertical = 3;
+    const QImage zoomed = r.Render(item, 0);
+    for (int y = 0; y < 64; ++y)
+        for (int x = 0; x < 128; ++x)
+            ASSERT_EQ((zoomed.pixel(x, y) & 0xFFFFFF) == 0, x == 127 || y == 63) << x << "," << y;
+    EXPECT_NEAR(qRed(zoomed.pixel(0, 0)), qRed(Gradient(1, 1)), 2);
+
+    item.savestr = QStringLiteral("not a picture");
+    EXPECT_TRUE(AllBlack(r.Render(item, 0)));
+}
+
+TEST(PictureItem, GammaRaisesEveryComponent) {
+    Renderer r;
+    TItemParam item = PictureItem(Fixture("gradient100x40.bmp"), 100, 40, 1, 1);
+    item.gammaval = QStringLiteral("2");
+    // (50, 10, 100): 255 (50/255)^2 = 9.8, 255 (10/255)^2 = 0.39, 255 (100/255)^2 = 39.2
+    EXPECT_EQ(r.Render(item, 0).pixel(0, 0), qRgb(10, 0, 39));
+    item.gammaval = QStringLiteral("0.5");
+    EXPECT_EQ(r.Render(item, 0).pixel(0, 0), qRgb(113, 50, 160));
+    // An empty value takes the settings file's gamma.
+    item.gammaval.clear();
+    r.ctx.DefaultGamma = QStringLiteral("2");
+    EXPECT_EQ(r.Render(item, 0).pixel(0, 0), qRgb(10, 0, 39));
+    // Track position 0: every component becomes 255.
+    item.gammaval = QStringLiteral("0");
+    EXPECT_EQ(r.Render(item, 0).pixel(5, 5), qRgb(255, 255, 255));
+}
+
+TEST(PictureItem, MissingFileOrOtherEndingIsBlack) {
+    Renderer r;
+    EXPECT_TRUE(AllBlack(r.Render(PictureItem(QStringLiteral("/nonexistent/a.bmp"), 16, 8), 0)));
+    EXPECT_TRUE(AllBlack(r.Render(PictureItem(QStringLiteral("/nonexistent/a.gif"), 16, 8), 0)));
+    EXPECT_EQ(r.Count(PictureItem(QStringLiteral("/nonexistent/a.gif"), 16, 8), nullptr), 1);
+    // The kind comes from the ending, not from the contents.
+    QTemporaryDir dir;
+    const QString png =
+        WriteFile(dir, QStringLiteral("a.png"), ReadAll(Fixture("gradient100x40.bmp")));
+    EXPECT_TRUE(AllBlack(r.Render(PictureItem(png, 16, 8), 0)));
+    const QString lower =
+        WriteFile(dir, QStringLiteral("a.Bmp"), ReadAll(Fixture("gradient100x40.bmp")));
+    EXPECT_EQ(r.Render(PictureItem(lower, 16, 8), 0).pixel(0, 0), Gradient(0, 0));
+}
+
+// --- Animations -------------------------------------------------------------
+
+TEST(Animation, CountsFramesAndReportsTheFilesDelays) {
+    Renderer r;
+    QList<int> delays{99};
+    EXPECT_EQ(r.Count(PictureItem(Fixture("delays055.gif"), 8, 4), &delays), 3);
+    EXPECT_EQ(delays, (QList<int>{0, 5, 5}));
+    // Counting draws nothing.
+    QImage bitmap;
+    RenderPictureItem(r.ctx, r.g, r.p, r.a, PictureItem(Fixture("delays055.gif"), 8, 4), -1,
+                      &bitmap);
+    EXPECT_TRUE(AllBlack(bitmap));
+    // Other kinds are one picture.
+    EXPECT_EQ(r.Count(PictureItem(Fixture("gradient100x40.bmp"), 8, 4), &delays), 1);
+}
+
+// The fixture: 8 x 4, palette red, green, blue, white; white is transparent.
+// Frame 0 is red with a transparent first column, frame 1 a green 4 x 2 patch
+// at (2, 1), frame 2 a blue first row over transparent rows.
+QRgb ExpectedFrame(int frame, int x, int y) {
+    if (frame == 2 && y == 0)
+        return qRgb(0, 0, 255);
+    if (x == 0)
+        return qRgb(0, 0, 0);
+    if (frame >= 1 && x >= 2 && x < 6 && y >= 1 && y < 3)
+        return qRgb(0, 255, 0);
+    return qRgb(255, 0, 0);
+}
+
+TEST(Animation, FramesAreComposedAndTransparentPixelsAreBlack) {
+    Renderer r;
+    const TItemParam item = PictureItem(Fixture("delays055.gif"), 10, 6, 2, 2);
+    // Out of order on purpose: going back restarts the decoder.
+    for (int frame : {2, 0, 1, 1, 2, 0}) {
+        const QImage out = r.Render(item, frame);
+        for (int y = 0; y < 6; ++y)
+            for (int x = 0; x < 10; ++x) {
+                const QRgb want =
+                    x >= 2 && y >= 2 ? ExpectedFrame(frame, x - 2, y - 2) : qRgb(0, 0, 0);
+                ASSERT_EQ(out.pixel(x, y), want) << "frame " << frame << " at " << x << "," << y;
+            }
+    }
+    EXPECT_TRUE(AllBlack(r.Render(item, 3)));
+}
+
+TEST(Animation, ChangedFileIsReadAgain) {
+    QTemporaryDir dir;
+    const QString path =
+        WriteFile(dir, QStringLiteral("anim.gif"), ReadAll(Fixture("delays055.gif")));
+    Renderer r;
+    const TItemParam item = PictureItem(path, 8, 4, 1, 1);
+    EXPECT_EQ(r.Render(item, 1).pixel(3, 1), qRgb(0, 255, 0));
+    const QImage replacement(QImage(Fixture("gradient100x40.bmp")));
+    QFile::remove(path);
+    ASSERT_TRUE(replacement.save(path, "BMP"));
+    // Now a BMP under a GIF name: not an animation.
+    QList<int> delays;
+    EXPECT_EQ(r.Count(item, &delays), 1);
+    EXPECT_TRUE(AllBlack(r.Render(item, 0)));
+}
+
+// A GIF of 1 x 1 frames, frame i in palette colour i % 3 with delay i % 7.
+QByteArray TinyFramesGif(int frames, int screenW = 1, int screenH = 1) {
+    QByteArray gif("GIF89a");
+    const auto le16 = [&gif](int v) {
+        gif.append(char(v & 0xFF));
+        gif.append(char(v >> 8 & 0xFF));
+    };
+    le16(screenW);
+    le16(screenH);
+    gif.append(char(0x81)); // global table of 4 entries
+    gif.append(2, '\0');
+    gif.append(QByteArray::fromHex("ff000000ff000000ffffffff"));
+    for (int i = 0; i < frames; ++i) {
+        gif.append(QByteArray::fromHex("21f90404"));
+        le16(i % 7);
+        gif.append(2, '\0');
+        gif.append(char(0x2C));
+        le16(0);
+        le16(0);
+        le16(screenW == 1 ? 1 : screenW);
+        le16(screenH == 1 ? 1 : screenH);
+        gif.append('\0');
+        // LZW, 3-bit codes: clear (4), the index, end (5)
+        const int bits = 4 | (i % 3) << 3 | 5 << 6;
+        gif.append(char(2));
+        gif.append(char(0x02));
+        gif.append(char(bits & 0xFF));
+        gif.append(char(bits >> 8));
+        gif.append('\0');
+    }
+    gif.append(char(0x3B));
+    return gif;
+}
+
+TEST(Animation, ThousandsOfFramesAreReachedInOrder) {
+    constexpr int kFrames = 3000;
+    QTemporaryDir dir;
+    const QString path = WriteFile(dir, QStringLiteral("many.gif"), TinyFramesGif(kFrames));
+    Renderer r;
+    const TItemParam item = PictureItem(path, 2, 1, 1, 1);
+    QList<int> delays;
+    ASSERT_EQ(r.Count(item, &delays), kFrames);
+    for (int i = 0; i < kFrames; ++i)
+        ASSERT_EQ(delays[i], i % 7);
+    const QRgb colours[] = {qRgb(255, 0, 0), qRgb(0, 255, 0), qRgb(0, 0, 255)};
+    for (int frame : {0, 1, 2, 1500, 2998, 2999})
+        ASSERT_EQ(r.Render(item, frame).pixel(0, 0), colours[frame % 3]) << frame;
+    EXPECT_TRUE(AllBlack(r.Render(item, kFrames)));
+}
+
+// --- Damaged and oversized files -------------------------------------------
+
+struct DamagedCase {
+    const char* name;
+    const char* fixture; // cut from this fixture...
+    double keep;         // ...keeping this share of its bytes
+    const char* suffix;  // written under this ending
+    bool black;          // the area must stay black
+};
+
+class Damaged : public ::testing::TestWithParam<DamagedCase> {};
+
+TEST_P(Damaged, GivesAnAreaSizedPictureWithoutCrashing) {
+    const DamagedCase& c = GetParam();
+    const QByteArray whole = ReadAll(Fixture(c.fixture));
+    QTemporaryDir dir;
+    const QString path = WriteFile(dir, QStringLiteral("cut") + QLatin1String(c.suffix),
+                                   whole.left(qsizetype(whole.size() * c.keep)));
+    Renderer r;
+    for (int h = 0; h < 4; ++h) {
+        const TItemParam item = PictureItem(path, 32, 16, h, h);
+        QList<int> delays;
+        const int n = r.Count(item, &delays);
+        ASSERT_GE(n, 1);
+        ASSERT_EQ(delays.size(), QString::fromLatin1(c.suffix) == QLatin1String(".gif") ? n : 0);
+        for (int frame = 0; frame <= n; ++frame) {
+            const QImage out = r.Render(item, frame);
+            if (c.black) {
+                ASSERT_TRUE(AllBlack(out)) << "frame " << frame;
+            }
+        }
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    PictureItem, Damaged,
+    ::testing::Values(DamagedCase{"EmptyBmp", "gradient100x40.bmp", 0.0, ".bmp", true},
+                      DamagedCase{"BmpHeaderCut", "gradient100x40.bmp", 0.003, ".bmp", true},
+                      DamagedCase{"BmpHalf", "gradient100x40.bmp", 0.5, ".bmp", false},
+                      DamagedCase{"BmpLastByteMissing", "gradient100x40.bmp", 0.9999, ".bmp",
+                                  false},
+                      DamagedCase{"EmptyJpg", "gradient100x40.jpg", 0.0, ".jpg", true},
+                      DamagedCase{"JpgHeaderCut", "gradient100x40.jpg", 0.01, ".jpg", true},
+                      DamagedCase{"JpgHalf", "gradient100x40.jpg", 0.5, ".jpg", false},
+                      DamagedCase{"EmptyGif", "delays055.gif", 0.0, ".gif", true},
+                      DamagedCase{"GifHeaderCut", "delays055.gif", 0.08, ".gif", true},
+                      DamagedCase{"GifInFirstFrame", "delays055.gif", 0.3, ".gif", true},
+                      DamagedCase{"GifInLastFrame", "delays055.gif", 0.9, ".gif", false},
+                      DamagedCase{"GifWithoutTrailer", "delays055.gif", 0.995, ".gif", false},
+                      DamagedCase{"BmpBytesAsGif", "gradient100x40.bmp", 1.0, ".gif", true},
+                      DamagedCase{"GifBytesAsJpg", "delays055.gif", 1.0, ".jpg", false}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(Damaged, GarbageAfterTheHeaderIsSurvived) {
+    QTemporaryDir dir;
+    Renderer r;
+    for (const char* name : {"gradient100x40.bmp", "gradient100x40.jpg", "delays055.gif"}) {
+        QByteArray bytes = ReadAll(Fixture(name));
+        for (qsizetype i = 30; i < bytes.size(); i += 7)
+            bytes[i] = char(bytes[i] ^ 0x5A);
+        const QString path = WriteFile(dir, QStringLiteral("x") + QLatin1String(name), bytes);
+        const TItemParam item = PictureItem(path, 32, 16);
+        const int n = r.Count(item, nullptr);
+        for (int frame = 0; frame < n; ++frame)
+            r.Render(item, frame);
+    }
+}
+
+QByteArray HugeBmpHeader() {
+    QByteArray bmp("BM");
+    QBuffer buffer(&bmp);
+    buffer.open(QIODevice::Append);
+    QDataStream s(&buffer);
+    s.setByteOrder(QDataStream::LittleEndian);
+    const quint32 rowBytes = 20000 * 3;
+    s << quint32(54 + rowBytes * 20000) << quint32(0) << quint32(54);
+    s << quint32(40) << qint32(20000) << qint32(20000) << quint16(1) << quint16(24) << quint32(0)
+      << quint32(rowBytes * 20000) << qint32(3780) << qint32(3780) << quint32(0) << quint32(0);
+    return bmp;
+}
+
+QByteArray HugeJpeg() {
+    QByteArray jpg = ReadAll(Fixture("gradient100x40.jpg"));
+    // Start of frame: FF C0 length(2) precision(1) height(2) width(2)
+    const qsizetype sof = jpg.indexOf(QByteArray::fromHex("ffc0"));
+    EXPECT_GT(sof, 0);
+    if (sof > 0)
+        jpg.replace(sof + 5, 4, QByteArray::fromHex("4e204e20"));
+    return jpg;
+}
+
+struct HugeCase {
+    const char* name;
+    QByteArray (*bytes)();
+    const char* suffix;
+    int horizontal, vertical;
+    bool black;
+};
+
+class Huge : public ::testing::TestWithParam<HugeCase> {};
+
+TEST_P(Huge, IsRefusedOrReadOnlyInTheVisiblePart) {
+    const HugeCase& c = GetParam();
+    QTemporaryDir dir;
+    const QString path =
+        WriteFile(dir, QStringLiteral("huge") + QLatin1String(c.suffix), c.bytes());
+    Renderer r;
+    const TItemParam item = PictureItem(path, 64, 32, c.horizontal, c.vertical);
+    const int n = r.Count(item, nullptr);
+    for (int frame = 0; frame < n; ++frame) {
+        const QImage out = r.Render(item, frame);
+        if (c.black) {
+            EXPECT_TRUE(AllBlack(out));
+        }
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    PictureItem, Huge,
+    ::testing::Values(
+        HugeCase{"BmpCentred", HugeBmpHeader, ".bmp", 0, 0, true},
+        HugeCase{"BmpZoomed", HugeBmpHeader, ".bmp", 3, 3, true},
+        HugeCase{"GifCentred", [] { return TinyFramesGif(2, 20000, 20000); }, ".gif", 0, 0, true},
+        HugeCase{"GifZoomed", [] { return TinyFramesGif(2, 20000, 20000); }, ".gif", 3, 3, true},
+        HugeCase{"JpgCentred", HugeJpeg, ".jpg", 0, 0, false},
+        HugeCase{"JpgZoomed", HugeJpeg, ".jpg", 3, 3, false},
+        HugeCase{"JpgZoomedOneWay", HugeJpeg, ".jpg", 3, 0, true}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// --- Panel operations --------------------------------------------------------
+
+struct PanelFixture : ::testing::Test {
+    Renderer r;
+    LabelTables labels;
+    TItemParam item;
+    PicturePanelState panel;
+
+    void SetUp() override {
+        FillBuiltinTexts(labels, 0);
+        r.ctx.labels = &labels;
+        item.ItemType = 2;
+        item.Width = 8;
+        item.Height = 4;
+        panel.FileBox = Fixture("delays055.gif");
+        panel.EffectText = labels.Text(Lan::LanShowModeStr, 1);
+        panel.SpeedText = QStringLiteral("8");
+    }
+    void Apply() { ApplyPictureItemEdits(r.ctx, r.g, r.p, r.a, item, panel); }
+};
+
+TEST_F(PanelFixture, FirstApplyReadsFrameTimesFromTheFile) {
+    panel.SelectedFrame = 0;
+    panel.StayTimeText = QStringLiteral("10");
+    Apply();
+    EXPECT_EQ(item.text, Fixture("delays055.gif"));
+    EXPECT_EQ(item.txtPageCount, 2);
+    EXPECT_EQ(item.GifFrameTime, QStringLiteral("10,50,50"));
+    EXPECT_EQ(item.GifFrameStr, QStringLiteral("1,1,1"));
+    panel.StayTimeText = QStringLiteral("7");
+    Apply();
+    EXPECT_EQ(item.GifFrameTime, QStringLiteral("7,50,50"));
+    EXPECT_EQ(item.ShowTime, 7);
+}
+
+TEST_F(PanelFixture, UntickingAndChangingAllFrameTimes) {
+    panel.StayTimeText = QStringLiteral("10");
+    Apply();
+    CheckListBoxGifClickCheck(r.ctx, r.g, r.p, r.a, item, panel, 1, false);
+    EXPECT_EQ(item.GifFrameStr, QStringLiteral("1,0,1"));
+    panel.StayTimeText = QStringLiteral("200");
+    cmdchangeFramesTimeClick(item, panel);
+    EXPECT_EQ(item.GifFrameTime, QStringLiteral("200,50,200"));
+}
+
+TEST_F(PanelFixture, ZeroTimesAreWrittenAsOne) {
+    panel.StayTimeText = QStringLiteral("x");
+    Apply();
+    EXPECT_EQ(panel.StayTimeText, QStringLiteral("0"));
+    EXPECT_EQ(item.GifFrameTime, QStringLiteral("1,50,50"));
+}
+
+TEST_F(PanelFixture, FrameListClickShowsThatFramesTime) {
+    panel.StayTimeText = QStringLiteral("10");
+    Apply();
+    CheckListBoxGifClick(item, panel, 2);
+    EXPECT_EQ(item.currimg, 2);
+    EXPECT_EQ(panel.StayTimeText, QStringLiteral("50"));
+    CheckListBoxGifClick(item, panel, -1);
+    EXPECT_EQ(item.currimg, 0);
+    EXPECT_EQ(panel.StayTimeText, QStringLiteral("10"));
+}
+
+TEST_F(PanelFixture, SelectedFrameIsKeptWithinTheFrames) {
+    panel.SelectedFrame = 7;
+    panel.StayTimeText = QStringLiteral("30");
+    Apply();
+    EXPECT_EQ(item.currimg, 2);
+    EXPECT_EQ(item.GifFrameTime, QStringLiteral("10,50,30"));
+    panel.SelectedFrame = -3;
+    Apply();
+    EXPECT_EQ(item.currimg, 0);
+}
+
+TEST_F(PanelFixture, EffectSpeedAndEmptyGamma) {
+    panel.EffectText = labels.Text(Lan::LanShowModeStr, 9);
+    panel.RunningBorder = true;
+    panel.SpeedText = QStringLiteral("3a00");
+    r.ctx.DefaultGamma = QStringLiteral("1.5");
+    Apply();
+    EXPECT_EQ(item.ShowMode, 137);
+    EXPECT_EQ(item.ShowSpeed, 300 % 256);
+    EXPECT_EQ(item.gammaval, QStringLiteral("1.5"));
+    panel.EffectText = QStringLiteral("no such effect");
+    panel.RunningBorder = false;
+    Apply();
+    EXPECT_EQ(item.ShowMode, 0);
+}
+
+TEST_F(PanelFixture, StillPictureHasOneFrameAndNoFrameLists) {
+    panel.FileBox = Fixture("gradient100x40.bmp");
+    panel.Horizontal = 2;
+    panel.Vertical = 3;
+    panel.StayTimeText = QStringLiteral("6");
+    Apply();
+    EXPECT_EQ(item.txtPageCount, 0);
+    EXPECT_EQ(item.Horizontal, 2);
+    EXPECT_EQ(item.Vertical, 3);
+    EXPECT_EQ(item.ShowTime, 6);
+    EXPECT_TRUE(item.GifFrameStr.isEmpty());
+    EXPECT_TRUE(item.GifFrameTime.isEmpty());
+}
+
+TEST_F(PanelFixture, ChoosingAFileStartsItsFrameListsAfresh) {
+    panel.StayTimeText = QStringLiteral("10");
+    Apply();
+    CheckListBoxGifClickCheck(r.ctx, r.g, r.p, r.a, item, panel, 1, false);
+    panel.StayTimeText = QStringLiteral("200");
+    cmdchangeFramesTimeClick(item, panel);
+
+    QTemporaryDir dir;
+    const QString other = WriteFile(dir, QStringLiteral("other.GIF"), TinyFramesGif(4));
+    panel.StayTimeText = QStringLiteral("5");
+    ASSERT_TRUE(CmdSelPicClick(r.ctx, r.g, r.p, r.a, item, panel, other));
+    EXPECT_EQ(item.text, other);
+    EXPECT_EQ(item.txtPageCount, 3);
+    EXPECT_EQ(item.GifFrameStr, QStringLiteral("1,1,1,1"));
+    EXPECT_EQ(item.GifFrameTime, QStringLiteral("5,10,20,30"));
+
+    // Cancelled: nothing new, but the panel still applies.
+    panel.StayTimeText = QStringLiteral("9");
+    ASSERT_TRUE(CmdSelPicClick(r.ctx, r.g, r.p, r.a, item, panel, std::nullopt));
+    EXPECT_EQ(item.GifFrameTime, QStringLiteral("9,10,20,30"));
+}
+
+TEST_F(PanelFixture, FailedTableStopsBeforeApplying) {
+    Apply();
+    const QString before = item.text;
+    bool asked = false;
+    const auto failing = [&asked](TItemParam&, const QString&) { return asked = true, false; };
+    EXPECT_FALSE(
+        CmdSelPicClick(r.ctx, r.g, r.p, r.a, item, panel, QStringLiteral("/x/t.xls"), failing));
+    EXPECT_TRUE(asked);
+    EXPECT_EQ(item.text, before);
+    EXPECT_TRUE(item.GifFrameStr.isEmpty());
+
+    const auto making = [](TItemParam& it, const QString&) {
+        it.savestr = QStringLiteral("Qk0=");
+        return true;
+    };
+    EXPECT_TRUE(
+        CmdSelPicClick(r.ctx, r.g, r.p, r.a, item, panel, QStringLiteral("/x/t.xls"), making));
+    EXPECT_EQ(item.text, QStringLiteral("/x/t.xls"));
+    EXPECT_EQ(item.savestr, QStringLiteral("Qk0="));
+    EXPECT_EQ(item.txtPageCount, 0);
+}
+
+TEST_F(PanelFixture, TextItemsIgnoreTheFileButton) {
+    item.ItemType = 1;
+    item.text = QStringLiteral("rtf");
+    EXPECT_TRUE(CmdSelPicClick(r.ctx, r.g, r.p, r.a, item, panel, Fixture("delays055.gif")));
+    EXPECT_EQ(item.text, QStringLiteral("rtf"));
+}
+
+TEST_F(PanelFixture, ShowingAGifItemRebuildsTheLists) {
+    item.txtPageCount = 2;
+    item.currimg = 1;
+    item.GifFrameStr = QStringLiteral("1,0");
+    item.GifFrameTime = QStringLiteral("10,2x5,");
+    item.gammaval = QStringLiteral("0.6");
+    ShowGifItemInPanel(r.ctx, item, panel);
+    EXPECT_EQ(panel.FrameTicked, (QList<bool>{true, false, true}));
+    EXPECT_EQ(panel.FT, (QList<int>{10, 25, 0}));
+    EXPECT_EQ(panel.StayTimeText, QStringLiteral("25"));
+    EXPECT_EQ(panel.SelectedFrame, 1);
+    EXPECT_EQ(panel.GammaPosition, 30);
+    EXPECT_EQ(panel.GammaText, QStringLiteral("0.6"));
+}
+
+struct TrackCase {
+    int position;
+    const char* gamma;
+};
+
+class GammaTrack : public ::testing::TestWithParam<TrackCase> {};
+
+TEST_P(GammaTrack, PositionGivesGammaAndBack) {
+    const TrackCase& c = GetParam();
+    TItemParam item;
+    PicturePanelState panel;
+    TrackBar1Change(item, panel, c.position);
+    EXPECT_EQ(item.gammaval, QLatin1String(c.gamma));
+    EXPECT_EQ(panel.GammaText, QLatin1String(c.gamma));
+    EXPECT_EQ(TrackPositionFromGamma(QString::fromLatin1(c.gamma).toDouble()), c.position);
+}
+
+INSTANTIATE_TEST_SUITE_P(PicturePanel, GammaTrack,
+                         ::testing::Values(TrackCase{30, "0.6"}, TrackCase{70, "3"},
+                                           TrackCase{50, "1"}, TrackCase{0, "0"},
+                                           TrackCase{1, "0.02"}, TrackCase{49, "0.98"},
+                                           TrackCase{51, "1.1"}, TrackCase{90, "5"}));
+
+TEST(GammaTrack, HalvesGoToTheEvenPositionAndTheRangeHolds) {
+    EXPECT_EQ(TrackPositionFromGamma(1.25), 52);
+    EXPECT_EQ(TrackPositionFromGamma(1.75), 58);
+    EXPECT_EQ(TrackPositionFromGamma(0.01), 0);
+    EXPECT_EQ(TrackPositionFromGamma(9.0), 90);
+    EXPECT_EQ(TrackPositionFromGamma(-1.0), 0);
+    EXPECT_EQ(GammaFromTrackPosition(200), 5.0);
+}
+
+} // namespace
+} // namespace quorlin
+
+int main(int argc, char** argv) {
+    ::testing::InitGoogleTest(&argc, argv);
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QGuiApplication app(argc, argv);
+    // The damaged files make the decoders complain on purpose.
+    QLoggingCategory::setFilterRules(QStringLiteral("qt.gui.imageio*=false"));
+    return RUN_ALL_TESTS();
+}

@@ -1,0 +1,758 @@
+#include "render/fontmap.h"
+#include "render/rtfwriter.h"
+#include "render/textitemops.h"
+#include "render/textrender.h"
+
+#include <QFontMetrics>
+#include <QGuiApplication>
+#include <QPainter>
+#include <QRandomGenerator>
+#include <QTextCursor>
+#include <QTextDocument>
+#include <QTransform>
+
+#include <gtest/gtest.h>
+
+#include <climits>
+#include <ostream>
+#include <vector>
+
+void PrintTo(const QString& s, std::ostream* os) {
+    *os << '"' << s.toStdString() << '"';
+}
+
+namespace quorlin {
+namespace {
+
+constexpr QRgb kRed = TextColorTable[1];
+constexpr QRgb kBlack = TextColorTable[0];
+
+// Rich text in "Terminal" 12 pt (Liberation Mono: cells 10 x 18 px), red.
+QString TerminalRtf(const char* body) {
+    return QStringLiteral("{\\rtf1\\ansi{\\fonttbl{\\f0\\fmodern Terminal;}}"
+                          "{\\colortbl;\\red255\\green0\\blue0;}\\f0\\fs24\\cf1 ") +
+           QLatin1String(body) + QLatin1Char('}');
+}
+
+struct Glyph {
+    const char16_t* s;
+    int left;
+    int top;
+    int clipRight = INT_MAX; // columns from here on stay background
+    qreal points = 12;
+};
+
+// The area as it must look: every glyph drawn on its own at the given cell.
+QImage Expected(int width, int height, QRgb background, const std::vector<Glyph>& glyphs,
+                const QString& face = QStringLiteral("Terminal"), QRgb color = kRed) {
+    QImage image(width, height, QImage::Format_RGB32);
+    image.fill(background);
+    QPainter painter(&image);
+    for (const Glyph& g : glyphs) {
+        const QFont font = LedFont(face, g.points, false, false, false);
+        painter.setClipRect(QRect(0, 0, std::min(g.clipRight, width), height));
+        painter.setFont(font);
+        painter.setPen(QColor::fromRgb(color));
+        painter.drawText(QPoint(g.left, g.top + QFontMetrics(font).ascent()),
+                         QString::fromUtf16(g.s));
+    }
+    return image;
+}
+
+QString Diff(const QImage& got, const QImage& want) {
+    if (got.size() != want.size())
+        return QStringLiteral("size %1x%2, want %3x%4")
+            .arg(got.width())
+            .arg(got.height())
+            .arg(want.width())
+            .arg(want.height());
+    QString rows;
+    int differing = 0;
+    for (int y = 0; y < got.height(); ++y)
+        for (int x = 0; x < got.width(); ++x)
+            if (got.pixel(x, y) != want.pixel(x, y) && ++differing == 1)
+                rows = QStringLiteral("first at %1,%2").arg(x).arg(y);
+    if (differing == 0)
+        return {};
+    // Both pictures as text, for reading the failure.
+    auto art = [](const QImage& img) {
+        QString s;
+        for (int y = 0; y < img.height(); ++y) {
+            for (int x = 0; x < img.width(); ++x)
+                s += img.pixel(x, y) == kBlack ? QLatin1Char('.') : QLatin1Char('#');
+            s += QLatin1Char('\n');
+        }
+        return s;
+    };
+    return QStringLiteral("%1 pixels differ, %2\ngot:\n%3want:\n%4")
+        .arg(differing)
+        .arg(rows, art(got), art(want));
+}
+
+struct Fixture {
+    TGroupParam g;
+    TPageParam p;
+    TItemScrParam a;
+    TItemParam item;
+    RenderContext ctx;
+
+    Fixture(int width, int height, const QString& text) {
+        a.Width = width;
+        a.Height = height;
+        item.ItemType = 1;
+        item.Width = width;
+        item.Height = height;
+        item.text = text;
+        item.Vertical = 1;
+    }
+    int Count() const {
+        QImage scratch;
+        return RenderTextItem(ctx, g, p, a, item, -2, &scratch);
+    }
+    QImage Render(int want) const {
+        QImage bitmap;
+        RenderTextItem(ctx, g, p, a, item, want, &bitmap);
+        return bitmap;
+    }
+};
+
+bool OnlyTableColours(const QImage& image) {
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x)
+            if (std::find(TextColorTable.begin(), TextColorTable.end(), image.pixel(x, y)) ==
+                TextColorTable.end())
+                return false;
+    return true;
+}
+
+struct LayoutCase {
+    const char* name;
+    const char* body;
+    int width;
+    int height;
+    int scrx;
+    int scry;
+    int Vertical;
+    int OneLine;
+    int PicContinue;
+    int pages;
+    int want;
+    std::vector<Glyph> glyphs;
+};
+
+class TextLayout : public ::testing::TestWithParam<LayoutCase> {};
+
+TEST_P(TextLayout, CountsSubPagesAndPlacesGlyphs) {
+    const LayoutCase& c = GetParam();
+    Fixture f(c.width, c.height, TerminalRtf(c.body));
+    f.item.scrx = c.scrx;
+    f.item.scry = c.scry;
+    f.item.Vertical = c.Vertical;
+    f.item.OneLine = c.OneLine;
+    f.item.PicContinue = c.PicContinue;
+    EXPECT_EQ(f.Count(), c.pages);
+    const QImage got = f.Render(c.want);
+    const QString diff = Diff(got, Expected(c.width, c.height, kBlack, c.glyphs));
+    EXPECT_TRUE(diff.isEmpty()) << diff.toStdString();
+    EXPECT_TRUE(OnlyTableColours(got));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, TextLayout,
+    ::testing::Values(
+        LayoutCase{"ThreeLinesTop",
+                   "A\\par B\\par C",
+                   64,
+                   64,
+                   0,
+                   0,
+                   1,
+                   0,
+                   0,
+                   1,
+                   0,
+                   {{u"A", 0, 0}, {u"B", 0, 18}, {u"C", 0, 36}}},
+        LayoutCase{"ThreeLinesCentre",
+                   "A\\par B\\par C",
+                   64,
+                   64,
+                   0,
+                   0,
+                   0,
+                   0,
+                   0,
+                   1,
+                   0,
+                   {{u"A", 0, 5}, {u"B", 0, 23}, {u"C", 0, 41}}},
+        LayoutCase{"ThreeLinesBottom",
+                   "A\\par B\\par C",
+                   64,
+                   64,
+                   0,
+                   0,
+                   2,
+                   0,
+                   0,
+                   1,
+                   0,
+                   {{u"A", 0, 10}, {u"B", 0, 28}, {u"C", 0, 46}}},
+        LayoutCase{
+            "OneLineFirstTop", "A\\par B\\par C", 64, 64, 0, 0, 1, 1, 0, 3, 0, {{u"A", 0, 0}}},
+        LayoutCase{
+            "OneLineSecondCentre", "A\\par B\\par C", 64, 64, 0, 0, 0, 1, 0, 3, 1, {{u"B", 0, 23}}},
+        LayoutCase{
+            "OneLineThirdBottom", "A\\par B\\par C", 64, 64, 0, 0, 2, 1, 0, 3, 2, {{u"C", 0, 46}}},
+        LayoutCase{"WrapsAtTheBoxWidth",
+                   "ABCDEFGH",
+                   40,
+                   36,
+                   0,
+                   0,
+                   1,
+                   0,
+                   0,
+                   1,
+                   0,
+                   {{u"A", 0, 0},
+                    {u"B", 10, 0},
+                    {u"C", 20, 0},
+                    {u"D", 30, 0},
+                    {u"E", 0, 18},
+                    {u"F", 10, 18},
+                    {u"G", 20, 18},
+                    {u"H", 30, 18}}},
+        LayoutCase{
+            "RightAligned", "\\qr AB", 64, 18, 0, 0, 1, 0, 0, 1, 0, {{u"A", 44, 0}, {u"B", 54, 0}}},
+        LayoutCase{"Centred",
+                   "\\qc ABC",
+                   64,
+                   18,
+                   0,
+                   0,
+                   1,
+                   0,
+                   0,
+                   1,
+                   0,
+                   {{u"A", 17, 0}, {u"B", 27, 0}, {u"C", 37, 0}}},
+        LayoutCase{"TwoLinesPerSubPageMiddle",
+                   "A\\par B\\par C\\par D\\par E",
+                   64,
+                   40,
+                   0,
+                   0,
+                   1,
+                   0,
+                   0,
+                   3,
+                   1,
+                   {{u"C", 0, 0}, {u"D", 0, 18}}},
+        LayoutCase{"TwoLinesPerSubPageLast",
+                   "A\\par B\\par C\\par D\\par E",
+                   64,
+                   40,
+                   0,
+                   0,
+                   1,
+                   0,
+                   0,
+                   3,
+                   2,
+                   {{u"E", 0, 0}}},
+        LayoutCase{"OffsetsMoveTheBlock",
+                   "AB",
+                   64,
+                   32,
+                   4,
+                   3,
+                   1,
+                   0,
+                   0,
+                   1,
+                   0,
+                   {{u"A", 4, 3}, {u"B", 14, 3}}},
+        LayoutCase{"OffsetAddsToCentring",
+                   "AB",
+                   64,
+                   32,
+                   4,
+                   -2,
+                   0,
+                   0,
+                   0,
+                   1,
+                   0,
+                   {{u"A", 4, 5}, {u"B", 14, 5}}},
+        // The overflowing character is split between the two sub-pages, and
+        // the paragraph's centring is ignored.
+        LayoutCase{"ContinuousCutsAtTheRightEdge",
+                   "\\qc ABC",
+                   25,
+                   18,
+                   0,
+                   0,
+                   1,
+                   1,
+                   1,
+                   2,
+                   0,
+                   {{u"A", 0, 0}, {u"B", 10, 0}, {u"C", 20, 0}}},
+        LayoutCase{"ContinuousGoesOnAtTheLeftEdge",
+                   "\\qc ABC",
+                   25,
+                   18,
+                   0,
+                   0,
+                   1,
+                   1,
+                   1,
+                   2,
+                   1,
+                   {{u"C", -5, 0}}},
+        LayoutCase{"SingleLineWithoutContinuousCentres",
+                   "\\qc ABC",
+                   25,
+                   18,
+                   0,
+                   0,
+                   1,
+                   1,
+                   0,
+                   2,
+                   0,
+                   {{u"A", 2, 0}, {u"B", 12, 0}}},
+        LayoutCase{"SingleLineWithoutContinuousCentresTheRest",
+                   "\\qc ABC",
+                   25,
+                   18,
+                   0,
+                   0,
+                   1,
+                   1,
+                   0,
+                   2,
+                   1,
+                   {{u"C", 7, 0}}},
+        // A 64-pixel area shifted 8 pixels left: the first sub-page loses its
+        // left 8 columns; later sub-pages are laid out 72 wide, of which the
+        // left 64 columns are kept.
+        LayoutCase{"NegativeOffsetFirstSubPage",
+                   "ABCDEFGHIJKLMN",
+                   64,
+                   18,
+                   -8,
+                   0,
+                   1,
+                   0,
+                   0,
+                   3,
+                   0,
+                   {{u"A", -8, 0},
+                    {u"B", 2, 0},
+                    {u"C", 12, 0},
+                    {u"D", 22, 0},
+                    {u"E", 32, 0},
+                    {u"F", 42, 0}}},
+        LayoutCase{"NegativeOffsetLaterSubPageIsWider",
+                   "ABCDEFGHIJKLMN",
+                   64,
+                   18,
+                   -8,
+                   0,
+                   1,
+                   0,
+                   0,
+                   3,
+                   1,
+                   {{u"G", -8, 0},
+                    {u"H", 2, 0},
+                    {u"I", 12, 0},
+                    {u"J", 22, 0},
+                    {u"K", 32, 0},
+                    {u"L", 42, 0},
+                    {u"M", 52, 0, 56}}},
+        LayoutCase{"NegativeOffsetLastSubPage",
+                   "ABCDEFGHIJKLMN",
+                   64,
+                   18,
+                   -8,
+                   0,
+                   1,
+                   0,
+                   0,
+                   3,
+                   2,
+                   {{u"N", -8, 0}}}),
+    [](const ::testing::TestParamInfo<LayoutCase>& info) { return std::string(info.param.name); });
+
+TEST(TextRender, EmptyTextIsOneSubPageOfBackground) {
+    for (const QString& text : {QString(), TerminalRtf("")}) {
+        Fixture f(32, 16, text);
+        f.item.backColor = 4;
+        EXPECT_EQ(f.Count(), 1);
+        EXPECT_EQ(Diff(f.Render(0), Expected(32, 16, TextColorTable[4], {})), QString());
+    }
+}
+
+// An empty first line adds no height of its own, but the line after it is
+// as high as "abc" in the font of the break.
+TEST(TextRender, EmptyFirstLineTakesTheHeightOfItsBreak) {
+    Fixture f(64, 64, TerminalRtf("\\fs48\\par\\fs24 B"));
+    const int big =
+        QFontMetrics(LedFont(QStringLiteral("Terminal"), 24, false, false, false)).height();
+    ASSERT_GT(big, 18);
+    EXPECT_EQ(f.Count(), 1);
+    EXPECT_EQ(Diff(f.Render(0), Expected(64, 64, kBlack, {{u"B", 0, big - 18}})), QString());
+}
+
+// Between two lines, the empty line is as high as "abc" in the font of the
+// break before it; the break that ends it sets the height of the next line.
+TEST(TextRender, EmptyLineBetweenLines) {
+    Fixture f(64, 96, TerminalRtf("A\\par\\fs48\\par\\fs24 B"));
+    const int big =
+        QFontMetrics(LedFont(QStringLiteral("Terminal"), 24, false, false, false)).height();
+    EXPECT_EQ(Diff(f.Render(0), Expected(64, 96, kBlack, {{u"A", 0, 0}, {u"B", 0, 36 + big - 18}})),
+              QString());
+}
+
+// A line whose last character makes it too tall for the room below the lines
+// above it moves whole to the next sub-page instead of being cut off.
+TEST(TextRender, LineThatEndsTooTallOpensTheNextSubPage) {
+    const int big =
+        QFontMetrics(LedFont(QStringLiteral("Terminal"), 24, false, false, false)).height();
+    ASSERT_LE(big, 40);
+    for (const char* body : {"A\\par B{\\fs48 C}", "A\\par B{\\fs48 C}\\par"}) {
+        Fixture f(64, 40, TerminalRtf(body));
+        EXPECT_EQ(f.Count(), 2) << body;
+        EXPECT_EQ(Diff(f.Render(0), Expected(64, 40, kBlack, {{u"A", 0, 0}})), QString()) << body;
+        EXPECT_EQ(Diff(f.Render(1),
+                       Expected(64, 40, kBlack, {{u"B", 0, big - 18}, {u"C", 10, 0, INT_MAX, 24}})),
+                  QString())
+            << body;
+    }
+}
+
+TEST(TextRender, AbsurdValuesGiveAPictureOfTheAreaSize) {
+    Fixture f(16, 8, TerminalRtf("{\\fs9999 W}AB\\par\\par C"));
+    f.item.scrx = INT_MIN;
+    f.item.scry = INT_MAX;
+    f.item.backColor = 99;
+    for (int vertical : {0, 1}) {
+        f.item.MengWenShuPai = vertical;
+        const int pages = f.Count();
+        EXPECT_GE(pages, 1);
+        for (int want = 0; want <= pages; ++want) {
+            const QImage got = f.Render(want);
+            EXPECT_EQ(got.size(), QSize(16, 8));
+            EXPECT_TRUE(OnlyTableColours(got));
+        }
+    }
+    Fixture empty(0, 0, TerminalRtf("ABC"));
+    EXPECT_EQ(empty.Count(), 3);
+    EXPECT_EQ(empty.Render(0).size(), QSize(1, 1));
+}
+
+// Vertical writing: laid out in the turned box, then a quarter turn clockwise,
+// so the first line becomes the right-most column of a block at the left edge.
+TEST(TextRender, VerticalWritingTurnsTheBlockClockwise) {
+    Fixture f(60, 20, TerminalRtf("ABC"));
+    f.item.MengWenShuPai = 1;
+    f.item.scrx = 7; // ignored, as are scry and Vertical
+    f.item.scry = 3;
+    f.item.Vertical = 2;
+    EXPECT_EQ(f.Count(), 1);
+    // In the 20 x 60 box, lines are 20 high (glyph height + 2), glyphs stand on
+    // their bottom line; the second line's wrap height is the glyph's own.
+    const QImage box = Expected(20, 40, kBlack, {{u"A", 0, 2}, {u"B", 10, 2}, {u"C", 0, 22}});
+    const QImage turned = box.transformed(QTransform().rotate(90));
+    ASSERT_EQ(turned.size(), QSize(40, 20));
+    QImage want(60, 20, QImage::Format_RGB32);
+    want.fill(kBlack);
+    QPainter(&want).drawImage(0, 0, turned);
+    EXPECT_EQ(Diff(f.Render(0), want), QString());
+}
+
+TEST(TextRender, EmptyTextTakesTheLanguageDefaultFont) {
+    LabelTables labels;
+    FillBuiltinTexts(labels, 1);
+    ASSERT_EQ(labels.Text(Lan::LanShowMessageStr0, 14), QStringLiteral("Times New Roman"));
+    Fixture f(64, 32, QStringLiteral("Ab"));
+    f.ctx.labels = &labels;
+    const QFontMetrics fm(LedFont(QStringLiteral("Times New Roman"), 12, false, false, false));
+    const QImage want =
+        Expected(64, 32, kBlack, {{u"A", 0, 0}, {u"b", fm.horizontalAdvance(QLatin1Char('A')), 0}},
+                 QStringLiteral("Times New Roman"), TextColorTable[3]);
+    EXPECT_EQ(Diff(f.Render(0), want), QString());
+}
+
+// Rich text in every face, size, style and colour of the table, on every
+// background, draws with table colours only: no antialiased fringes.
+TEST(TextRender, EveryPixelIsATableColour) {
+    QTextDocument doc;
+    QTextCursor cursor(&doc);
+    QRandomGenerator rng(7);
+    const QStringList faces{QStringLiteral("宋体"), QStringLiteral("Times New Roman"),
+                            QStringLiteral("Terminal"), QStringLiteral("黑体")};
+    const QString sample = QStringLiteral("LED 屏幕显示 Wg汉字 123 ");
+    for (int run = 0; run < 16; ++run) {
+        QTextCharFormat f;
+        f.setFontFamilies({faces[rng.bounded(int(faces.size()))]});
+        f.setFontPointSize(6 + rng.bounded(20));
+        f.setFontWeight(rng.bounded(2) ? QFont::Bold : QFont::Normal);
+        f.setFontItalic(rng.bounded(2));
+        f.setFontUnderline(rng.bounded(2));
+        f.setForeground(QColor::fromRgb(TextColorTable[rng.bounded(8)]));
+        cursor.insertText(sample.mid(rng.bounded(int(sample.size()) / 2)), f);
+        if (rng.bounded(4) == 0) {
+            QTextBlockFormat b;
+            b.setAlignment(rng.bounded(2) ? Qt::AlignRight : Qt::AlignHCenter);
+            cursor.insertBlock(b);
+        }
+    }
+    for (int background : {0, 5}) {
+        Fixture f(96, 40, WriteRtf(doc));
+        f.item.backColor = background;
+        f.item.scrx = -3;
+        const int pages = f.Count();
+        ASSERT_GT(pages, 3);
+        for (int want = 0; want < pages; ++want) {
+            const QImage got = f.Render(want);
+            ASSERT_EQ(got.size(), QSize(96, 40));
+            ASSERT_TRUE(OnlyTableColours(got)) << "sub-page " << want;
+        }
+    }
+}
+
+TEST(TextRender, CountIgnoresTheRenderTarget) {
+    Fixture f(64, 40, TerminalRtf("A\\par B\\par C\\par D\\par E"));
+    QImage untouched(3, 3, QImage::Format_RGB32);
+    untouched.fill(kRed);
+    EXPECT_EQ(RenderTextItem(f.ctx, f.g, f.p, f.a, f.item, -1, &untouched), 3);
+    EXPECT_EQ(untouched.size(), QSize(3, 3));
+}
+
+// --- the text panel's apply ---
+
+TextPanelValues Panel() {
+    TextPanelValues v;
+    v.text = TerminalRtf("A\\par B\\par C");
+    v.Vertical = 1;
+    v.Effect = 1;
+    v.ShowSpeed = QStringLiteral("6");
+    v.ShowTime = QStringLiteral("6");
+    v.scrx = QStringLiteral("0");
+    v.scry = QStringLiteral("0");
+    return v;
+}
+
+TEST(TextApply, WritesThePanelIntoTheItem) {
+    Fixture f(64, 64, QString());
+    TextPanelValues v = Panel();
+    v.Horizontal = 2;
+    v.Vertical = 2;
+    v.Effect = 3;
+    v.RunningBorder = true;
+    v.ShowSpeed = QStringLiteral("1a7");
+    v.ShowTime = QStringLiteral(" 1 2s");
+    v.scrx = QStringLiteral("-8px");
+    v.scry = QStringLiteral("12-3");
+    v.OneLine = true;
+    v.PicContinue = true;
+    v.backColor = 5;
+    v.currimg = 1;
+    const TextApplyResult r = ApplyTextPanelValues(f.ctx, f.g, f.p, f.a, f.item, v);
+    EXPECT_TRUE(r.applied);
+    EXPECT_EQ(f.item.text, v.text);
+    EXPECT_EQ(f.item.Horizontal, 2);
+    EXPECT_EQ(f.item.Vertical, 2);
+    EXPECT_EQ(f.item.ShowMode, 131);
+    EXPECT_EQ(EffectOf(f.item.ShowMode), 3);
+    EXPECT_TRUE(RunningBorderOf(f.item.ShowMode));
+    EXPECT_EQ(f.item.ShowSpeed, 17);
+    EXPECT_EQ(r.ShowTime, QStringLiteral("12"));
+    EXPECT_EQ(f.item.ShowTime, 12);
+    EXPECT_EQ(f.item.scrx, -8);
+    EXPECT_EQ(f.item.scry, 12);
+    EXPECT_EQ(f.item.OneLine, 1);
+    EXPECT_EQ(f.item.PicContinue, 1);
+    EXPECT_EQ(f.item.MengWenShuPai, 0);
+    EXPECT_EQ(f.item.backColor, 5);
+    EXPECT_TRUE(r.ContinueEnabled);
+    EXPECT_EQ(f.item.txtPageCount, 2);
+    EXPECT_EQ(r.PageCount, 3);
+    EXPECT_EQ(f.item.currimg, 1);
+}
+
+struct NumberCase {
+    const char* speed;
+    const char* stay;
+    const char* x;
+    int ShowSpeed;
+    const char* ShowTimeBox;
+    int ShowTime;
+    int scrx;
+};
+
+class TextApplyNumbers : public ::testing::TestWithParam<NumberCase> {};
+
+// Typed numbers never fail: non-digits are dropped, empty boxes count 0,
+// and a number too large for an integer leaves the field as it was (41).
+TEST_P(TextApplyNumbers, NeverFail) {
+    const NumberCase& c = GetParam();
+    Fixture f(64, 64, QString());
+    f.item.ShowSpeed = 41;
+    f.item.ShowTime = 41;
+    f.item.scrx = 41;
+    TextPanelValues v = Panel();
+    v.ShowSpeed = QLatin1String(c.speed);
+    v.ShowTime = QLatin1String(c.stay);
+    v.scrx = QLatin1String(c.x);
+    const TextApplyResult r = ApplyTextPanelValues(f.ctx, f.g, f.p, f.a, f.item, v);
+    EXPECT_EQ(f.item.ShowSpeed, c.ShowSpeed);
+    EXPECT_EQ(r.ShowTime, QLatin1String(c.ShowTimeBox));
+    EXPECT_EQ(f.item.ShowTime, c.ShowTime);
+    EXPECT_EQ(f.item.scrx, c.scrx);
+}
+
+INSTANTIATE_TEST_SUITE_P(Boxes, TextApplyNumbers,
+                         ::testing::Values(NumberCase{"", "", "", 0, "0", 0, 0},
+                                           NumberCase{"300", "x9", "-", 44, "9", 9, 0},
+                                           NumberCase{"16", "007", "12ab", 16, "007", 7, 12},
+                                           NumberCase{"99999999999", "99999999999", "-99999999999",
+                                                      41, "99999999999", 41, 41},
+                                           NumberCase{"4", "6", "a-5", 4, "6", 6, 0}));
+
+TEST(TextApply, KeepsTheSelectedSubPageWithinTheSubPages) {
+    for (auto [selected, kept] : {std::pair{-1, 0}, std::pair{2, 2}, std::pair{9, 2}}) {
+        Fixture f(64, 64, QString());
+        TextPanelValues v = Panel();
+        v.OneLine = true;
+        v.currimg = selected;
+        EXPECT_EQ(ApplyTextPanelValues(f.ctx, f.g, f.p, f.a, f.item, v).currimg, kept);
+        EXPECT_EQ(f.item.currimg, kept);
+    }
+}
+
+TEST(TextApply, EffectFromTheBoxTextLastMatchWins) {
+    LabelTables labels;
+    FillBuiltinTexts(labels, 0);
+    EXPECT_EQ(EffectIndexOfText(labels, QStringLiteral("从下向上移入")), 3);
+    EXPECT_EQ(EffectIndexOfText(labels, QStringLiteral("no such effect")), 0);
+    labels.SetText(Lan::LanShowModeStr, 20, labels.Text(Lan::LanShowModeStr, 3));
+    EXPECT_EQ(EffectIndexOfText(labels, QStringLiteral("从下向上移入")), 20);
+    EXPECT_EQ(ComposeShowMode(3, true), 131);
+    EXPECT_EQ(ComposeShowMode(3, false), 3);
+}
+
+class SessionApply : public ::testing::Test {
+protected:
+    void SetUp() override {
+        TGroupParam g;
+        TPageParam p;
+        TItemScrParam a;
+        a.Width = 64;
+        a.Height = 64;
+        TItemParam text;
+        text.ItemType = 1;
+        text.Width = 64;
+        text.Height = 64;
+        TItemParam picture = text;
+        picture.ItemType = 2;
+        a.items.append(text);
+        a.items.append(picture);
+        p.areas.append(a);
+        g.pages.append(p);
+        s.project.groups.append(g);
+        s.cursor = {};
+        s.cursor.SelKind = SelItem;
+        s.cursor.CurGroup = 0;
+        s.cursor.CurPage = 0;
+        s.cursor.CurArea = 0;
+        s.cursor.CurItem = 0;
+    }
+    TItemParam& Item(int i) { return s.project.groups[0].pages[0].areas[0].items[i]; }
+
+    Session s;
+    RenderContext ctx;
+};
+
+TEST_F(SessionApply, AppliesToTheSelectedTextItem) {
+    PendingText pending;
+    ASSERT_FALSE(pending.TextChanged(200));
+    const TextApplyResult r = ApplyTextItemEdits(s, ctx, Panel(), &pending);
+    EXPECT_TRUE(r.applied);
+    EXPECT_TRUE(s.Modified);
+    EXPECT_FALSE(pending.Pending());
+    EXPECT_EQ(Item(0).text, Panel().text);
+}
+
+TEST_F(SessionApply, DoesNothingWithoutATextItemUnderTheCursor) {
+    const TProject before = s.project;
+    s.cursor.SelKind = SelArea;
+    EXPECT_FALSE(ApplyTextItemEdits(s, ctx, Panel(), nullptr).applied);
+    s.cursor.SelKind = SelClock;
+    s.cursor.CurItem = 1;
+    EXPECT_FALSE(ApplyTextItemEdits(s, ctx, Panel(), nullptr).applied);
+    s.cursor.CurItem = 0;
+    s.cursor.CurGroup = -1;
+    EXPECT_FALSE(ApplyTextItemEdits(s, ctx, Panel(), nullptr).applied);
+    EXPECT_EQ(s.project, before);
+    EXPECT_FALSE(s.Modified);
+}
+
+// A text of 200 characters only marks its changes; up to 199 every change applies.
+TEST(PendingTextRule, LongTextsWaitForTheFocusToLeave) {
+    PendingText pending;
+    EXPECT_TRUE(pending.TextChanged(199));
+    EXPECT_FALSE(pending.Pending());
+    EXPECT_FALSE(pending.TextChanged(200));
+    EXPECT_TRUE(pending.Pending());
+    pending.Clear();
+    EXPECT_FALSE(pending.Pending());
+
+    QTextDocument doc;
+    doc.setPlainText(QString(99, QLatin1Char('a')) + QLatin1Char('\n') +
+                     QString(99, QLatin1Char('b')));
+    EXPECT_EQ(PlainTextLength(doc), 200); // the break counts as CR LF
+    EXPECT_FALSE(pending.TextChanged(doc));
+}
+
+TEST(TextPanelRules, VerticalWritingSwitchesSingleLineOff) {
+    const TextCheckStates ticked = MengWenToggled(true, {true, true, true});
+    EXPECT_FALSE(ticked.OneLine);
+    EXPECT_FALSE(ticked.OneLineEnabled);
+    EXPECT_FALSE(ticked.ContinueEnabled);
+    const TextCheckStates unticked = MengWenToggled(false, ticked);
+    EXPECT_FALSE(unticked.OneLine);
+    EXPECT_TRUE(unticked.OneLineEnabled);
+    EXPECT_FALSE(unticked.ContinueEnabled);
+}
+
+TEST(TextPanelRules, ColourAndAlignmentBoxes) {
+    EXPECT_EQ(TextColorIndex(qRgb(0, 255, 255), 3), 6);
+    EXPECT_EQ(TextColorIndex(qRgb(1, 2, 3), 3), 3);
+    EXPECT_EQ(TextColor(9), TextColorTable[0]);
+    EXPECT_EQ(AlignmentBoxIndex(Qt::AlignLeft), 1);
+    EXPECT_EQ(AlignmentBoxIndex(Qt::AlignRight), 2);
+    EXPECT_EQ(AlignmentBoxIndex(Qt::AlignHCenter), 0);
+    EXPECT_EQ(AlignmentOfBox(0), Qt::AlignHCenter);
+    EXPECT_EQ(AlignmentOfBox(1), Qt::AlignLeft);
+    EXPECT_EQ(AlignmentOfBox(2), Qt::AlignRight);
+}
+
+} // namespace
+} // namespace quorlin
+
+int main(int argc, char** argv) {
+    quorlin::PrepareLedFonts();
+    ::testing::InitGoogleTest(&argc, argv);
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QGuiApplication app(argc, argv);
+    QStringList missing;
+    if (!quorlin::RequiredFontsPresent(&missing)) {
+        fprintf(stderr, "missing fonts: %s\n", qPrintable(missing.join(QStringLiteral(", "))));
+        return 1;
+    }
+    return RUN_ALL_TESTS();
+}

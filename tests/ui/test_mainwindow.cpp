@@ -1,0 +1,398 @@
+#include "lang/codepage.h"
+#include "lang/inifile.h"
+#include "ui/tform1.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDir>
+#include <QFile>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QScreen>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QToolButton>
+#include <QTreeWidget>
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+using namespace quorlin;
+
+namespace {
+
+// Answers the window's questions the way a test says, and records them.
+class ScriptedDialogs : public FileDialogs {
+public:
+    QString SaveFileName(const QString&) override { return saveName; }
+    QString OpenFileName(const QString&) override { return openName; }
+    bool AskYesNo(const QString& caption, const QString& text) override {
+        questions.append(caption + QLatin1Char('|') + text);
+        return answer;
+    }
+    void ShowMessage(const QString& text) override { messages.append(text); }
+
+    QString saveName;
+    QString openName;
+    bool answer = true;
+    QStringList questions;
+    QStringList messages;
+};
+
+QString Ini(const QString& file, const char* section, const char* key) {
+    IniDocument ini(CodePage::Gbk);
+    ini.Load(file);
+    return ini.Value(QLatin1String(section), QLatin1String(key));
+}
+
+class MainWindow : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(dir_.isValid());
+        const QDir bin(QStringLiteral(QUORLIN_BIN_DIR));
+        for (const char* f : {"1.ini", "2.ini", "3.ini", "Quorlin.ini"})
+            ASSERT_TRUE(QFile::copy(bin.filePath(QLatin1String(f)), Path(f))) << f;
+        WriteProfileString(Path("Quorlin.ini"), CodePage::Gbk, QStringLiteral("Save"),
+                           QStringLiteral("LanID"), QStringLiteral("0"));
+    }
+
+    QString Path(const char* name) const { return dir_.filePath(QLatin1String(name)); }
+
+    void Open() {
+        paths_.programFolder = paths_.dataFolder = dir_.path();
+        window_ = std::make_unique<TForm1>(paths_, nullptr, &dialogs_);
+        window_->show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(window_.get()));
+    }
+
+    template <typename T = QWidget> T* Find(const char* name) {
+        T* w = window_->findChild<T*>(QLatin1String(name));
+        EXPECT_NE(w, nullptr) << name;
+        return w;
+    }
+
+    void Click(const char* button) { Find<QAbstractButton>(button)->click(); }
+
+    void ClickNode(QTreeWidget* tree, QTreeWidgetItem* item) {
+        ASSERT_NE(item, nullptr);
+        tree->scrollToItem(item);
+        QTest::mouseClick(tree->viewport(), Qt::LeftButton, {},
+                          tree->visualItemRect(item).center());
+    }
+
+    QTreeWidget* ScrTree() { return Find<QTreeWidget>("scrTree"); }
+    QTreeWidget* PageTree() { return Find<QTreeWidget>("PageTree"); }
+    Session& S() { return window_->session(); }
+
+    // A group of W x H (the size typed into the group panel), selected.
+    void AddGroupOfSize(int W, int H) {
+        Click("scmdAddGroup");
+        ClickNode(ScrTree(), ScrTree()->topLevelItem(ScrTree()->topLevelItemCount() - 1));
+        Find<QCheckBox>("checkboxGroupSize")->click();
+        Find<QLineEdit>("txtGroupwidth")->setText(QString::number(W));
+        Find<QLineEdit>("txtGroupheight")->setText(QString::number(H));
+        Click("cmdGroupOK");
+    }
+
+    void AddPage(int t) {
+        Click("scmdAddPage");
+        ASSERT_TRUE(Find("Panel1")->isVisible());
+        Find<QToolButton>(QStringLiteral("LayoutThumb%1").arg(t).toLatin1().constData())->click();
+        EXPECT_FALSE(Find("Panel1")->isVisible());
+    }
+
+    QTreeWidgetItem* AreaNode(int page, int area) {
+        return PageTree()->topLevelItem(page)->child(area);
+    }
+
+    QTemporaryDir dir_;
+    AppPaths paths_;
+    ScriptedDialogs dialogs_;
+    std::unique_ptr<TForm1> window_;
+};
+
+TEST_F(MainWindow, AddGroupShowsGroupAndScreenAndFillsTheLibrary) {
+    Open();
+    Click("scmdAddGroup");
+    ASSERT_EQ(ScrTree()->topLevelItemCount(), 1);
+    EXPECT_EQ(ScrTree()->topLevelItem(0)->text(0), QStringLiteral("屏组1"));
+    ASSERT_EQ(ScrTree()->topLevelItem(0)->childCount(), 1);
+    EXPECT_EQ(ScrTree()->topLevelItem(0)->child(0)->text(0), QStringLiteral("显示屏1"));
+    EXPECT_EQ(S().project.cards.count, 5);
+    EXPECT_EQ(window_->frontPanel(), Find("GroupSizePanel"));
+    EXPECT_EQ(Find<QLineEdit>("txtGroupwidth")->text(), QStringLiteral("512"));
+    EXPECT_TRUE(Find<QCheckBox>("checkboxGroupSize")->isChecked());
+    EXPECT_FALSE(Find("cmdGroupOK")->isEnabled());
+
+    ClickNode(ScrTree(), ScrTree()->topLevelItem(0)->child(0));
+    EXPECT_EQ(Find<QLabel>("StatusBar1Panel1")->text(),
+              QStringLiteral("屏组1 : 显示屏1 : 512 × 128"));
+}
+
+TEST_F(MainWindow, PagesFromTemplatesShowTheirAreasAndRedWidths) {
+    Open();
+    AddGroupOfSize(100, 64);
+    ASSERT_EQ(dialogs_.messages.size(), 1) << "the group no longer follows its first screen";
+    EXPECT_EQ(S().project.groups[0].width, 100);
+    EXPECT_EQ(ScrTree()->topLevelItem(0)->child(0)->foreground(0).color(), QColor(Qt::red));
+
+    AddPage(1);
+    AddPage(5);
+    AddPage(15);
+    ASSERT_EQ(PageTree()->topLevelItemCount(), 3);
+    EXPECT_EQ(PageTree()->topLevelItem(0)->childCount(), 2);
+    EXPECT_EQ(PageTree()->topLevelItem(1)->childCount(), 3);
+    EXPECT_EQ(PageTree()->topLevelItem(2)->childCount(), 5);
+    // Template 5 on 100 pixels: 32, 32 and 36 wide, the last one red.
+    EXPECT_NE(AreaNode(1, 1)->foreground(0).color(), QColor(Qt::red));
+    EXPECT_EQ(AreaNode(1, 2)->foreground(0).color(), QColor(Qt::red));
+    // Template 15: a running border item in every strip, none in the centre.
+    for (int a : {0, 1, 3, 4})
+        EXPECT_EQ(AreaNode(2, a)->childCount(), 1) << a;
+    EXPECT_EQ(AreaNode(2, 2)->childCount(), 0);
+    EXPECT_EQ(Find<QLabel>("StatusBar1Panel2")->text(), QStringLiteral("显示页3"));
+    EXPECT_EQ(window_->frontPanel(), Find("PageAreaPanel"));
+    EXPECT_TRUE(Find("AreaImage0")->isVisible());
+    EXPECT_FALSE(Find("AreaImage5")->isVisible());
+
+    Click("scmdAddPage");
+    Click("cmdAddPageCancle");
+    EXPECT_FALSE(Find("Panel1")->isVisible());
+    EXPECT_EQ(S().project.groups[0].PageCount(), 3);
+}
+
+TEST_F(MainWindow, SplitMenuAndDeleteOfAreas) {
+    Open();
+    AddGroupOfSize(128, 64);
+    AddPage(0);
+    ClickNode(PageTree(), AreaNode(0, 0));
+    EXPECT_EQ(S().cursor.SelKind, SelArea);
+
+    QTest::mouseClick(Find("AreaImage0"), Qt::RightButton, {}, QPoint(10, 10));
+    auto* menu = Find<QMenu>("PopupMenu1");
+    EXPECT_TRUE(menu->isVisible());
+    menu->hide();
+    Find<QAction>("SplitLeftRight")->trigger();
+    ASSERT_EQ(PageTree()->topLevelItem(0)->childCount(), 2);
+    EXPECT_EQ(S().project.groups[0].pages[0].areas[1].Left, 64);
+
+    QTest::mouseClick(Find("AreaImage1"), Qt::LeftButton, {}, QPoint(5, 5));
+    EXPECT_EQ(S().cursor.CurArea, 1);
+    Find<QAction>("SplitTopBottom")->trigger();
+    ASSERT_EQ(PageTree()->topLevelItem(0)->childCount(), 3);
+
+    ClickNode(PageTree(), AreaNode(0, 2));
+    Click("scmdDel");
+    EXPECT_TRUE(dialogs_.questions.isEmpty()) << "areas go without a question";
+    EXPECT_EQ(PageTree()->topLevelItem(0)->childCount(), 2);
+    ClickNode(PageTree(), AreaNode(0, 1));
+    Click("scmdDel");
+    ClickNode(PageTree(), AreaNode(0, 0));
+    Click("scmdDel");
+    EXPECT_EQ(PageTree()->topLevelItem(0)->childCount(), 1) << "the last area stays";
+}
+
+TEST_F(MainWindow, DraggedSplitLineSnapsToAMultipleOf8) {
+    Open();
+    AddGroupOfSize(128, 64);
+    AddPage(4);
+    ClickNode(PageTree(), AreaNode(0, 0));
+    QWidget* handle = Find("SplitHandle0");
+    ASSERT_TRUE(handle->isVisible());
+    const QPoint grip(handle->width() / 2, 10);
+    QTest::mousePress(handle, Qt::LeftButton, {}, grip);
+    QTest::mouseRelease(handle, Qt::LeftButton, {}, grip + QPoint(37 - 64, 0));
+    const TPageParam& p = S().project.groups[0].pages[0];
+    EXPECT_EQ(p.splits[0].left, 32);
+    EXPECT_EQ(p.areas[0].Width, 32);
+    EXPECT_EQ(p.areas[1].Left, 32);
+    EXPECT_EQ(Find<QLineEdit>("SplX")->text(), QStringLiteral("32"));
+    EXPECT_EQ(S().cursor.SelKind, SelArea);
+
+    // At 4x the same drag moves the line a quarter as far.
+    Find<QComboBox>("ZoomBox")->setCurrentIndex(3);
+    ClickNode(PageTree(), AreaNode(0, 0));
+    handle = Find("SplitHandle0");
+    EXPECT_EQ(Find("ScrPanel")->width(), 128 * 4);
+    QTest::mousePress(handle, Qt::LeftButton, {}, grip);
+    QTest::mouseRelease(handle, Qt::LeftButton, {}, grip + QPoint(4 * 17, 0));
+    EXPECT_EQ(S().project.groups[0].pages[0].splits[0].left, 48);
+}
+
+TEST_F(MainWindow, RenameInPlaceStoresTheName) {
+    Open();
+    Click("scmdAddGroup");
+    QTreeWidgetItem* group = ScrTree()->topLevelItem(0);
+    ClickNode(ScrTree(), group);
+    group->setText(0, QStringLiteral("Lobby"));
+    QTest::qWait(20);
+    EXPECT_EQ(S().project.groups[0].GroupName, QStringLiteral("Lobby"));
+    EXPECT_EQ(Find<QGroupBox>("PageGroupBox")->title(), QStringLiteral("Lobby:"));
+}
+
+TEST_F(MainWindow, DeleteAsksFirstAndNoKeepsTheGroup) {
+    Open();
+    Click("scmdAddGroup");
+    Click("scmdAddGroup");
+    ClickNode(ScrTree(), ScrTree()->topLevelItem(1));
+    dialogs_.answer = false;
+    Click("scmdDel");
+    ASSERT_EQ(dialogs_.questions.size(), 1);
+    EXPECT_EQ(dialogs_.questions[0], QStringLiteral("删除|确定删除   屏组2?"));
+    EXPECT_EQ(ScrTree()->topLevelItemCount(), 2);
+    dialogs_.answer = true;
+    Click("scmdDel");
+    EXPECT_EQ(ScrTree()->topLevelItemCount(), 1);
+    EXPECT_EQ(S().project.groups.size(), 1);
+}
+
+TEST_F(MainWindow, LanguageSwitchRecaptionsAndIsRemembered) {
+    Open();
+    Click("scmdAddGroup");
+    auto* addGroup = Find<QToolButton>("scmdAddGroup");
+    EXPECT_EQ(addGroup->text(), QStringLiteral("添加屏组"));
+    EXPECT_EQ(Find<QMenu>("file1")->title(), QStringLiteral("文件"));
+    Find<QAction>("LanStr2")->trigger();
+    EXPECT_EQ(addGroup->text(), QStringLiteral("AddGroup"));
+    EXPECT_EQ(Find<QMenu>("file1")->title(), QStringLiteral("File"));
+    EXPECT_EQ(Find<QAction>("new1")->text(), QStringLiteral("New"));
+    EXPECT_EQ(Find<QLabel>("Label84")->text(), S().labels.Text(Lan::LanLabelStr, 3));
+    EXPECT_EQ(Ini(Path("Quorlin.ini"), "Save", "LanID"), QStringLiteral("1"));
+    EXPECT_EQ(S().project.groups.size(), 1) << "the project was saved and read back";
+    EXPECT_EQ(S().ProjectFile, Path("1.qn3"));
+
+    Find<QAction>("LanStr1")->trigger();
+    EXPECT_EQ(addGroup->text(), QStringLiteral("添加屏组"));
+    EXPECT_EQ(Ini(Path("Quorlin.ini"), "Save", "LanID"), QStringLiteral("0"));
+}
+
+TEST_F(MainWindow, CloseAndReopenGivesTheSameProject) {
+    Open();
+    AddGroupOfSize(256, 64);
+    AddPage(3);
+    AddPage(15);
+    ClickNode(PageTree(), AreaNode(0, 1));
+    Click("scmdTxtPage");
+    Click("scmdImgPage");
+    TProject before = S().project;
+    // Which item an area last showed is not kept in the file.
+    for (TGroupParam& g : before.groups)
+        for (TPageParam& p : g.pages)
+            for (TItemScrParam& a : p.areas)
+                a.CurrentItem = 0;
+    ASSERT_TRUE(window_->close());
+    window_.reset();
+    ASSERT_TRUE(QFile::exists(Path("1.qn3")));
+    Open();
+    EXPECT_EQ(S().project.groups, before.groups);
+    // The library keeps the entries in use; the slots behind them are not saved.
+    ASSERT_EQ(S().project.cards.count, before.cards.count);
+    for (int i = 0; i < before.cards.count; ++i)
+        EXPECT_EQ(S().project.cards.entries[i], before.cards.entries[i]) << i;
+    EXPECT_EQ(PageTree()->topLevelItemCount(), 2);
+}
+
+TEST_F(MainWindow, ADamagedProjectIsReportedAndTheWindowStaysUsable) {
+    QFile bad(Path("1.qn3"));
+    ASSERT_TRUE(bad.open(QIODevice::WriteOnly));
+    bad.write("<Setting><Group");
+    bad.close();
+    Open();
+    EXPECT_EQ(dialogs_.messages.size(), 1);
+    EXPECT_TRUE(S().ProjectFile.isEmpty());
+    Click("scmdAddGroup");
+    EXPECT_EQ(ScrTree()->topLevelItemCount(), 1);
+    dialogs_.saveName.clear();
+    ASSERT_TRUE(window_->close());
+    QFile again(Path("1.qn3"));
+    ASSERT_TRUE(again.open(QIODevice::ReadOnly));
+    EXPECT_EQ(again.readAll(), QByteArray("<Setting><Group")) << "the damaged file is left alone";
+}
+
+TEST_F(MainWindow, FileMenuSaveAsAndOpen) {
+    Open();
+    Click("scmdAddGroup");
+    dialogs_.saveName = Path("copy");
+    Find<QAction>("saveas1")->trigger();
+    EXPECT_TRUE(QFile::exists(Path("copy.qn3")));
+    EXPECT_EQ(Ini(Path("Quorlin.ini"), "Save", "Default"), Path("copy.qn3"));
+    Find<QAction>("new1")->trigger();
+    EXPECT_EQ(ScrTree()->topLevelItemCount(), 0);
+    EXPECT_TRUE(S().ProjectFile.isEmpty());
+    dialogs_.openName = Path("copy.qn3");
+    Find<QAction>("open1")->trigger();
+    EXPECT_EQ(ScrTree()->topLevelItemCount(), 1);
+}
+
+// Opens the shipped example, shows its page with content and keeps a picture
+// of the window in the build folder. Under xvfb-run the picture is taken from
+// the X server; elsewhere the window draws itself.
+TEST(Screenshot, WelcomeExample) {
+    QTemporaryDir dir;
+    const QDir bin(QStringLiteral(QUORLIN_BIN_DIR));
+    const QDir examples(QStringLiteral(QUORLIN_EXAMPLES_DIR));
+    for (const char* f : {"1.ini", "2.ini", "3.ini", "Quorlin.ini"})
+        ASSERT_TRUE(QFile::copy(bin.filePath(QLatin1String(f)), dir.filePath(QLatin1String(f))));
+    const QString project = examples.filePath(QStringLiteral("welcome.qn3"));
+    const QString copy = dir.filePath(QStringLiteral("welcome.qn3"));
+    ASSERT_TRUE(QFile::copy(project, copy));
+    WriteProfileString(dir.filePath(QStringLiteral("Quorlin.ini")), CodePage::Gbk,
+                       QStringLiteral("Save"), QStringLiteral("Default"), copy);
+    WriteProfileString(dir.filePath(QStringLiteral("Quorlin.ini")), CodePage::Gbk,
+                       QStringLiteral("Save"), QStringLiteral("LanID"), QStringLiteral("1"));
+    // The example names its picture relative to its own folder.
+    const QString previous = QDir::currentPath();
+    QDir::setCurrent(examples.path());
+    AppPaths paths;
+    paths.programFolder = paths.dataFolder = dir.path();
+    ScriptedDialogs dialogs;
+    TForm1 window(paths, nullptr, &dialogs);
+    window.resize(1100, 720);
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    EXPECT_TRUE(dialogs.messages.isEmpty())
+        << dialogs.messages.join(QLatin1Char('\n')).toStdString();
+    ASSERT_EQ(window.session().project.groups.size(), 1);
+    window.findChild<QComboBox*>(QStringLiteral("ZoomBox"))->setCurrentIndex(2);
+    auto* tree = window.findChild<QTreeWidget*>(QStringLiteral("PageTree"));
+    QTreeWidgetItem* item = tree->topLevelItem(0)->child(0)->child(0);
+    ASSERT_NE(item, nullptr);
+    QTest::mouseClick(tree->viewport(), Qt::LeftButton, {}, tree->visualItemRect(item).center());
+    QTest::qWait(200);
+
+    QPixmap shot;
+    if (QGuiApplication::platformName() == QLatin1String("xcb"))
+        shot = window.screen()->grabWindow(window.winId());
+    else
+        shot = window.grab();
+    QDir::setCurrent(previous);
+    ASSERT_FALSE(shot.isNull());
+    const QString out = QStringLiteral(QUORLIN_ARTEFACT_DIR "/mainwindow-%1.png")
+                            .arg(QGuiApplication::platformName());
+    ASSERT_TRUE(shot.save(out)) << out.toStdString();
+    // The preview shows the text: some red pixel in the first area.
+    const QImage preview =
+        window.findChild<QWidget*>(QStringLiteral("AreaImage0"))->grab().toImage();
+    bool red = false;
+    for (int y = 0; y < preview.height() && !red; ++y)
+        for (int x = 0; x < preview.width() && !red; ++x)
+            red = preview.pixelColor(x, y) == QColor(255, 0, 0);
+    EXPECT_TRUE(red);
+    dialogs.saveName.clear();
+    window.close();
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    ::testing::InitGoogleTest(&argc, argv);
+    return RUN_ALL_TESTS();
+}
