@@ -12,6 +12,7 @@
 #include "lang/inifile.h"
 #include "model/startup.h"
 #include "model/treeedit.h"
+#include "render/clockfieldops.h"
 
 #include <QAction>
 #include <QCloseEvent>
@@ -103,8 +104,25 @@ void TForm1::BuildMenus() {
 
     PopupMenu2_ = new QMenu(this);
     PopupMenu2_->setObjectName(QStringLiteral("PopupMenu2"));
-    for (const char* text : {"模拟时钟", "数字时钟", "双行时钟", "三行时钟"})
-        PopupMenu2_->addAction(QString::fromUtf8(text));
+    const struct {
+        const char* text;
+        ClockMenuEntry entry;
+    } clocks[] = {{"模拟时钟", ClockMenuEntry::Analogue},
+                  {"数字时钟", ClockMenuEntry::Digital},
+                  {"双行时钟", ClockMenuEntry::TwoLines},
+                  {"三行时钟", ClockMenuEntry::ThreeLines}};
+    for (const auto& c : clocks) {
+        const ClockMenuEntry entry = c.entry;
+        connect(PopupMenu2_->addAction(QString::fromUtf8(c.text)), &QAction::triggered, this,
+                [this, entry] {
+                    const QStringList refused =
+                        AddClockMenuFields(session_, entry, QDateTime::currentDateTime());
+                    for (const QString& m : refused)
+                        ShowMessage(m);
+                    RebuildTrees();
+                    RefreshEditor();
+                });
+    }
 }
 
 void TForm1::BuildToolBar() {
