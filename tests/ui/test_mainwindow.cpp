@@ -1,5 +1,6 @@
 #include "lang/codepage.h"
 #include "lang/inifile.h"
+#include "model/projectfile.h"
 #include "ui/tform1.h"
 
 #include <QAction>
@@ -12,6 +13,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
+#include <QProcess>
 #include <QScreen>
 #include <QTemporaryDir>
 #include <QTest>
@@ -395,4 +397,56 @@ int main(int argc, char** argv) {
     QApplication app(argc, argv);
     ::testing::InitGoogleTest(&argc, argv);
     return RUN_ALL_TESTS();
+}
+
+// The tool-bar send reaches a controller: the welcome example sent to the
+// virtual controller from the window.
+TEST(SendFromWindow, WelcomeExampleReachesTheSimulator) {
+    QTemporaryDir dir;
+    const QDir bin(QStringLiteral(QUORLIN_BIN_DIR));
+    const QDir examples(QStringLiteral(QUORLIN_EXAMPLES_DIR));
+    for (const char* f : {"1.ini", "2.ini", "3.ini", "Quorlin.ini"})
+        ASSERT_TRUE(QFile::copy(bin.filePath(QLatin1String(f)), dir.filePath(QLatin1String(f))));
+    ASSERT_TRUE(QFile::copy(examples.filePath(QStringLiteral("welcome.bmp")),
+                            dir.filePath(QStringLiteral("welcome.bmp"))));
+    // The example's screen, moved to an address and port of this test's own.
+    ProjectReadResult r = ReadProjectFile(examples.filePath(QStringLiteral("welcome.qn3")));
+    ASSERT_TRUE(r.ok) << r.error.toStdString();
+    TScrSendParam& send = r.project.groups[0].screens[0].SendParam;
+    send.ScrSendMode = 1;
+    send.ScrIP = QStringLiteral("127.0.4.10");
+    send.ScrPort = 22310;
+    const QString project = dir.filePath(QStringLiteral("welcome.qn3"));
+    ASSERT_TRUE(WriteProjectFile(r.project, project, nullptr));
+    const QString ini = dir.filePath(QStringLiteral("Quorlin.ini"));
+    WriteProfileString(ini, CodePage::Gbk, QStringLiteral("Save"), QStringLiteral("Default"),
+                       project);
+    WriteProfileString(ini, CodePage::Gbk, QStringLiteral("Save"), QStringLiteral("LanID"),
+                       QStringLiteral("1"));
+    WriteProfileString(ini, CodePage::Gbk, QStringLiteral("Setting"), QStringLiteral("UdpWaitTime"),
+                       QStringLiteral("1000"));
+
+    QProcess sim;
+    sim.start(bin.filePath(QStringLiteral("quorlin-sim")),
+              {QStringLiteral("--out"), dir.filePath(QStringLiteral("sim")),
+               QStringLiteral("--udp-address"), QStringLiteral("127.0.4.10"),
+               QStringLiteral("--no-serial"), QStringLiteral("--colors"), QStringLiteral("2")});
+    ASSERT_TRUE(sim.waitForStarted(10000));
+    ASSERT_TRUE(sim.waitForReadyRead(10000));
+
+    AppPaths paths;
+    paths.programFolder = paths.dataFolder = dir.path();
+    ScriptedDialogs dialogs;
+    TForm1 window(paths, nullptr, &dialogs);
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    window.findChild<QAbstractButton*>(QStringLiteral("scmdSendScr"))->click();
+    const QLabel* status = window.findChild<QLabel*>(QStringLiteral("StatusBar1Panel3"));
+    ASSERT_NE(status, nullptr);
+    EXPECT_EQ(status->text(), QStringLiteral("Data send successfully  "))
+        << dialogs.messages.join(QLatin1Char('\n')).toStdString();
+    EXPECT_TRUE(QFile::exists(dir.filePath(QStringLiteral("sim/picture-1.png"))));
+    EXPECT_TRUE(QFile::exists(dir.filePath(QStringLiteral("sim/list.bin"))));
+    sim.terminate();
+    sim.waitForFinished(5000);
 }
