@@ -5,6 +5,14 @@
 
 #if defined(__SSE2__) && defined(__x86_64__)
 #include <emmintrin.h>
+#define QUORLIN_PICTODATA_SSE2 1
+#if defined(__GNUC__)
+// Compiled for plain x86-64; the AVX2 functions carry their own target and run
+// only when the CPU reports AVX2.
+#include <immintrin.h>
+#define QUORLIN_PICTODATA_AVX2 1
+#define QUORLIN_AVX2 __attribute__((target("avx2")))
+#endif
 #endif
 
 namespace quorlin {
@@ -97,8 +105,7 @@ void RowPlanesScalar(const Pixels& px, int W, int H, int C, int T, const Layout&
     }
 }
 
-[[maybe_unused]] void GreyPlanesScalar(const Pixels& px, int W, int H, int C, const Layout& l,
-                                       uchar* out) {
+void GreyPlanesScalar(const Pixels& px, int W, int H, int C, const Layout& l, uchar* out) {
     for (int y = 0; y < H; ++y) {
         int avail = 0;
         const quint32* row = px.Row(y, W, &avail);
@@ -120,7 +127,7 @@ void RowPlanesScalar(const Pixels& px, int W, int H, int C, int T, const Layout&
     }
 }
 
-#if defined(__SSE2__) && defined(__x86_64__)
+#if defined(QUORLIN_PICTODATA_SSE2)
 // ---------------------------------------------------------------------------
 // SSE2 path, 16 pixels per step. The components of the 16 pixels are gathered
 // into one register each, the pixels of each half in reverse order
@@ -288,58 +295,277 @@ template <int C> void GreyPlanesSse(const Pixels& px, int W, int H, const Layout
 }
 #endif
 
+#if defined(QUORLIN_PICTODATA_AVX2)
+// ---------------------------------------------------------------------------
+// AVX2 path, 32 pixels per step. The 32 pixels are read as eight runs of four,
+// runs k and k + 4 sharing a register, so that lane 0 holds pixels 0..15 and
+// lane 1 pixels 16..31 and no step after the loads crosses lanes. Each
+// component ends up in the SSE2 order within each lane:
+//   bytes 0..7 : pixels 7..0     bytes 8..15 : pixels 15..8     (lane 1: +16)
+// and _mm256_movemask_epi8 yields four output bytes, left-most pixel in bit 7.
+
+struct Gathered32 {
+    __m256i b, g, r;
+};
+
+QUORLIN_AVX2 inline __m256i LoadRuns(const quint32* p, int k) {
+    const __m128i* v = reinterpret_cast<const __m128i*>(p);
+    return _mm256_inserti128_si256(_mm256_castsi128_si256(_mm_loadu_si128(v + k)),
+                                   _mm_loadu_si128(v + k + 4), 1);
+}
+
+QUORLIN_AVX2 inline Gathered32 Gather32(const quint32* p) {
+    // Per run of four BGRA pixels, per lane:
+    //   dword 0 : blue  of pixels 3 2 1 0     dword 2 : red   of pixels 3 2 1 0
+    //   dword 1 : green of pixels 3 2 1 0     dword 3 : alpha of pixels 3 2 1 0
+    const __m256i split = _mm256_setr_epi8(12, 8, 4, 0, 13, 9, 5, 1, 14, 10, 6, 2, 15, 11, 7, 3, //
+                                           12, 8, 4, 0, 13, 9, 5, 1, 14, 10, 6, 2, 15, 11, 7, 3);
+    const __m256i u0 = _mm256_shuffle_epi8(LoadRuns(p, 0), split);
+    const __m256i u1 = _mm256_shuffle_epi8(LoadRuns(p, 1), split);
+    const __m256i u2 = _mm256_shuffle_epi8(LoadRuns(p, 2), split);
+    const __m256i u3 = _mm256_shuffle_epi8(LoadRuns(p, 3), split);
+    // Run 1 before run 0 and run 3 before run 2 puts pixels 7..0 and 15..8 in
+    // the reversed order above.
+    const __m256i bg01 = _mm256_unpacklo_epi32(u1, u0);
+    const __m256i ra01 = _mm256_unpackhi_epi32(u1, u0);
+    const __m256i bg23 = _mm256_unpacklo_epi32(u3, u2);
+    const __m256i ra23 = _mm256_unpackhi_epi32(u3, u2);
+    return {_mm256_unpacklo_epi64(bg01, bg23), _mm256_unpackhi_epi64(bg01, bg23),
+            _mm256_unpacklo_epi64(ra01, ra23)};
+}
+
+QUORLIN_AVX2 inline Gathered32 Gather32At(const quint32* row, int avail, qsizetype x0) {
+    if (x0 + 32 <= avail)
+        return Gather32(row + x0);
+    alignas(32) quint32 pad[32] = {};
+    const qsizetype have = std::clamp<qsizetype>(avail - x0, 0, 32);
+    if (have > 0)
+        std::memcpy(pad, row + x0, size_t(have) * 4);
+    return Gather32(pad);
+}
+
+// The same saturating comparison as Threshold.
+struct Threshold32 {
+    __m256i add, sub;
+    QUORLIN_AVX2 explicit Threshold32(int T)
+        : add(_mm256_set1_epi8(char(std::clamp(127 - T, 0, 255)))),
+          sub(_mm256_set1_epi8(char(std::clamp(T - 127, 0, 255)))) {}
+    QUORLIN_AVX2 __m256i Above(__m256i x) const {
+        return _mm256_subs_epu8(_mm256_adds_epu8(x, add), sub);
+    }
+};
+
+QUORLIN_AVX2 inline unsigned Bits32(__m256i x) {
+    return unsigned(_mm256_movemask_epi8(x));
+}
+
+// The last step of a row may cover fewer than four bytes.
+inline void PutBytes(uchar* dst, quint32 bits, qsizetype n) {
+    if (n >= 4)
+        Put(dst, bits);
+    else
+        std::memcpy(dst, &bits, size_t(n));
+}
+
+inline quint32 ChunkMask32(int n) {
+    return n >= 32 ? 0xFFFFFFFFu : ChunkMask(n) | ChunkMask(n - 16) << 16;
+}
+
+template <int C>
+QUORLIN_AVX2 inline RowBits<C> RowPlaneBits32(const Gathered32& g, const Threshold32& th,
+                                              __m256i nonzero) {
+    if constexpr (C == 1) {
+        const __m256i gb = _mm256_adds_epu8(_mm256_or_si256(g.g, g.b), nonzero);
+        return {{Bits32(_mm256_or_si256(th.Above(g.r), gb))}};
+    } else if constexpr (C == 2) {
+        return {{Bits32(th.Above(g.r)), Bits32(th.Above(g.g))}};
+    } else {
+        return {{Bits32(th.Above(g.r)), Bits32(th.Above(g.g)), Bits32(th.Above(g.b))}};
+    }
+}
+
+template <int C>
+QUORLIN_AVX2 void RowPlanesAvx2(const Pixels& px, int W, int H, int T, const Layout l, uchar* out) {
+    const Threshold32 th(T);
+    const __m256i nonzero = _mm256_set1_epi8(127);
+    for (int y = 0; y < H; ++y) {
+        int avail = 0;
+        const quint32* row = px.Row(y, W, &avail);
+        uchar* dst = out + qsizetype(y) * C * l.B;
+        qsizetype x0 = 0;
+        for (; x0 <= W - 32; x0 += 32) {
+            const RowBits<C> r = RowPlaneBits32<C>(Gather32At(row, avail, x0), th, nonzero);
+            for (int c = 0; c < C; ++c)
+                Put(dst + c * l.B + x0 / 8, quint32(r.bits[c]));
+        }
+        if (x0 < W) {
+            // Padding is black, which T < 0 lights: mask what lies beyond W.
+            const RowBits<C> r = RowPlaneBits32<C>(Gather32At(row, avail, x0), th, nonzero);
+            const quint32 mask = ChunkMask32(int(W - x0));
+            const qsizetype n = l.B - x0 / 8;
+            for (int c = 0; c < C; ++c)
+                PutBytes(dst + c * l.B + x0 / 8, r.bits[c] & mask, n);
+        }
+    }
+}
+
+// Two steps at a time: each plane's address is worked out once for eight bytes.
+QUORLIN_AVX2 inline void GreyComponent64(__m256i x0, __m256i x1, uchar* dst, qsizetype P) {
+    for (int e = 0; e < 8; ++e) {
+        Put(dst + e * P, quint32(Bits32(x0)));
+        Put(dst + e * P + 4, quint32(Bits32(x1)));
+        x0 = _mm256_add_epi8(x0, x0);
+        x1 = _mm256_add_epi8(x1, x1);
+    }
+}
+
+QUORLIN_AVX2 inline void GreyComponent32(__m256i x, uchar* dst, qsizetype P, qsizetype n) {
+    for (int e = 0; e < 8; ++e) {
+        PutBytes(dst + e * P, Bits32(x), n);
+        x = _mm256_add_epi8(x, x);
+    }
+}
+
+// Layout by value: stores through uchar* could otherwise alias it and force a
+// reload of B and P after each one.
+template <int C>
+QUORLIN_AVX2 void GreyPlanesAvx2(const Pixels& px, int W, int H, const Layout l, uchar* out) {
+    for (int y = 0; y < H; ++y) {
+        int avail = 0;
+        const quint32* row = px.Row(y, W, &avail);
+        uchar* dst = out + qsizetype(y) * C * l.B;
+        const qsizetype inside = std::min(W, avail);
+        qsizetype x0 = 0;
+        for (; x0 + 64 <= inside; x0 += 64) {
+            const Gathered32 g0 = Gather32(row + x0);
+            const Gathered32 g1 = Gather32(row + x0 + 32);
+            uchar* d = dst + x0 / 8;
+            GreyComponent64(g0.r, g1.r, d, l.P);
+            if constexpr (C >= 2)
+                GreyComponent64(g0.g, g1.g, d + l.B, l.P);
+            if constexpr (C == 3)
+                GreyComponent64(g0.b, g1.b, d + 2 * l.B, l.P);
+        }
+        // Positions beyond W come from the black padding: 0 bits, no mask.
+        for (; x0 < W; x0 += 32) {
+            const Gathered32 g = Gather32At(row, avail, x0);
+            uchar* d = dst + x0 / 8;
+            const qsizetype n = l.B - x0 / 8;
+            GreyComponent32(g.r, d, l.P, n);
+            if constexpr (C >= 2)
+                GreyComponent32(g.g, d + l.B, l.P, n);
+            if constexpr (C == 3)
+                GreyComponent32(g.b, d + 2 * l.B, l.P, n);
+        }
+    }
+}
+#endif
+
+LedDataPath BestPath() {
+    static const LedDataPath best = [] {
+#if defined(QUORLIN_PICTODATA_AVX2)
+        __builtin_cpu_init();
+        if (__builtin_cpu_supports("avx2"))
+            return LedDataPath::Avx2;
+#endif
+#if defined(QUORLIN_PICTODATA_SSE2)
+        return LedDataPath::Sse2;
+#else
+        return LedDataPath::Scalar;
+#endif
+    }();
+    return best;
+}
+
 } // namespace
 
+QList<LedDataPath> LedDataPaths() {
+    QList<LedDataPath> paths;
+    for (LedDataPath p : {LedDataPath::Scalar, LedDataPath::Sse2, LedDataPath::Avx2})
+        if (p <= BestPath())
+            paths.append(p);
+    return paths;
+}
+
 QByteArray BitmapToRowPlanes(const QImage& picture, int W, int H, int C, int T) {
+    return BitmapToRowPlanes(picture, W, H, C, T, BestPath());
+}
+
+QByteArray BitmapToRowPlanes(const QImage& picture, int W, int H, int C, int T, LedDataPath path) {
     if (!Valid(W, H, C))
         return {};
     const Layout l = LayoutOf(W, H, C);
     QByteArray data(l.P, Qt::Uninitialized);
     uchar* out = reinterpret_cast<uchar*>(data.data());
     const Pixels px(picture);
-#if defined(__SSE2__) && defined(__x86_64__)
-    switch (C) {
-    case 1:
-        if (T <= 254) {
-            RowPlanesSse<1>(px, W, H, T, l, out);
-            return data;
-        }
-        break;
-    case 2:
-        RowPlanesSse<2>(px, W, H, T, l, out);
+    path = std::min(path, BestPath());
+    // A single colour compares the whole colour number; only a threshold that
+    // red alone can cross fits the byte-wise paths.
+    if (C == 1 && T > 254)
+        path = LedDataPath::Scalar;
+    switch (path) {
+#if defined(QUORLIN_PICTODATA_AVX2)
+    case LedDataPath::Avx2:
+        if (C == 1)
+            RowPlanesAvx2<1>(px, W, H, T, l, out);
+        else if (C == 2)
+            RowPlanesAvx2<2>(px, W, H, T, l, out);
+        else
+            RowPlanesAvx2<3>(px, W, H, T, l, out);
         return data;
+#endif
+#if defined(QUORLIN_PICTODATA_SSE2)
+    case LedDataPath::Sse2:
+        if (C == 1)
+            RowPlanesSse<1>(px, W, H, T, l, out);
+        else if (C == 2)
+            RowPlanesSse<2>(px, W, H, T, l, out);
+        else
+            RowPlanesSse<3>(px, W, H, T, l, out);
+        return data;
+#endif
     default:
-        RowPlanesSse<3>(px, W, H, T, l, out);
+        RowPlanesScalar(px, W, H, C, T, l, out);
         return data;
     }
-#endif
-    RowPlanesScalar(px, W, H, C, T, l, out);
-    return data;
 }
 
 QByteArray BitmapToGreyPlanes(const QImage& picture, int W, int H, int C) {
+    return BitmapToGreyPlanes(picture, W, H, C, BestPath());
+}
+
+QByteArray BitmapToGreyPlanes(const QImage& picture, int W, int H, int C, LedDataPath path) {
     if (!Valid(W, H, C))
         return {};
     const Layout l = LayoutOf(W, H, C);
     QByteArray data(8 * l.P, Qt::Uninitialized);
     uchar* out = reinterpret_cast<uchar*>(data.data());
     const Pixels px(picture);
-#if defined(__SSE2__) && defined(__x86_64__)
-    switch (C) {
-    case 1:
-        GreyPlanesSse<1>(px, W, H, l, out);
-        break;
-    case 2:
-        GreyPlanesSse<2>(px, W, H, l, out);
-        break;
-    default:
-        GreyPlanesSse<3>(px, W, H, l, out);
-        break;
-    }
-#else
-    GreyPlanesScalar(px, W, H, C, l, out);
+    switch (std::min(path, BestPath())) {
+#if defined(QUORLIN_PICTODATA_AVX2)
+    case LedDataPath::Avx2:
+        if (C == 1)
+            GreyPlanesAvx2<1>(px, W, H, l, out);
+        else if (C == 2)
+            GreyPlanesAvx2<2>(px, W, H, l, out);
+        else
+            GreyPlanesAvx2<3>(px, W, H, l, out);
+        return data;
 #endif
-    return data;
+#if defined(QUORLIN_PICTODATA_SSE2)
+    case LedDataPath::Sse2:
+        if (C == 1)
+            GreyPlanesSse<1>(px, W, H, l, out);
+        else if (C == 2)
+            GreyPlanesSse<2>(px, W, H, l, out);
+        else
+            GreyPlanesSse<3>(px, W, H, l, out);
+        return data;
+#endif
+    default:
+        GreyPlanesScalar(px, W, H, C, l, out);
+        return data;
+    }
 }
 
 int ModelCode(int scrCardMode) {

@@ -2,6 +2,7 @@
 
 #include <QByteArray>
 #include <QImage>
+#include <QList>
 
 namespace quorlin {
 
@@ -16,6 +17,14 @@ QByteArray BitmapToRowPlanes(const QImage& picture, int W, int H, int C, int T);
 // Eight bit planes of H x B x C bytes each, plane e holding bit 7 - e of every
 // component (C = 1 uses red only). No threshold.
 QByteArray BitmapToGreyPlanes(const QImage& picture, int W, int H, int C);
+
+// The code paths of the two conversions, all giving the same bytes. The
+// functions above take the fastest one this CPU runs; the overloads below take
+// the one asked for, or the fastest available below it.
+enum class LedDataPath { Scalar, Sse2, Avx2 };
+QList<LedDataPath> LedDataPaths(); // those this CPU runs, slowest first
+QByteArray BitmapToRowPlanes(const QImage& picture, int W, int H, int C, int T, LedDataPath path);
+QByteArray BitmapToGreyPlanes(const QImage& picture, int W, int H, int C, LedDataPath path);
 
 // The model code of a controller model (ScrCardMode) and the layout selector
 // derived from it: 0x87 -> 2 (row planes), 0xC0 -> 3 (eight grey planes),

@@ -156,9 +156,19 @@ TEST(PicToData, ModelCodesAndLayouts) {
     }
 }
 
-// Random pictures against the reference: widths around the 8- and 16-pixel
-// steps, pictures smaller and larger than W x H, and formats that need a
-// conversion first.
+TEST(PicToData, PathsOfThisCpu) {
+    const QList<LedDataPath> paths = LedDataPaths();
+    ASSERT_FALSE(paths.isEmpty());
+    EXPECT_EQ(paths.front(), LedDataPath::Scalar);
+#if defined(__x86_64__) && defined(__GNUC__)
+    EXPECT_TRUE(paths.contains(LedDataPath::Sse2));
+    EXPECT_EQ(paths.contains(LedDataPath::Avx2), bool(__builtin_cpu_supports("avx2")));
+#endif
+}
+
+// Random pictures against the reference, on every code path this CPU runs:
+// widths around the 8-, 16-, 32- and 64-pixel steps, pictures smaller and
+// larger than W x H, and formats that need a conversion first.
 using RandomCase = std::tuple<QImage::Format, int /*W*/, int /*C*/>;
 
 class PicToDataRandom : public ::testing::TestWithParam<RandomCase> {};
@@ -213,11 +223,16 @@ TEST_P(PicToDataRandom, MatchesReference) {
             }
             thresholds.insert(thresholds.end(), {256, 65535, 70000, 16777214, 16777215});
         }
-        for (int T : thresholds)
-            ASSERT_EQ(BitmapToRowPlanes(image, W, H, C, T), ref.RowPlanes(T))
-                << "T=" << T << " H=" << H << " image " << image.width() << "x" << image.height();
-        ASSERT_EQ(BitmapToGreyPlanes(image, W, H, C), ref.GreyPlanes())
-            << "H=" << H << " image " << image.width() << "x" << image.height();
+        const QByteArray grey = ref.GreyPlanes();
+        for (LedDataPath path : LedDataPaths()) {
+            for (int T : thresholds)
+                ASSERT_EQ(BitmapToRowPlanes(image, W, H, C, T, path), ref.RowPlanes(T))
+                    << "path " << int(path) << " T=" << T << " H=" << H << " image "
+                    << image.width() << "x" << image.height();
+            ASSERT_EQ(BitmapToGreyPlanes(image, W, H, C, path), grey)
+                << "path " << int(path) << " H=" << H << " image " << image.width() << "x"
+                << image.height();
+        }
     }
 }
 
@@ -226,7 +241,7 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Combine(::testing::Values(QImage::Format_RGB32, QImage::Format_ARGB32,
                                          QImage::Format_ARGB32_Premultiplied, QImage::Format_RGB888,
                                          QImage::Format_Indexed8),
-                       ::testing::Values(1, 7, 8, 12, 15, 16, 17, 31, 33, 64, 513),
+                       ::testing::Values(1, 7, 8, 12, 15, 16, 17, 31, 33, 63, 64, 65, 100, 513),
                        ::testing::Values(1, 2, 3)));
 
 } // namespace
