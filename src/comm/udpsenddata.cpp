@@ -1,6 +1,7 @@
 #include "udpsenddata.h"
 
 #include "commcontext.h"
+#include "comsenddata.h"
 #include "picturedata.h"
 #include "protocolconstants.h"
 #include "udpsocketunit.h"
@@ -48,30 +49,6 @@ QByteArray DataDatagram(int frameNumber, const QByteArray& data) {
     Put16(d, int(data.size()));
     d.append(data);
     return d;
-}
-
-// The dotted IP text as up to four decimal parts (low 8 bits each): the
-// texts before the first, second and third dot and the rest after the third.
-// An empty part or one with any other character than 0-9 fails; with fewer
-// than three dots only the parts before the existing dots are taken.
-bool ParseIpText(const QString& text, std::array<std::uint8_t, 4>* ip) {
-    *ip = {0, 0, 0, 0};
-    const QStringList parts = text.split(QLatin1Char('.'));
-    const qsizetype dots = parts.size() - 1;
-    const qsizetype used = dots >= 3 ? 4 : dots;
-    for (qsizetype i = 0; i < used; ++i) {
-        const QString part = i < 3 ? parts[i] : text.section(QLatin1Char('.'), 3);
-        if (part.isEmpty())
-            return false;
-        unsigned value = 0;
-        for (QChar c : part) {
-            if (c < QLatin1Char('0') || c > QLatin1Char('9'))
-                return false;
-            value = (value * 10 + unsigned(c.unicode() - '0')) & 0xFF;
-        }
-        (*ip)[size_t(i)] = std::uint8_t(value);
-    }
-    return true;
 }
 
 struct Answer {
@@ -168,8 +145,8 @@ int UdpSetSchedule(CommContext& ctx, const UdpTarget& target, int onHour, int on
 }
 
 int UdpSetNetwork(CommContext& ctx, const UdpTarget& target, int newPort, const QString& newIp) {
-    std::array<std::uint8_t, 4> ip;
-    if (!ParseIpText(newIp, &ip))
+    IpBytes ip{};
+    if (ParseIp(newIp, ip) != 0)
         return -1;
     // write guard (4) | new port (16 bits) | new IP (4)
     QByteArray g(reinterpret_cast<const char*>(kWriteGuard.data()), int(kWriteGuard.size()));
