@@ -105,6 +105,22 @@ QDateTime FromDays(double days) {
 
 enum class Ack { Ok, Wrong, LineFailed, UsbFailed };
 
+// The result code of one acknowledged write: 0, the command's code for a
+// wrong answer or for a failed line, or the USB write failure.
+int AckCode(Ack a, int wrongAnswer, int lineFailed) {
+    switch (a) {
+    case Ack::Ok:
+        return 0;
+    case Ack::Wrong:
+        return wrongAnswer;
+    case Ack::LineFailed:
+        return lineFailed;
+    case Ack::UsbFailed:
+        return kUsbWriteFailed;
+    }
+    return lineFailed;
+}
+
 class Link {
 public:
     Link(CommContext& ctx, ComPort* port) : ctx_(ctx), port_(port) {}
@@ -198,17 +214,7 @@ int SingleFrame(Link& link, int address, int command, const QByteArray& data,
         return codes.header;
     if (codes.drainAfterHeader)
         link.Drain();
-    switch (link.Frame(DataFrame(1, data))) {
-    case Ack::Ok:
-        return 0;
-    case Ack::Wrong:
-        return codes.wrongAnswer;
-    case Ack::LineFailed:
-        return codes.lineFailed;
-    case Ack::UsbFailed:
-        return kUsbWriteFailed;
-    }
-    return codes.lineFailed;
+    return AckCode(link.Frame(DataFrame(1, data)), codes.wrongAnswer, codes.lineFailed);
 }
 
 int SingleFrameOnLine(CommContext& ctx, const SerialTarget& t, int command, const QByteArray& data,
@@ -226,28 +232,13 @@ int ClockRecord(Link& link, int address, int pictureTotal, int clockPictureNumbe
         const int r = WakeAndHeader(link, address, CmdPicture, clockCount);
         if (r != 0)
             return r == kUsbWriteFailed ? r : -1;
-        switch (link.Frame(ClockDescriptor(pictureTotal, clockPictureNumber, clockCount))) {
-        case Ack::Ok:
-            break;
-        case Ack::Wrong:
-            return -2001;
-        case Ack::LineFailed:
-            return -3;
-        case Ack::UsbFailed:
-            return kUsbWriteFailed;
-        }
+        if (const int code =
+                AckCode(link.Frame(ClockDescriptor(pictureTotal, clockPictureNumber, clockCount)),
+                        -2001, -3);
+            code != 0)
+            return code;
     }
-    switch (link.Frame(DataFrame(frameNumber, record))) {
-    case Ack::Ok:
-        return 0;
-    case Ack::Wrong:
-        return -2;
-    case Ack::LineFailed:
-        return -3;
-    case Ack::UsbFailed:
-        return kUsbWriteFailed;
-    }
-    return -3;
+    return AckCode(link.Frame(DataFrame(frameNumber, record)), -2, -3);
 }
 
 } // namespace
@@ -599,27 +590,12 @@ int ComSendList(CommContext& ctx, const SerialTarget& t, int c0, int c1, int c2,
     const int r = WakeAndHeader(link, t.address, CmdList, n);
     if (r != 0)
         return r == kUsbWriteFailed ? r : -1;
-    switch (link.Frame(ListDescriptor(c0, c1, c2))) {
-    case Ack::Ok:
-        break;
-    case Ack::Wrong:
-        return -2;
-    case Ack::LineFailed:
-        return -3;
-    case Ack::UsbFailed:
-        return kUsbWriteFailed;
-    }
+    if (const int code = AckCode(link.Frame(ListDescriptor(c0, c1, c2)), -2, -3); code != 0)
+        return code;
     for (int i = 0; i < n; ++i) {
-        switch (link.Frame(DataFrame(i + 1, blocks[i]))) {
-        case Ack::Ok:
-            break;
-        case Ack::Wrong:
-            return -102 - 100 * i;
-        case Ack::LineFailed:
-            return -3;
-        case Ack::UsbFailed:
-            return kUsbWriteFailed;
-        }
+        if (const int code = AckCode(link.Frame(DataFrame(i + 1, blocks[i])), -102 - 100 * i, -3);
+            code != 0)
+            return code;
     }
     return 0;
 }
@@ -668,28 +644,16 @@ int ComSendPicture(CommContext& ctx, const SerialTarget& t, const QImage& bitmap
     const int r = WakeAndHeader(link, t.address, CmdPicture, picture.chunks);
     if (r != 0)
         return r == kUsbWriteFailed ? r : -1001 - pictureNumber;
-    switch (
-        link.Frame(PictureDescriptor(pictureTotal, pictureNumber, width, height, picture.chunks))) {
-    case Ack::Ok:
-        break;
-    case Ack::Wrong:
-        return -2001;
-    case Ack::LineFailed:
-        return -4;
-    case Ack::UsbFailed:
-        return kUsbWriteFailed;
-    }
+    if (const int code = AckCode(link.Frame(PictureDescriptor(pictureTotal, pictureNumber, width,
+                                                              height, picture.chunks)),
+                                 -2001, -4);
+        code != 0)
+        return code;
     for (int i = 0; i < picture.chunks; ++i) {
-        switch (link.Frame(DataFrame(i + 1, PictureChunk(picture, i)))) {
-        case Ack::Ok:
-            break;
-        case Ack::Wrong:
-            return -3000 - i;
-        case Ack::LineFailed:
-            return -4;
-        case Ack::UsbFailed:
-            return kUsbWriteFailed;
-        }
+        if (const int code =
+                AckCode(link.Frame(DataFrame(i + 1, PictureChunk(picture, i))), -3000 - i, -4);
+            code != 0)
+            return code;
     }
     return 0;
 }
