@@ -12,7 +12,7 @@
 #include "lang/inifile.h"
 #include "model/startup.h"
 #include "model/treeedit.h"
-#include "render/clockfieldops.h"
+#include "edit/clockfieldops.h"
 
 #include <QAction>
 #include <QCloseEvent>
