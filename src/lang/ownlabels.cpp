@@ -13,26 +13,30 @@ struct OwnEntry {
     const char16_t* hant;
 };
 
-// One entry per line, sorted by key: key, Simplified Chinese, English,
-// Traditional Chinese.
-// clang-format off
+// One entry per line, sorted by key.
 constexpr OwnEntry kOwnLabels[] = {
-    {"comm.answerLength", u"应答 %1 字节，应为 %2 字节", u"answer %1 bytes, %2 expected", u"應答 %1 位元組，應為 %2 位元組"},
-    {"comm.answerOneByte", u"应答 1 字节，应为 %1 字节", u"answer 1 byte, %1 expected", u"應答 1 位元組，應為 %1 位元組"},
+    {"comm.answerLength", u"应答 %1 字节，应为 %2 字节", u"answer %1 bytes, %2 expected",
+     u"應答 %1 位元組，應為 %2 位元組"},
+    {"comm.answerOneByte", u"应答 1 字节，应为 %1 字节", u"answer 1 byte, %1 expected",
+     u"應答 1 位元組，應為 %1 位元組"},
     {"comm.atFrame", u"%1（第 %2 帧）", u"%1 (frame %2)", u"%1（第 %2 幀）"},
-    {"comm.bindFailed", u"本地端口 %1 无法绑定（可能被其他程序占用）", u"local port %1 cannot be bound (another program may hold it)", u"本地埠 %1 無法綁定（可能被其他程式佔用）"},
+    {"comm.bindFailed", u"本地端口 %1 无法绑定（可能被其他程序占用）",
+     u"local port %1 cannot be bound (another program may hold it)",
+     u"本地埠 %1 無法綁定（可能被其他程式佔用）"},
     {"comm.cancelled", u"已取消", u"cancelled", u"已取消"},
     {"comm.lineWithReason", u"%1：%2", u"%1: %2", u"%1：%2"},
-    {"comm.noAnswer", u"%1 在 %2 毫秒内无应答", u"no answer from %1 within %2 ms", u"%1 在 %2 毫秒內無應答"},
+    {"comm.noAnswer", u"%1 在 %2 毫秒内无应答", u"no answer from %1 within %2 ms",
+     u"%1 在 %2 毫秒內無應答"},
     {"comm.portFailed", u"串口 %1 无法打开", u"port %1 cannot be opened", u"串列埠 %1 無法開啟"},
     {"comm.portVanished", u"串口 %1 已断开", u"port %1 vanished", u"串列埠 %1 已斷開"},
     {"comm.sendFailed", u"发送到 %1 失败", u"sending to %1 failed", u"傳送到 %1 失敗"},
-    {"comm.usbWrite", u"导出文件无法写入", u"the export file could not be written", u"匯出檔案無法寫入"},
+    {"comm.usbWrite", u"导出文件无法写入", u"the export file could not be written",
+     u"匯出檔案無法寫入"},
     {"comm.wrongAnswer", u"%1 应答错误", u"wrong answer from %1", u"%1 應答錯誤"},
     {"edit.badIp", u"IP 地址无效：%1", u"not an IP address: %1", u"IP 位址無效：%1"},
-    {"edit.badPort", u"端口必须在 0 到 65535 之间：%1", u"the port must be 0 to 65535: %1", u"埠必須在 0 到 65535 之間：%1"},
+    {"edit.badPort", u"端口必须在 0 到 65535 之间：%1", u"the port must be 0 to 65535: %1",
+     u"埠必須在 0 到 65535 之間：%1"},
 };
-// clang-format on
 
 static_assert(std::size(kOwnLabels) > 0);
 
