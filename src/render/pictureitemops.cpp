@@ -1,6 +1,7 @@
 #include "pictureitemops.h"
 
 #include "picturerender.h"
+#include "tabletopicture.h"
 
 #include "lang/genformfun.h"
 
@@ -163,8 +164,7 @@ bool CmdSelPicClick(const RenderContext& ctx, const TGroupParam& g, const TPageP
         item.GifFrameStr.clear();
         item.GifFrameTime.clear();
         panel.FileBox = *chosen;
-        if (chosen->right(4).toUpper() == QLatin1String(".XLS") && tableToPicture &&
-            !tableToPicture(item, *chosen))
+        if (IsTablePath(*chosen) && tableToPicture && !tableToPicture(item, *chosen))
             return false;
     }
     ApplyPictureItemEdits(ctx, g, p, a, item, panel);
