@@ -208,7 +208,7 @@ TableEditTarget PrepareTableEdit(const QString& fileBox, const RenderContext& ct
         if (QFileInfo(path).isFile())
             target.path = QFileInfo(path).absoluteFilePath();
         else
-            target.message = OwnText("TableFileMissing", ctx.Language).arg(path);
+            target.message = OwnLabel(ctx.Language, "table.fileMissing").arg(path);
         return target;
     }
     QString folder = ctx.ProjectFolder;
@@ -221,7 +221,7 @@ TableEditTarget PrepareTableEdit(const QString& fileBox, const RenderContext& ct
     target.created = !target.path.isEmpty();
     if (!target.created)
         target.message =
-            OwnText("TableTemplateFailed", ctx.Language).arg(folder + QStringLiteral(": ") + error);
+            OwnLabel(ctx.Language, "table.templateFailed").arg(folder + QStringLiteral(": ") + error);
     return target;
 }
 

@@ -102,20 +102,20 @@ QString TableFailureText(const TablePicture& picture, const QString& path, int l
     switch (picture.failure) {
     case TableFailure::None:
         return picture.truncated
-                   ? OwnText("TableTruncated", language).arg(kMaxTableRows).arg(kMaxTableColumns)
+                   ? OwnLabel(language, "table.truncated").arg(kMaxTableRows).arg(kMaxTableColumns)
                    : QString();
     case TableFailure::OfficeMissing:
-        return OwnText("TableOfficeMissing", language);
+        return OwnLabel(language, "table.officeMissing");
     case TableFailure::TimedOut:
-        return OwnText("TableTimedOut", language).arg((options.timeoutMs + 999) / 1000);
+        return OwnLabel(language, "table.timedOut").arg((options.timeoutMs + 999) / 1000);
     case TableFailure::Unreadable:
-        return OwnText("TableUnreadable", language).arg(path);
+        return OwnLabel(language, "table.unreadable").arg(path);
     case TableFailure::TooLarge:
-        return OwnText("TableTooLarge", language).arg(kMaxWorkbookBytes >> 20).arg(path);
+        return OwnLabel(language, "table.tooLarge").arg(kMaxWorkbookBytes >> 20).arg(path);
     case TableFailure::FileMissing:
-        return OwnText("TableFileMissing", language).arg(path);
+        return OwnLabel(language, "table.fileMissing").arg(path);
     case TableFailure::Empty:
-        return OwnText("TableEmpty", language).arg(path);
+        return OwnLabel(language, "table.empty").arg(path);
     }
     return {};
 }

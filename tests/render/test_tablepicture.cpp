@@ -1,6 +1,5 @@
 #include "render/fontmap.h"
 #include "render/officeconvert.h"
-#include "render/pictureitemops.h"
 #include "render/picturerender.h"
 #include "render/tabledraw.h"
 #include "render/tablesheet.h"
@@ -428,18 +427,12 @@ TEST_P(TableFailures, LeaveTheItemUnchangedWithAClearMessage) {
     item.text = QStringLiteral("old.xls");
     item.savestr = QStringLiteral("T0xE");
     const TItemParam before = item;
-    PicturePanelState panel;
-    panel.FileBox = item.text;
     QString message;
     QElapsedTimer timer;
     timer.start();
-    const bool ok = CmdSelPicClick(RenderContext{}, TGroupParam{}, TPageParam{}, TItemScrParam{},
-                                   item, panel, workbook, [&](TItemParam& it, const QString& path) {
-                                       return TableToPicture(it, path, options, 1, &message);
-                                   });
+    const bool ok = TableToPicture(item, workbook, options, 1, &message);
     EXPECT_FALSE(ok);
-    EXPECT_EQ(item.savestr, before.savestr);
-    EXPECT_EQ(item.text, before.text);
+    EXPECT_TRUE(item == before);
     EXPECT_TRUE(message.contains(QLatin1String(c.expect))) << message.toStdString();
     if (c.what == FailureCase::Slow) {
         EXPECT_LT(timer.elapsed(), 20000);
