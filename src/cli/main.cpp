@@ -14,6 +14,8 @@ const char kUsage[] =
     "                                        write the language files into DIR\n"
     "  render PROJECT --out DIR [--group N] [--at \"yyyy-MM-dd HH:mm:ss\"]\n"
     "                                        every frame and page as PNG files\n"
+    "  edit PROJECT --table FILE [--group N] [--page N] [--area N] [--item N]\n"
+    "                                        make a picture item's table picture from a workbook\n"
     "  power on|off LINK\n"
     "  time [--adjust SECONDS] LINK\n"
     "  brightness LEVEL LINK\n"
@@ -66,6 +68,8 @@ int main(int argc, char* argv[]) {
         return CmdExportUsb(args);
     if (command == QLatin1String("discover"))
         return CmdDiscover(args);
+    if (command == QLatin1String("edit"))
+        return CmdEditTable(args);
     if (command == QLatin1String("send"))
         return CmdSend(args);
     for (const char* c : {"power", "time", "brightness", "schedule", "params", "network"})
