@@ -2,9 +2,10 @@
 
 #include "panelkit.h"
 
+#include "edit/clockfieldops.h"
 #include "lang/genformfun.h"
 #include "model/session.h"
-#include "render/clockfieldops.h"
+#include "render/clockformat.h"
 
 #include <QComboBox>
 #include <QDateEdit>
@@ -427,7 +428,7 @@ void ClockFieldPanel::SaveDigital(const QString& step) {
         return;
     DigitalClockPanel p = ReadDigital();
     emit aboutToChange(step);
-    if (::quorlin::cmdSaveClockFieldClick(s_, p)) {
+    if (SaveDigitalClock(s_, p)) {
         filling_ = true;
         SelectQuietly(ComClockFieldW_, p.widthIndex);
         ComClockFieldH_->setEditText(QString::number(p.height));
@@ -441,7 +442,7 @@ void ClockFieldPanel::SaveAnalogue(const QString& step) {
         return;
     const AnalogueClockPanel p = ReadAnalogue();
     emit aboutToChange(step);
-    ::quorlin::Button10Click(s_, p);
+    SaveAnalogueClock(s_, p);
     emit changed();
 }
 
@@ -488,7 +489,7 @@ void ClockFieldPanel::txtClockW1Change() {
     if (Quiet())
         return;
     AnalogueClockPanel p = ReadAnalogue();
-    ::quorlin::txtClockW1Change(p);
+    SetDialSize(p);
     filling_ = true;
     txtClockH_->setEditText(p.height);
     txtHourL_->setText(p.length1);

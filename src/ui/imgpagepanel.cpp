@@ -5,8 +5,8 @@
 
 #include "lang/genformfun.h"
 #include "model/session.h"
+#include "render/itemstyle.h"
 #include "render/picturerender.h"
-#include "render/textitemops.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -252,13 +252,15 @@ void ImgPagePanel::ReadPanel() {
 }
 
 void ImgPagePanel::ApplyItemEdits(const QString& step) {
-    TItemParam* item = PictureItem();
-    if (filling_ || !item)
+    if (filling_ || !PictureItem())
         return;
     ReadPanel();
     emit aboutToChange(step);
-    ApplyPictureItemEdits(RenderContextOf(s_), *s_.CurrentGroup(), *s_.CurrentPage(),
-                          *s_.CurrentArea(), *item, state_);
+    // The item is taken after the checkpoint: the undo copy shares the
+    // project's data until it is written.
+    TItemParam* item = PictureItem();
+    ApplyPictureEdits(RenderContextOf(s_), *s_.CurrentGroup(), *s_.CurrentPage(), *s_.CurrentArea(),
+                      *item, state_);
     s_.Modified = true;
     filling_ = true;
     if (TxtPicShowTime_->text() != state_.StayTimeText)
@@ -271,14 +273,14 @@ void ImgPagePanel::ApplyItemEdits(const QString& step) {
 }
 
 void ImgPagePanel::CmdSelPicClick() {
-    TItemParam* item = PictureItem();
-    if (!item || !dialogs_)
+    if (!PictureItem() || !dialogs_)
         return;
     const QString current = TxtPicFileName_->text();
     const QString start = current.isEmpty() ? s_.paths.programFolder : QFileInfo(current).path();
     const std::optional<QString> chosen = dialogs_->ChoosePictureFile(start, kPictureFilter);
     ReadPanel();
     emit aboutToChange(Step(Label12_));
+    TItemParam* item = PictureItem();
     if (chosen) {
         TxtPicFileName_->setText(QDir::toNativeSeparators(*chosen));
         ShowGifControls(IsGifPath(*chosen));
@@ -292,9 +294,9 @@ void ImgPagePanel::CmdSelPicClick() {
         state_.SelectedFrame = 0;
         SelectQuietly(ComGifpages_, 0);
     }
-    ::quorlin::CmdSelPicClick(
-        RenderContextOf(s_), *s_.CurrentGroup(), *s_.CurrentPage(), *s_.CurrentArea(), *item,
-        state_, chosen ? std::optional<QString>(TxtPicFileName_->text()) : std::nullopt);
+    ChoosePicture(RenderContextOf(s_), *s_.CurrentGroup(), *s_.CurrentPage(), *s_.CurrentArea(),
+                  *item, state_,
+                  chosen ? std::optional<QString>(TxtPicFileName_->text()) : std::nullopt);
     s_.Modified = true;
     filling_ = true;
     if (IsGifPath(item->text) && item->currimg < state_.FT.size())
@@ -335,25 +337,25 @@ void ImgPagePanel::CheckBoxImgshowmodeClick() {
 }
 
 void ImgPagePanel::TrackBar1Change() {
-    TItemParam* item = PictureItem();
-    if (filling_ || !item)
+    if (filling_ || !PictureItem())
         return;
     emit aboutToChange(Step(Label108_));
-    ::quorlin::TrackBar1Change(*item, state_, TrackBar1_->value());
+    TItemParam* item = PictureItem();
+    SetGammaFromTrackBar(*item, state_, TrackBar1_->value());
     s_.Modified = true;
     txtGammaVal_->setText(state_.GammaText);
     emit changed();
 }
 
 void ImgPagePanel::CheckListBoxGifClick() {
-    TItemParam* item = PictureItem();
-    if (filling_ || !item)
+    if (filling_ || !PictureItem())
         return;
     int highest = -1;
     for (const QListWidgetItem* selected : CheckListBoxGif_->selectedItems())
         highest = std::max(highest, CheckListBoxGif_->row(selected));
     emit aboutToChange(Step(Label106_));
-    ::quorlin::CheckListBoxGifClick(*item, state_, highest);
+    TItemParam* item = PictureItem();
+    SelectGifFrame(*item, state_, highest);
     filling_ = true;
     TxtPicShowTime_->setText(state_.StayTimeText);
     SelectQuietly(ComGifpages_, item->currimg);
@@ -362,19 +364,18 @@ void ImgPagePanel::CheckListBoxGifClick() {
 }
 
 void ImgPagePanel::CheckListBoxGifClickCheck(int frame) {
-    TItemParam* item = PictureItem();
-    if (filling_ || !item || frame < 0 || frame >= CheckListBoxGif_->count())
+    if (filling_ || !PictureItem() || frame < 0 || frame >= CheckListBoxGif_->count())
         return;
     ApplyItemEdits(Step(Label106_));
 }
 
 void ImgPagePanel::cmdchangeFramesTimeClick() {
-    TItemParam* item = PictureItem();
-    if (filling_ || !item)
+    if (filling_ || !PictureItem())
         return;
     ReadPanel();
     emit aboutToChange(cmdchangeFramesTime_->text().trimmed());
-    ::quorlin::cmdchangeFramesTimeClick(*item, state_);
+    TItemParam* item = PictureItem();
+    SetFrameTimes(*item, state_);
     s_.Modified = true;
     emit changed();
 }

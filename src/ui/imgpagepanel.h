@@ -1,7 +1,7 @@
 #pragma once
 
+#include "edit/pictureitemops.h"
 #include "lang/labeltables.h"
-#include "render/pictureitemops.h"
 
 #include <QImage>
 #include <QWidget>

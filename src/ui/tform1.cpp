@@ -498,11 +498,12 @@ void TForm1::setContentDialogs(ContentDialogs* dialogs) {
 }
 
 void TForm1::PanelAboutToChange(const QString& step) {
-    Q_UNUSED(step);
+    BeginEdit(step);
 }
 
 void TForm1::PanelChanged() {
-    ScrPanel_->RefreshPagePreview();
+    // EndEdit also redraws the preview.
+    EndEdit();
     UpdateClockTimer();
 }
 

@@ -3,13 +3,14 @@
 #include "contentdialogs.h"
 #include "panelkit.h"
 
+#include "edit/textitemops.h"
 #include "lang/genformfun.h"
 #include "model/session.h"
 #include "render/fontmap.h"
+#include "render/itemstyle.h"
 #include "render/pictodata.h"
 #include "render/rtfreader.h"
 #include "render/rtfwriter.h"
-#include "render/textitemops.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -335,7 +336,7 @@ void TxtPagePanel::ApplyItemEdits(const QString& step) {
     v.currimg = std::max(0, ComTxtCurrPage_->currentIndex());
 
     emit aboutToChange(step);
-    const TextApplyResult r = ApplyTextItemEdits(s_, RenderContextOf(s_), v, pending_.get());
+    const TextApplyResult r = ApplyTextEdits(s_, RenderContextOf(s_), v, pending_.get());
     if (r.applied) {
         filling_ = true;
         if (txtTxtShowTime_->text() != r.ShowTime)
@@ -533,7 +534,7 @@ void TxtPagePanel::CheckBoxContinueMouseUp() {
 void TxtPagePanel::CheckBoxMengWenMouseUp() {
     TextCheckStates states{CheckBoxOneLine_->isChecked(), CheckBoxOneLine_->isEnabled(),
                            CheckBoxContinue_->isEnabled()};
-    states = MengWenToggled(CheckBoxMengWen_->isChecked(), states);
+    states = ToggleVerticalWriting(CheckBoxMengWen_->isChecked(), states);
     CheckBoxOneLine_->setChecked(states.OneLine);
     CheckBoxOneLine_->setEnabled(states.OneLineEnabled);
     CheckBoxContinue_->setEnabled(states.ContinueEnabled);

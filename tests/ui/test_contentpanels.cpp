@@ -375,44 +375,44 @@ TEST_F(ContentPanels, DigitalAndAnalogueClockFields) {
     const QImage before = Preview();
 
     Pick("ComClockFieldSize", 2);
-    TClockFieldPage* f = S().CurrentClock();
-    EXPECT_EQ(f->size, 2);
-    EXPECT_EQ(f->height, 32);
+    // Every change may move the project's data (the undo copy shares it).
+    auto f = [this] { return S().CurrentClock(); };
+    EXPECT_EQ(f()->size, 2);
+    EXPECT_EQ(f()->height, 32);
     EXPECT_EQ(Find<QComboBox>("ComClockFieldH")->currentText(), QStringLiteral("32"));
     EXPECT_NE(Preview(), before);
 
     Pick("ComClockFieldType", 2); // countdown
-    EXPECT_EQ(f->ClockType, 2);
-    EXPECT_EQ(f->text, QStringLiteral("%-d天 "));
+    EXPECT_EQ(f()->ClockType, 2);
+    EXPECT_EQ(f()->text, QStringLiteral("%-d天 "));
     EXPECT_TRUE(Find("PointDate")->isEnabled());
     Pick("ComClockFieldStyle", 1);
-    EXPECT_EQ(f->text, QStringLiteral("%-d天%-h:%-m:%-s"));
+    EXPECT_EQ(f()->text, QStringLiteral("%-d天%-h:%-m:%-s"));
     Pick("ComClockFieldColor", 0);
-    EXPECT_EQ(f->color, 0);
+    EXPECT_EQ(f()->color, 0);
 
     clockMenu->actions().at(0)->trigger(); // analogue
-    f = S().CurrentClock();
-    ASSERT_EQ(f->ClockClass, 1);
+    ASSERT_EQ(f()->ClockClass, 1);
     EXPECT_EQ(Find<QStackedWidget>("ClockStack")->currentWidget(), Find("ClockGroupbox"));
-    EXPECT_EQ(Find<QComboBox>("txtClockW")->currentText(), QString::number(f->width0));
+    EXPECT_EQ(Find<QComboBox>("txtClockW")->currentText(), QString::number(f()->width0));
     auto* size = Find<QComboBox>("txtClockW")->lineEdit();
     size->clear();
     QTest::keyClicks(size, QStringLiteral("60"));
-    EXPECT_EQ(f->width0, 56);
-    EXPECT_EQ(f->height0, 60);
-    EXPECT_EQ(f->Length1, 16);
+    EXPECT_EQ(f()->width0, 56);
+    EXPECT_EQ(f()->height0, 60);
+    EXPECT_EQ(f()->Length1, 16);
     EXPECT_EQ(Find<QLineEdit>("txtHourL")->text(), QStringLiteral("16"));
     auto* x = Find<QComboBox>("txtClockX")->lineEdit();
     x->clear();
     QTest::keyClicks(x, QStringLiteral("13"));
-    EXPECT_EQ(f->left, 16);
-    EXPECT_EQ(f->X0, 44);
+    EXPECT_EQ(f()->left, 16);
+    EXPECT_EQ(f()->X0, 44);
     Pick("comHourColor", 1);
-    EXPECT_EQ(f->color1, 1);
+    EXPECT_EQ(f()->color1, 1);
     // A second save keeps the corner where it is.
     Pick("ComClockPenWidth", 2);
-    EXPECT_EQ(f->left, 16);
-    EXPECT_EQ(f->PenWidth, 2);
+    EXPECT_EQ(f()->left, 16);
+    EXPECT_EQ(f()->PenWidth, 2);
 }
 
 TEST_F(ContentPanels, ClockFieldsRunInThePreview) {
@@ -436,6 +436,59 @@ TEST_F(ContentPanels, ClockFieldsRunInThePreview) {
 
     ClickNode(PageTree(), PageTree()->topLevelItem(0));
     EXPECT_FALSE(Find<QTimer>("ClockTimer")->isActive());
+}
+
+// Every panel change is one undo step; undo and redo walk back and forth
+// through text, picture and clock edits and the panels show each state.
+TEST_F(ContentPanels, UndoAndRedoAcrossThePanels) {
+    GroupWithOneArea(128, 32);
+    Click("scmdTxtPage");
+    Find<QMenu>("PopupMenu2")->actions().at(1)->trigger();
+    ClickItem(0);
+    Click("scmdImgPage");
+    auto items = [this] { return S().project.groups[0].pages[0].areas[0].items; };
+    ASSERT_EQ(items().size(), 2);
+
+    ClickItem(0);
+    TypeText(QStringLiteral("A"));
+    const QString typed = items()[0].text;
+    SelectAllText();
+    Pick("ComFontColor", 1);
+    const QString red = items()[0].text;
+    ASSERT_NE(red, typed);
+    ClickNode(PageTree(), PageTree()->topLevelItem(0)->child(0)->child(0)->child(0));
+    Pick("ComClockFieldSize", 1);
+    ASSERT_EQ(items()[0].clocks[0].height, 24);
+    ClickItem(1);
+    content_.picture = DataFile("pictures/delays055.gif");
+    Click("CmdSelPic");
+    ASSERT_EQ(items()[1].GifFrameStr, QStringLiteral("1,1,1"));
+
+    auto* undo = Find<QAction>("undo1");
+    auto* redo = Find<QAction>("redo1");
+    undo->trigger();
+    EXPECT_TRUE(items()[1].text.isEmpty());
+    EXPECT_EQ(window_->frontPanel(), Find("ImgPagePanel"));
+    EXPECT_TRUE(Find<QLineEdit>("TxtPicFileName")->text().isEmpty());
+    undo->trigger();
+    EXPECT_EQ(items()[0].clocks[0].height, 16);
+    EXPECT_EQ(Find<QComboBox>("ComClockFieldSize")->currentIndex(), 0);
+    undo->trigger();
+    EXPECT_EQ(items()[0].text, typed);
+    ASSERT_EQ(window_->frontPanel(), Find("TxtPagePanel"));
+    EXPECT_EQ(Find<QTextEdit>("txtPageContent")->toPlainText(), QStringLiteral("A"));
+    undo->trigger();
+    EXPECT_TRUE(items()[0].text.isEmpty() || !items()[0].text.contains(QLatin1Char('A')));
+
+    redo->trigger();
+    EXPECT_EQ(items()[0].text, typed);
+    redo->trigger();
+    EXPECT_EQ(items()[0].text, red);
+    redo->trigger();
+    EXPECT_EQ(items()[0].clocks[0].height, 24);
+    redo->trigger();
+    EXPECT_EQ(items()[1].GifFrameStr, QStringLiteral("1,1,1"));
+    EXPECT_EQ(Find<QListWidget>("CheckListBoxGif")->count(), 3);
 }
 
 // Text saved by the Windows tool: read into the editor and written back it
