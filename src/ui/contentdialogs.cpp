@@ -1,8 +1,11 @@
 #include "contentdialogs.h"
 
 #include <QColorDialog>
+#include <QDesktopServices>
 #include <QFileDialog>
 #include <QFontDialog>
+#include <QMessageBox>
+#include <QUrl>
 
 namespace quorlin {
 
@@ -27,6 +30,15 @@ std::optional<QString> WidgetContentDialogs::ChoosePictureFile(const QString& st
     if (path.isEmpty())
         return std::nullopt;
     return path;
+}
+
+void WidgetContentDialogs::ShowMessage(const QString& text) {
+    QMessageBox::warning(parent_, QString(), text);
+}
+
+bool WidgetContentDialogs::OpenInDesktop(const QString& path) {
+    // A file URL: the desktop opens the file, it never runs it as a command.
+    return QDesktopServices::openUrl(QUrl::fromLocalFile(path));
 }
 
 } // namespace quorlin

@@ -20,6 +20,11 @@ public:
     // `filter` in the file dialog's form; nothing when cancelled.
     virtual std::optional<QString> ChoosePictureFile(const QString& start,
                                                      const QString& filter) = 0;
+    // A message for the operator, e.g. why a table picture failed.
+    virtual void ShowMessage(const QString& text) { (void)text; }
+    // Opens a file in the desktop's application for its type without waiting;
+    // false when none could be started.
+    virtual bool OpenInDesktop(const QString& path) { return (void)path, false; }
 };
 
 // The same as real dialogs over `parent`.
@@ -29,6 +34,8 @@ public:
     std::optional<QFont> ChooseFont(const QFont& initial) override;
     std::optional<QColor> ChooseColor(const QColor& initial) override;
     std::optional<QString> ChoosePictureFile(const QString& start, const QString& filter) override;
+    void ShowMessage(const QString& text) override;
+    bool OpenInDesktop(const QString& path) override;
 
 private:
     QWidget* parent_;

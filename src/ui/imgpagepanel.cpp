@@ -4,9 +4,12 @@
 #include "panelkit.h"
 
 #include "lang/genformfun.h"
+#include "lang/ownlabels.h"
 #include "model/session.h"
 #include "render/itemstyle.h"
 #include "render/picturerender.h"
+#include "render/tabletemplate.h"
+#include "render/tabletopicture.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -17,22 +20,25 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QProgressDialog>
 #include <QPushButton>
 #include <QSignalBlocker>
 #include <QSlider>
+#include <QThread>
 #include <QTimer>
 #include <QVBoxLayout>
 
 #include <algorithm>
+#include <memory>
 
 namespace quorlin {
 namespace {
 
 constexpr int kLastOfferedEffect = 21;
 
-// Still pictures and animations; spreadsheet tables are chosen with their own
-// command.
-const QString kPictureFilter = QStringLiteral("*.bmp *.jpg (*.bmp *.jpg);;*.gif (*.gif)");
+// Still pictures, animations and spreadsheet tables.
+const QString kPictureFilter = QStringLiteral(
+    "*.bmp *.jpg (*.bmp *.jpg);;*.gif (*.gif);;*.xls *.xlsx *.ods (*.xls *.xlsx *.ods)");
 
 } // namespace
 
@@ -273,11 +279,60 @@ void ImgPagePanel::ApplyItemEdits(const QString& step) {
 }
 
 void ImgPagePanel::CmdSelPicClick() {
-    if (!PictureItem() || !dialogs_)
+    if (!PictureItem() || !dialogs_ || converting_)
         return;
     const QString current = TxtPicFileName_->text();
     const QString start = current.isEmpty() ? s_.paths.programFolder : QFileInfo(current).path();
     const std::optional<QString> chosen = dialogs_->ChoosePictureFile(start, kPictureFilter);
+    if (chosen && IsTablePath(*chosen)) {
+        StartTablePicture(*chosen);
+        return;
+    }
+    TakeFile(chosen, {});
+}
+
+// LibreOffice may take seconds: it runs on a thread of its own while a busy
+// dialog keeps the window painted and its commands out of reach. Nothing of
+// the item changes until the picture is there.
+void ImgPagePanel::StartTablePicture(const QString& path) {
+    converting_ = true;
+    const TSelectionCursor cursor = s_.cursor;
+    auto* busy = new QProgressDialog(OwnLabel(s_.Language, "table.busy"), QString(), 0, 0, this);
+    busy->setObjectName(QStringLiteral("TableBusy"));
+    busy->setWindowModality(Qt::WindowModal);
+    busy->setMinimumDuration(0);
+    busy->setCancelButton(nullptr);
+    busy->show();
+    auto result = std::make_shared<TablePicture>();
+    QThread* worker = QThread::create([path, result] { *result = MakeTablePicture(path); });
+    connect(worker, &QThread::finished, worker, &QObject::deleteLater);
+    connect(worker, &QThread::finished, this, [this, busy, result, path, cursor] {
+        busy->close();
+        busy->deleteLater();
+        converting_ = false;
+        // The busy dialog kept the selection; should it have moved all the same,
+        // the picture is dropped rather than given to another item.
+        if (!(s_.cursor == cursor) || !PictureItem())
+            return;
+        if (result->failure != TableFailure::None) {
+            if (dialogs_)
+                dialogs_->ShowMessage(TableFailureText(*result, path, s_.Language));
+            return;
+        }
+        if (result->truncated && dialogs_)
+            dialogs_->ShowMessage(TableFailureText(*result, path, s_.Language));
+        const QString savestr = result->savestr;
+        TakeFile(path, [savestr](TItemParam& item, const QString&) {
+            item.savestr = savestr;
+            return true;
+        });
+        emit tablePictureDone();
+    });
+    worker->start();
+}
+
+void ImgPagePanel::TakeFile(const std::optional<QString>& chosen,
+                            const TableToPictureFn& tableToPicture) {
     ReadPanel();
     emit aboutToChange(Step(Label12_));
     TItemParam* item = PictureItem();
@@ -296,7 +351,8 @@ void ImgPagePanel::CmdSelPicClick() {
     }
     ChoosePicture(RenderContextOf(s_), *s_.CurrentGroup(), *s_.CurrentPage(), *s_.CurrentArea(),
                   *item, state_,
-                  chosen ? std::optional<QString>(TxtPicFileName_->text()) : std::nullopt);
+                  chosen ? std::optional<QString>(TxtPicFileName_->text()) : std::nullopt,
+                  tableToPicture);
     s_.Modified = true;
     filling_ = true;
     if (IsGifPath(item->text) && item->currimg < state_.FT.size())
@@ -381,8 +437,16 @@ void ImgPagePanel::cmdchangeFramesTimeClick() {
 }
 
 void ImgPagePanel::Button5Click() {
-    if (PictureItem())
-        emit editTableRequested();
+    if (!PictureItem() || !dialogs_)
+        return;
+    const TableEditTarget target = PrepareTableEdit(TxtPicFileName_->text(), RenderContextOf(s_));
+    if (target.path.isEmpty()) {
+        dialogs_->ShowMessage(target.message);
+        return;
+    }
+    if (!dialogs_->OpenInDesktop(target.path))
+        dialogs_->ShowMessage(OwnLabel(s_.Language, "table.noEditor").arg(target.path));
+    emit editTableRequested();
 }
 
 void ImgPagePanel::cmdPicShowClick() {

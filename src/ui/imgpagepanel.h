@@ -49,8 +49,11 @@ public:
     void CheckListBoxGifClickCheck(int frame);
     void cmdchangeFramesTimeClick();
     void cmdPicShowClick();
-    // "表格编辑": the table editor of spreadsheet items hooks in here.
+    // "编辑表格": opens the item's workbook, or a new table, in the desktop's
+    // spreadsheet application.
     void Button5Click();
+    // A table picture is being made off the user-interface thread.
+    bool converting() const { return converting_; }
 
 signals:
     void aboutToChange(const QString& step);
@@ -62,9 +65,13 @@ signals:
     void showFrame(const QImage& frame);
     // The operator asked to edit the item's table.
     void editTableRequested();
+    // A chosen workbook's table picture is in the item.
+    void tablePictureDone();
 
 private:
     void ApplyItemEdits(const QString& step);
+    void StartTablePicture(const QString& path);
+    void TakeFile(const std::optional<QString>& chosen, const TableToPictureFn& tableToPicture);
     void ReadPanel();
     void ShowState();
     void ShowGifControls(bool gif);
@@ -77,6 +84,7 @@ private:
     ContentDialogs* dialogs_;
     PicturePanelState state_;
     bool filling_ = false;
+    bool converting_ = false;
     QTimer* player_;
     QList<int> playFrames_;
     int playAt_ = 0;

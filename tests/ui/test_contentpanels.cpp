@@ -7,6 +7,7 @@
 #include "render/fontmap.h"
 #include "render/renderitem.h"
 #include "ui/contentdialogs.h"
+#include "ui/imgpagepanel.h"
 #include "ui/pagecanvas.h"
 #include "ui/tform1.h"
 #include "ui/txtpagepanel.h"
@@ -17,6 +18,7 @@
 #include <QComboBox>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -69,6 +71,13 @@ public:
     std::optional<QString> ChoosePictureFile(const QString&, const QString&) override {
         return picture;
     }
+    void ShowMessage(const QString& text) override { messages.append(text); }
+    bool OpenInDesktop(const QString& path) override {
+        opened.append(path);
+        return true;
+    }
+    QStringList messages;
+    QStringList opened;
     std::optional<QFont> font;
     std::optional<QColor> colour;
     std::optional<QString> picture;
@@ -493,6 +502,61 @@ TEST_F(ContentPanels, UndoAndRedoAcrossThePanels) {
 
 // Text saved by the Windows tool: read into the editor and written back it
 // renders the same, and one replaced character changes only its own cell.
+
+// A red cell A1 of 30 x 15 pt (40 x 20 px), read without LibreOffice.
+const char kRedCell[] = R"(<?xml version="1.0"?>
+<office:document xmlns:office="urn:oasis:names:tc:opendocument:xmlns:office:1.0" xmlns:style="urn:oasis:names:tc:opendocument:xmlns:style:1.0" xmlns:table="urn:oasis:names:tc:opendocument:xmlns:table:1.0" xmlns:text="urn:oasis:names:tc:opendocument:xmlns:text:1.0" xmlns:fo="urn:oasis:names:tc:opendocument:xmlns:xsl-fo-compatible:1.0">
+ <office:automatic-styles>
+  <style:style style:name="co1" style:family="table-column"><style:table-column-properties style:column-width="30pt"/></style:style>
+  <style:style style:name="ro1" style:family="table-row"><style:table-row-properties style:row-height="15pt"/></style:style>
+  <style:style style:name="ce1" style:family="table-cell"><style:table-cell-properties fo:background-color="#ff0000"/></style:style>
+ </office:automatic-styles>
+ <office:body><office:spreadsheet><table:table><table:table-column table:style-name="co1"/>
+  <table:table-row table:style-name="ro1"><table:table-cell table:style-name="ce1"/></table:table-row>
+ </table:table></office:spreadsheet></office:body>
+</office:document>)";
+
+TEST_F(ContentPanels, ChosenWorkbookBecomesTheTablePicture) {
+    GroupWithOneArea(64, 32);
+    Click("scmdImgPage");
+    const QString workbook = Path("board.fods");
+    QFile f(workbook);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(kRedCell);
+    f.close();
+    content_.picture = workbook;
+    Click("CmdSelPic");
+    auto* panel = Find<ImgPagePanel>("ImgPagePanel");
+    QTRY_VERIFY_WITH_TIMEOUT(!panel->converting(), 20000);
+    EXPECT_TRUE(content_.messages.isEmpty()) << content_.messages.join(u'\n').toStdString();
+    EXPECT_EQ(Item().text, workbook);
+    ASSERT_FALSE(Item().savestr.isEmpty());
+    // The 40 x 20 cell shows (the preview may draw its frame over a line of it).
+    const int red = PixelsOf(Preview(), qRgb(255, 0, 0));
+    EXPECT_GE(red, 40 * 19);
+    EXPECT_LE(red, 40 * 20);
+
+    // A workbook that cannot be read: a message, and the item as it was.
+    const TItemParam before = Item();
+    content_.picture = Path("gone.xlsx");
+    Click("CmdSelPic");
+    QTRY_VERIFY_WITH_TIMEOUT(!panel->converting(), 20000);
+    ASSERT_EQ(content_.messages.size(), 1);
+    EXPECT_TRUE(content_.messages[0].contains(QStringLiteral("gone.xlsx")));
+    EXPECT_TRUE(Item() == before);
+    EXPECT_EQ(Find<QLineEdit>("TxtPicFileName")->text(), workbook);
+}
+
+TEST_F(ContentPanels, EditTableOpensTheWorkbookOrANewOne) {
+    GroupWithOneArea(64, 32);
+    Click("scmdImgPage");
+    Click("Button5");
+    ASSERT_EQ(content_.opened.size(), 1);
+    EXPECT_TRUE(content_.opened[0].endsWith(QStringLiteral("table1.ods")));
+    EXPECT_TRUE(QFileInfo(content_.opened[0]).isFile());
+    EXPECT_TRUE(Item().text.isEmpty());
+}
+
 struct RtfCase {
     const char* name;
     const char* file;
