@@ -30,8 +30,7 @@ int CmdControl(const QString& command, QStringList args);
 int CmdSend(QStringList args);
 int CmdExportUsb(QStringList args);
 int CmdDiscover(QStringList args);
-// A picture item's table picture made from a workbook (tablecommand.cpp).
-bool SetItemTable(Session& s, TItemParam& item, const QString& workbook);
-int CmdEditTable(QStringList args);
+// Edits one item of a project and writes the project back.
+int CmdEdit(QStringList args);
 
 } // namespace quorlin::cli
