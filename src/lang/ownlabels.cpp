@@ -30,6 +30,7 @@ constexpr OwnEntry kOwnLabels[] = {
     {"edit.badIp", u"IP 地址无效：%1", u"not an IP address: %1", u"IP 位址無效：%1"},
     {"edit.badPort", u"端口必须在 0 到 65535 之间：%1", u"the port must be 0 to 65535: %1",
      u"埠必須在 0 到 65535 之間：%1"},
+    {"panel.gamma", u"伽马值：", u"Gamma:", u"伽馬值："},
 };
 
 static_assert(std::size(kOwnLabels) > 0);

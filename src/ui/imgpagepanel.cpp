@@ -4,6 +4,7 @@
 #include "panelkit.h"
 
 #include "lang/genformfun.h"
+#include "lang/ownlabels.h"
 #include "model/session.h"
 #include "render/itemstyle.h"
 #include "render/picturerender.h"
@@ -139,7 +140,7 @@ void ImgPagePanel::retranslate(const LabelTables& labels) {
                     {Label16_, 16}, {Label17_, 17}, {Label106_, 86}};
     for (const auto& c : captions)
         c.label->setText(labels.Text(Lan::LanLabelStr, c.entry));
-    Label108_->setText(QStringLiteral("Gamma:"));
+    Label108_->setText(OwnLabel(s_.Language, "panel.gamma"));
     CmdSelPic_->setText(labels.Text(Lan::LanButtonStr, 10));
     cmdPicShow_->setText(labels.Text(Lan::LanButtonStr, 11));
     Button5_->setText(labels.Text(Lan::LanButtonStr, 19));
