@@ -245,6 +245,18 @@ TEST_F(ContentPanels, TextEdgeCases) {
     EXPECT_TRUE(Find<QCheckBox>("CheckBoxContinue")->isEnabled());
     EXPECT_EQ(Item().OneLine, 1);
 
+    // One line per sub-page: picking the second shows it in the preview.
+    TypeText(QStringLiteral("AB"));
+    QTest::keyClick(Find<QTextEdit>("txtPageContent"), Qt::Key_Return);
+    TypeText(QStringLiteral("CD"));
+    auto* pages = Find<QListWidget>("ListTxtPageBox");
+    ASSERT_EQ(pages->count(), 2);
+    const QImage first = Preview();
+    QTest::mouseClick(pages->viewport(), Qt::LeftButton, {},
+                      pages->visualItemRect(pages->item(1)).center());
+    EXPECT_EQ(Item().currimg, 1);
+    EXPECT_NE(Preview(), first);
+
     // Effect 3 with the running border.
     Item().ShowMode = 131;
     ClickItem(0);
