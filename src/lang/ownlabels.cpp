@@ -30,6 +30,23 @@ constexpr OwnEntry kOwnLabels[] = {
     {"edit.badIp", u"IP 地址无效：%1", u"not an IP address: %1", u"IP 位址無效：%1"},
     {"edit.badPort", u"端口必须在 0 到 65535 之间：%1", u"the port must be 0 to 65535: %1",
      u"埠必須在 0 到 65535 之間：%1"},
+    {"window.clockAnalogue", u"模拟时钟", u"Analogue clock", u"模擬時鐘"},
+    {"window.clockDigital", u"数字时钟", u"Digital clock", u"數字時鐘"},
+    {"window.clockThreeLines", u"三行时钟", u"Three-line clock", u"三行時鐘"},
+    {"window.clockTwoLines", u"双行时钟", u"Two-line clock", u"雙行時鐘"},
+    {"window.edit", u"编辑", u"Edit", u"編輯"},
+    {"window.groupSize", u"屏组大小", u"Group size", u"屏組大小"},
+    {"window.layoutCancel", u"取消", u"Cancel", u"取消"},
+    {"window.moveSplit", u"移动分割线", u"Move split line", u"移動分割線"},
+    {"window.pageTime", u"页显示时间", u"Page show time", u"頁顯示時間"},
+    {"window.redo", u"重做", u"Redo", u"重做"},
+    {"window.rename", u"重命名", u"Rename", u"重新命名"},
+    {"window.sendStatusClear", u"清空", u"Clear", u"清空"},
+    {"window.sendStatusClose", u"退出", u"Close", u"退出"},
+    {"window.splitLeftRight", u"横向拆分", u"Split side by side", u"橫向拆分"},
+    {"window.splitTopBottom", u"竖向拆分", u"Split top and bottom", u"豎向拆分"},
+    {"window.undo", u"撤销", u"Undo", u"復原"},
+    {"window.usbFolder", u"请指定文件夹", u"Choose a folder", u"請指定資料夾"},
 };
 
 static_assert(std::size(kOwnLabels) > 0);

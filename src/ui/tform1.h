@@ -51,6 +51,9 @@ public:
 
     void RefreshEditor();
     void LayoutPreview();
+    // The window's own captions (menus, tool bar); ApplyCaptions runs this
+    // and every panel's retranslate.
+    void retranslate(const LabelTables& labels);
     void ApplyCaptions();
     void StatusBar1Click();
     void LanguageMenuClick(int language);
@@ -106,6 +109,7 @@ private:
     void CenterPanels();
     void ShowStatus();
     void UpdateTitle();
+    QString CommandLabel(Lan table, int index) const;
     void UpdateEditActions();
     void ShowRestoredState();
     void ShowMessage(const QString& text);
