@@ -30,5 +30,7 @@ int CmdControl(const QString& command, QStringList args);
 int CmdSend(QStringList args);
 int CmdExportUsb(QStringList args);
 int CmdDiscover(QStringList args);
+// Edits one item of a project and writes the project back.
+int CmdEdit(QStringList args);
 
 } // namespace quorlin::cli
