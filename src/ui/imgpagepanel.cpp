@@ -129,6 +129,7 @@ ImgPagePanel::ImgPagePanel(Session& session, ContentDialogs* dialogs, QWidget* p
     connect(cmdchangeFramesTime_, &QPushButton::clicked, this,
             [this] { cmdchangeFramesTimeClick(); });
     connect(cmdPicShow_, &QPushButton::clicked, this, [this] { cmdPicShowClick(); });
+    ShowGifControls(false);
     setMinimumSize(640, 230);
 }
 
