@@ -585,6 +585,11 @@ TEST(Preview, HorizontalScrollBarRunsWithThePicture) {
     QScrollBar* bar = box->horizontalScrollBar();
     ASSERT_GT(panel->width(), box->viewport()->width());
     ASSERT_GT(bar->maximum(), 0);
+    // Straight after the zoom change the picture sits where the bar says.
+    EXPECT_EQ(panel->x(), -bar->value());
+    bar->setValue(bar->maximum() / 2);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(panel->x(), -bar->value());
     bar->setValue(0);
     QCoreApplication::processEvents();
     EXPECT_EQ(panel->x(), 0);
