@@ -134,6 +134,7 @@ ImgPagePanel::ImgPagePanel(Session& session, ContentDialogs* dialogs, QWidget* p
     connect(cmdchangeFramesTime_, &QPushButton::clicked, this,
             [this] { cmdchangeFramesTimeClick(); });
     connect(cmdPicShow_, &QPushButton::clicked, this, [this] { cmdPicShowClick(); });
+    ShowGifControls(false);
     setMinimumSize(640, 230);
 }
 
@@ -145,7 +146,7 @@ void ImgPagePanel::retranslate(const LabelTables& labels) {
                     {Label16_, 16}, {Label17_, 17}, {Label106_, 86}};
     for (const auto& c : captions)
         c.label->setText(labels.Text(Lan::LanLabelStr, c.entry));
-    Label108_->setText(QStringLiteral("Gamma:"));
+    Label108_->setText(OwnLabel(s_.Language, "panel.gamma"));
     CmdSelPic_->setText(labels.Text(Lan::LanButtonStr, 10));
     cmdPicShow_->setText(labels.Text(Lan::LanButtonStr, 11));
     Button5_->setText(labels.Text(Lan::LanButtonStr, 19));

@@ -1,5 +1,8 @@
 #include "pagecanvas.h"
 
+#include "captions.h"
+
+#include "lang/ownlabels.h"
 #include "model/pagelayout.h"
 #include "model/session.h"
 #include "render/renderitem.h"
@@ -86,13 +89,18 @@ PageCanvas::PageCanvas(Session& session, QWidget* parent) : QWidget(parent), s_(
         handles_[i] = new SplitHandle(this, i);
     PopupMenu1_ = new QMenu(this);
     PopupMenu1_->setObjectName(QStringLiteral("PopupMenu1"));
-    QAction* leftRight = PopupMenu1_->addAction(QStringLiteral("横向拆分"));
+    QAction* leftRight = PopupMenu1_->addAction(QString());
     leftRight->setObjectName(QStringLiteral("SplitLeftRight"));
-    QAction* topBottom = PopupMenu1_->addAction(QStringLiteral("竖向拆分"));
+    QAction* topBottom = PopupMenu1_->addAction(QString());
     topBottom->setObjectName(QStringLiteral("SplitTopBottom"));
     connect(leftRight, &QAction::triggered, this, [this] { SplitArea(true); });
     connect(topBottom, &QAction::triggered, this, [this] { SplitArea(false); });
     SetLedSize(0, 0);
+}
+
+void PageCanvas::retranslate(const LabelTables&) {
+    SetCaptionOf(this, "SplitLeftRight", OwnLabel(s_.Language, "window.splitLeftRight"));
+    SetCaptionOf(this, "SplitTopBottom", OwnLabel(s_.Language, "window.splitTopBottom"));
 }
 
 void PageCanvas::setZoom(int zoom) {
@@ -101,8 +109,12 @@ void PageCanvas::setZoom(int zoom) {
         return;
     zoom_ = zoom;
     SetLedSize(ledSize_.width(), ledSize_.height());
-    if (drawnPage_ >= 0)
+    if (drawnPage_ >= 0) {
+        // Every area changes its size: the quick redraw of one area would
+        // leave the others at the old zoom.
+        drawnGroup_ = drawnPage_ = -1;
         RefreshPagePreview();
+    }
 }
 
 void PageCanvas::SetLedSize(int width, int height) {
@@ -314,7 +326,11 @@ void PageCanvas::AreaMouseUp(int area, Qt::MouseButton button) {
 }
 
 void PageCanvas::SplitArea(bool leftRight) {
-    if (SplitCurrentArea(s_, leftRight)) {
+    emit aboutToChange(
+        OwnLabel(s_.Language, leftRight ? "window.splitLeftRight" : "window.splitTopBottom"));
+    const bool split = SplitCurrentArea(s_, leftRight);
+    emit changed();
+    if (split) {
         DrawPageLayout();
         emit layoutChanged();
     }
@@ -364,7 +380,9 @@ void PageCanvas::SplitMouseUp(int k, QPoint globalPos) {
         return;
     const int p = DragPosition(k, globalPos);
     dragging_ = false;
+    emit aboutToChange(OwnLabel(s_.Language, "window.moveSplit"));
     DropSplitLine(s_, k, p, ledSize_.width(), ledSize_.height());
+    emit changed();
     const TItemSplParam& l = s_.CurrentPage()->splits[k];
     emit splitDragShown(k, l.left, l.Top);
     emit splitDropped();

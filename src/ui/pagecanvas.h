@@ -15,6 +15,7 @@ class QMenu;
 
 namespace quorlin {
 
+class LabelTables;
 struct Session;
 class PageCanvas;
 
@@ -88,6 +89,7 @@ public:
     AreaPicture* areaPicture(int i) const;
     SplitHandle* splitHandle(int i) const;
     QMenu* splitMenu() const { return PopupMenu1_; }
+    void retranslate(const LabelTables& labels);
 
     // Mouse handlers of the area pictures and split handles.
     void AreaClick(int area);
@@ -98,6 +100,9 @@ public:
     bool dragging() const { return dragging_; }
 
 signals:
+    // Around every write into the model: undo checkpoint before, refresh after.
+    void aboutToChange(const QString& label);
+    void changed();
     // The selection moved to an area (tree and panels follow).
     void areaSelected();
     // The split menu split the current area.

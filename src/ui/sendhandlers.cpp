@@ -9,6 +9,7 @@
 #include "comm/controlcommands.h"
 #include "comm/transmission.h"
 #include "comm/usbexport.h"
+#include "lang/ownlabels.h"
 
 #include <QCoreApplication>
 #include <QFileDialog>
@@ -81,8 +82,8 @@ void TForm1::cmdUSBSaveClick() {
     RunSend([this](SendEnv& env) {
         UsbExportOptions options;
         options.chooseFolder = [this](const QString& preset) -> std::optional<QString> {
-            const QString dir =
-                QFileDialog::getExistingDirectory(this, UsbFolderDialogTitle(), preset);
+            const QString dir = QFileDialog::getExistingDirectory(
+                this, OwnLabel(session_.Language, "window.usbFolder"), preset);
             if (dir.isEmpty())
                 return std::nullopt;
             return dir;

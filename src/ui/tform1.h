@@ -61,6 +61,9 @@ public:
     // Once a second while the preview shows clock fields: redraws only them.
     void ClockTick();
     void LayoutPreview();
+    // The window's own captions (menus, tool bar); ApplyCaptions runs this
+    // and every panel's retranslate.
+    void retranslate(const LabelTables& labels);
     void ApplyCaptions();
     void StatusBar1Click();
     void LanguageMenuClick(int language);
@@ -121,6 +124,7 @@ private:
     void CenterPanels();
     void ShowStatus();
     void UpdateTitle();
+    QString CommandLabel(Lan table, int index) const;
     void UpdateEditActions();
     void ShowRestoredState();
     void ShowMessage(const QString& text);

@@ -1,3 +1,4 @@
+#include "lang/inifile.h"
 #include "model/projectfile.h"
 
 #include <QFile>
@@ -103,6 +104,21 @@ TEST(CliProject, LanguageFilesWritesTheFilesAndTheLanguageMenu) {
     const QByteArray s = settings.readAll();
     EXPECT_TRUE(s.contains("LanCount=3"));
     EXPECT_TRUE(s.contains("LanStr2=English"));
+    // The program's own additions, in each language's code page.
+    const struct {
+        const char* file;
+        CodePage cp;
+        const char16_t* undo;
+    } own[] = {{"1.ini", CodePage::Gbk, u"撤销"},
+               {"2.ini", CodePage::Gbk, u"Undo"},
+               {"3.ini", CodePage::Big5, u"復原"}};
+    for (const auto& o : own) {
+        IniDocument ini(o.cp);
+        ASSERT_TRUE(ini.Load(dir.filePath(QLatin1String(o.file))));
+        EXPECT_EQ(ini.Value(QStringLiteral("Own"), QStringLiteral("window.undo")),
+                  QString::fromUtf16(o.undo))
+            << o.file;
+    }
 }
 
 namespace {

@@ -36,6 +36,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 
 using namespace quorlin;
@@ -253,6 +254,18 @@ TEST_F(ContentPanels, TextEdgeCases) {
     Find<QCheckBox>("CheckBoxOneLine")->click();
     EXPECT_TRUE(Find<QCheckBox>("CheckBoxContinue")->isEnabled());
     EXPECT_EQ(Item().OneLine, 1);
+
+    // One line per sub-page: picking the second shows it in the preview.
+    TypeText(QStringLiteral("AB"));
+    QTest::keyClick(Find<QTextEdit>("txtPageContent"), Qt::Key_Return);
+    TypeText(QStringLiteral("CD"));
+    auto* pages = Find<QListWidget>("ListTxtPageBox");
+    ASSERT_EQ(pages->count(), 2);
+    const QImage first = Preview();
+    QTest::mouseClick(pages->viewport(), Qt::LeftButton, {},
+                      pages->visualItemRect(pages->item(1)).center());
+    EXPECT_EQ(Item().currimg, 1);
+    EXPECT_NE(Preview(), first);
 
     // Effect 3 with the running border.
     Item().ShowMode = 131;
@@ -499,6 +512,39 @@ TEST_F(ContentPanels, UndoAndRedoAcrossThePanels) {
     EXPECT_EQ(items()[1].GifFrameStr, QStringLiteral("1,1,1"));
     EXPECT_EQ(Find<QListWidget>("CheckListBoxGif")->count(), 3);
 }
+
+// Every caption of the three panels comes in the interface language: none is
+// left empty, and the English interface shows no Chinese caption.
+class PanelCaptions : public ContentPanels, public ::testing::WithParamInterface<int> {};
+
+TEST_P(PanelCaptions, AreInTheInterfaceLanguage) {
+    window_->LanguageMenuClick(GetParam());
+    ASSERT_EQ(S().Language, GetParam());
+    for (const char* panel : {"TxtPagePanel", "ImgPagePanel", "ClockFieldPanel"}) {
+        QWidget* root = Find(panel);
+        QStringList texts;
+        for (const QLabel* l : root->findChildren<QLabel*>())
+            texts << l->objectName() + QLatin1Char('=') + l->text();
+        for (const QAbstractButton* b : root->findChildren<QAbstractButton*>())
+            texts << b->objectName() + QLatin1Char('=') + b->text();
+        for (const QString& t : texts) {
+            const QString caption = t.section(QLatin1Char('='), 1);
+            EXPECT_FALSE(caption.trimmed().isEmpty()) << t.toStdString();
+            if (GetParam() == 1) {
+                const bool chinese = std::any_of(caption.begin(), caption.end(),
+                                                 [](QChar c) { return c.unicode() >= 0x2E80; });
+                EXPECT_FALSE(chinese) << t.toStdString();
+            }
+        }
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Languages, PanelCaptions, ::testing::Values(0, 1, 2),
+                         [](const auto& info) {
+                             return std::string(info.param == 0   ? "Simplified"
+                                                : info.param == 1 ? "English"
+                                                                  : "Traditional");
+                         });
 
 // Text saved by the Windows tool: read into the editor and written back it
 // renders the same, and one replaced character changes only its own cell.
