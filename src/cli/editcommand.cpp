@@ -14,7 +14,9 @@ namespace {
 
 const char kEditUsage[] =
     "usage: quorlin-cli edit PROJECT [--group G] [--page P] [--area A] [--item I]\n"
-    "       [--text TEXT | --rtf FILE] [--picture FILE] [--effect N] [--speed N] [--stay N]";
+    "       [--text TEXT | --rtf FILE] [--picture FILE | --table WORKBOOK] [--effect N] [--speed "
+    "N]\n"
+    "       [--stay N]";
 
 // The value options of `edit` and the request field each fills; a new kind of
 // content is one more row here and one more field of ItemEditRequest.
@@ -23,8 +25,9 @@ const struct {
     std::optional<QString> ItemEditRequest::*field;
 } kEditOptions[] = {
     {"--text", &ItemEditRequest::text},       {"--rtf", &ItemEditRequest::rtfFile},
-    {"--picture", &ItemEditRequest::picture}, {"--effect", &ItemEditRequest::effect},
-    {"--speed", &ItemEditRequest::speed},     {"--stay", &ItemEditRequest::stay},
+    {"--picture", &ItemEditRequest::picture}, {"--table", &ItemEditRequest::table},
+    {"--effect", &ItemEditRequest::effect},   {"--speed", &ItemEditRequest::speed},
+    {"--stay", &ItemEditRequest::stay},
 };
 
 } // namespace
@@ -72,6 +75,8 @@ int CmdEdit(QStringList args) {
             Err(m);
         return 1;
     }
+    if (request.table)
+        Out(OwnLabel(s.Language, "table.busy"));
     const QString refusal = ApplyItemEditRequest(s, at, request);
     if (!refusal.isEmpty()) {
         Err(refusal);

@@ -28,7 +28,7 @@ const char kUsage[] =
     "  export-usb PROJECT [--group N] [--screen N] [--dir DIR]\n"
     "                                        write the screen's USB export files\n"
     "  edit PROJECT [--group G] [--page P] [--area A] [--item I] [--text TEXT | --rtf FILE]\n"
-    "       [--picture FILE] [--effect 0..21] [--speed 1..16] [--stay 0..255]\n"
+    "       [--picture FILE | --table WORKBOOK] [--effect 0..21] [--speed 1..16] [--stay 0..255]\n"
     "                                        change one item and write the project back\n"
     "  discover --udp IP | --udp-range A.B.C. [--local-port N] [--interface IF]\n"
     "  discover --serial DEVICE|all [--from A] [--to B]\n"

@@ -8,6 +8,7 @@
 #include "render/rendercontext.h"
 #include "render/rtfreader.h"
 #include "render/rtfwriter.h"
+#include "render/tabletopicture.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -38,6 +39,8 @@ QString Own(const Session& s, const char* key) {
 struct CheckedRequest {
     std::optional<QString> rtf;
     std::optional<QString> picture;
+    std::optional<QString> table; // the workbook, with its picture in tableSavestr
+    QString tableSavestr;
     std::optional<int> effect;
     std::optional<int> speed;
     std::optional<int> stay;
@@ -49,8 +52,10 @@ QString Check(const Session& s, const TItemParam& item, const ItemEditRequest& r
         return Own(s, "cli.textAndRtf");
     if ((r.text || r.rtfFile) && item.ItemType != 1)
         return Own(s, "cli.notText");
-    if (r.picture && item.ItemType != 2)
+    if ((r.picture || r.table) && item.ItemType != 2)
         return Own(s, "cli.notPicture");
+    if (r.picture && r.table)
+        return Own(s, "table.pictureAndTable");
     const struct {
         const std::optional<QString>& value;
         std::optional<int>* target;
@@ -93,6 +98,15 @@ QString Check(const Session& s, const TItemParam& item, const ItemEditRequest& r
             return Own(s, "cli.notPictureFile").arg(*r.picture);
         // The project stores the name; the ending tells animations apart.
         out->picture = path;
+    }
+    if (r.table) {
+        // LibreOffice runs here, before anything of the item changes.
+        const QString path = QFileInfo(*r.table).absoluteFilePath();
+        const TablePicture picture = MakeTablePicture(path);
+        if (picture.failure != TableFailure::None)
+            return TableFailureText(picture, path, s.Language);
+        out->table = path;
+        out->tableSavestr = picture.savestr;
     }
     return {};
 }
@@ -137,6 +151,11 @@ void EditPicture(const RenderContext& ctx, const TGroupParam& g, const TPagePara
         panel.StayTimeText = QString::number(*c.stay);
     if (c.picture)
         ChoosePicture(ctx, g, p, a, item, panel, *c.picture);
+    else if (c.table)
+        ChoosePicture(ctx, g, p, a, item, panel, *c.table, [&c](TItemParam& it, const QString&) {
+            it.savestr = c.tableSavestr;
+            return true;
+        });
     else
         ApplyPictureEdits(ctx, g, p, a, item, panel);
 }
@@ -184,8 +203,8 @@ QString ApplyItemEditRequest(Session& s, const ItemAddress& at, const ItemEditRe
     const TItemScrParam& a = p.areas[at.area];
     if (at.item < 0 || at.item >= a.items.size())
         return Own(s, "cli.noItem").arg(at.item + 1).arg(a.items.size());
-    if (!request.text && !request.rtfFile && !request.picture && !request.effect &&
-        !request.speed && !request.stay)
+    if (!request.text && !request.rtfFile && !request.picture && !request.table &&
+        !request.effect && !request.speed && !request.stay)
         return Own(s, "cli.nothingToEdit");
 
     CheckedRequest checked;

@@ -19,8 +19,8 @@ namespace {
 // Handles are thicker than the one-pixel line so that a mouse can catch them.
 constexpr int kHandleThickness = 5;
 
-RenderContext ContextOf(const Session& s) {
-    return RenderContextOf(s);
+QImage CropToPicture(const QImage& bitmap, const TItemScrParam& a) {
+    return bitmap.copy(0, 0, std::max(1, a.Width - 1), std::max(1, a.Height - 1));
 }
 
 } // namespace
@@ -131,6 +131,7 @@ SplitHandle* PageCanvas::splitHandle(int i) const {
 }
 
 void PageCanvas::ClearCanvas() {
+    shown_.fill({});
     for (AreaPicture* a : areas_) {
         a->setPicture(QImage());
         a->hide();
@@ -174,6 +175,7 @@ void PageCanvas::DrawPageLayout() {
     if (!g || !p)
         return;
     SetLedSize(g->width, g->height);
+    shown_.fill({});
     for (AreaPicture* a : areas_)
         a->hide();
     for (SplitHandle* h : handles_)
@@ -205,23 +207,45 @@ void PageCanvas::DrawPageLayout() {
     drawnPage_ = s_.cursor.CurPage;
 }
 
-QImage PageCanvas::RenderAreaContent(int i, bool allClockFields) const {
+QImage PageCanvas::RenderAreaContent(int i, bool allClockFields) {
     const TGroupParam& g = *s_.CurrentGroup();
     const TPageParam& p = *s_.CurrentPage();
     const TItemScrParam& a = p.areas[i];
-    if (a.itemcount() == 0)
-        return RenderBlankArea(a.Width, a.Height);
+    ShownContent& shown = shown_[i];
+    shown = {};
+    if (a.itemcount() == 0) {
+        shown.base = RenderBlankArea(a.Width, a.Height);
+        return shown.base;
+    }
     const int itemIndex = i == s_.cursor.CurArea && s_.cursor.CurItem >= 0
                               ? std::min(s_.cursor.CurItem, a.itemcount() - 1)
                               : std::clamp(a.CurrentItem, 0, a.itemcount() - 1);
     const TItemParam& item = a.items[itemIndex];
-    const RenderContext ctx = ContextOf(s_);
-    QImage bitmap = RenderItemFrame(ctx, g, p, a, item, std::max(0, item.currimg));
-    if (allClockFields) {
+    RenderContext ctx = RenderContextOf(s_);
+    if (now_)
+        ctx.Now = now_;
+    shown.base = RenderItemFrame(ctx, g, p, a, item, std::max(0, item.currimg));
+    shown.item = itemIndex;
+    shown.numbered = allClockFields;
+    shown.clocks = allClockFields || item.currimg == 0;
+    return ComposeArea(i);
+}
+
+QImage PageCanvas::ComposeArea(int i) const {
+    const ShownContent& shown = shown_[i];
+    QImage bitmap = shown.base;
+    if (shown.item < 0)
+        return bitmap;
+    const TGroupParam& g = *s_.CurrentGroup();
+    const TPageParam& p = *s_.CurrentPage();
+    const TItemScrParam& a = p.areas[i];
+    if (shown.numbered)
         DrawNumber(bitmap, i);
-        DrawClockFieldsOver(ctx, g, p, a, item, false, &bitmap);
-    } else if (item.currimg == 0) {
-        DrawClockFieldsOver(ctx, g, p, a, item, false, &bitmap);
+    if (shown.clocks && shown.item < a.itemcount()) {
+        RenderContext ctx = RenderContextOf(s_);
+        if (now_)
+            ctx.Now = now_;
+        DrawClockFieldsOver(ctx, g, p, a, a.items[shown.item], false, &bitmap);
     }
     return bitmap;
 }
@@ -235,18 +259,15 @@ void PageCanvas::RefreshPagePreview() {
     const bool fast = sameLevel && c.PrevSel[0] == c.SelKind && c.PrevSel[1] == c.CurGroup &&
                       c.PrevSel[3] == c.CurPage && drawnGroup_ == c.CurGroup &&
                       drawnPage_ == c.CurPage && p->areas.at(c.CurArea);
-    auto crop = [](const QImage& bitmap, const TItemScrParam& a) {
-        return bitmap.copy(0, 0, std::max(1, a.Width - 1), std::max(1, a.Height - 1));
-    };
     if (fast) {
         const TItemScrParam& a = p->areas[c.CurArea];
         if (a.itemcount() > 0)
-            areas_[c.CurArea]->setPicture(crop(RenderAreaContent(c.CurArea, true), a));
+            areas_[c.CurArea]->setPicture(CropToPicture(RenderAreaContent(c.CurArea, true), a));
     } else {
         DrawPageLayout();
         if (c.SelKind >= SelItem) {
             for (int i = 0; i < p->itemscrcount() && i < static_cast<int>(areas_.size()); ++i)
-                areas_[i]->setPicture(crop(RenderAreaContent(i, false), p->areas[i]));
+                areas_[i]->setPicture(CropToPicture(RenderAreaContent(i, false), p->areas[i]));
         }
     }
     for (int i = 0; i < p->itemscrcount() && i < static_cast<int>(areas_.size()); ++i) {
@@ -254,6 +275,41 @@ void PageCanvas::RefreshPagePreview() {
         DrawNumber(picture, i);
         areas_[i]->setPicture(picture);
     }
+}
+
+bool PageCanvas::ShowsClockFields() const {
+    const TPageParam* p = s_.CurrentPage();
+    if (!p || drawnPage_ != s_.cursor.CurPage || drawnGroup_ != s_.cursor.CurGroup)
+        return false;
+    for (int i = 0; i < p->itemscrcount() && i < static_cast<int>(shown_.size()); ++i) {
+        const ShownContent& shown = shown_[i];
+        if (shown.clocks && shown.item >= 0 && shown.item < p->areas[i].itemcount() &&
+            p->areas[i].items[shown.item].ClockCount() > 0)
+            return true;
+    }
+    return false;
+}
+
+void PageCanvas::RefreshClockFields() {
+    if (!ShowsClockFields())
+        return;
+    const TPageParam& p = *s_.CurrentPage();
+    for (int i = 0; i < p.itemscrcount() && i < static_cast<int>(shown_.size()); ++i) {
+        const ShownContent& shown = shown_[i];
+        if (!shown.clocks || shown.item < 0 || shown.item >= p.areas[i].itemcount() ||
+            p.areas[i].items[shown.item].ClockCount() == 0)
+            continue;
+        QImage picture = CropToPicture(ComposeArea(i), p.areas[i]);
+        DrawNumber(picture, i);
+        areas_[i]->setPicture(picture);
+    }
+}
+
+void PageCanvas::ShowAreaFrame(int i, const QImage& frame) {
+    const TPageParam* p = s_.CurrentPage();
+    if (!p || !p->areas.at(i) || i >= static_cast<int>(areas_.size()) || frame.isNull())
+        return;
+    areas_[i]->setPicture(CropToPicture(frame, p->areas[i]));
 }
 
 void PageCanvas::AreaClick(int area) {

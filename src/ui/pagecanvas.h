@@ -6,7 +6,10 @@
 #include <QPoint>
 #include <QWidget>
 
+#include <QDateTime>
+
 #include <array>
+#include <functional>
 
 class QMenu;
 
@@ -73,6 +76,16 @@ public:
     void DrawPageLayout();
     void RefreshPagePreview();
 
+    // Redraws only the clock fields over the content last rendered, so that
+    // the preview shows the time running.
+    void RefreshClockFields();
+    // True when the pictures show content with clock fields.
+    bool ShowsClockFields() const;
+    // Shows `frame` (an area-sized picture) in area `i` as it is.
+    void ShowAreaFrame(int i, const QImage& frame);
+    // The clock the preview's clock fields show (tests fix it).
+    void setClock(std::function<QDateTime()> now) { now_ = std::move(now); }
+
     AreaPicture* areaPicture(int i) const;
     SplitHandle* splitHandle(int i) const;
     QMenu* splitMenu() const { return PopupMenu1_; }
@@ -103,7 +116,8 @@ private:
     void PlaceArea(int i);
     QImage NumberedBlank(int i, int width, int height) const;
     void DrawNumber(QImage& image, int i) const;
-    QImage RenderAreaContent(int i, bool allClockFields) const;
+    QImage RenderAreaContent(int i, bool allClockFields);
+    QImage ComposeArea(int i) const;
     void SplitArea(bool leftRight);
     int DragPosition(int k, QPoint globalPos) const;
 
@@ -116,6 +130,16 @@ private:
     // What the pictures show, so that the fast path only runs over a drawn page.
     int drawnGroup_ = -1;
     int drawnPage_ = -1;
+    // The content of every area picture before its clock fields, number and
+    // cut were added: the clock tick draws only the fields again over it.
+    struct ShownContent {
+        QImage base;
+        int item = -1;
+        bool clocks = false;   // clock fields drawn over the content
+        bool numbered = false; // the number drawn before the clock fields
+    };
+    std::array<ShownContent, 32> shown_{};
+    std::function<QDateTime()> now_;
 
     bool dragging_ = false;
     QPoint dragStart_;

@@ -4,6 +4,7 @@
 #include "tform1.h"
 
 #include "scrsendstatuspanel.h"
+#include "txtpagepanel.h"
 
 #include "comm/controlcommands.h"
 #include "comm/transmission.h"
@@ -48,6 +49,8 @@ void TForm1::scmdCheckTimeClick() {
 }
 
 template <typename F> void TForm1::RunSend(F&& command) {
+    // A long text still waiting in the editor goes out with the rest.
+    TxtPagePanel_->ApplyPendingText();
     CommContext ctx;
     InitCommContext(ctx);
     SendEnv env(

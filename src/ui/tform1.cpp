@@ -1,13 +1,16 @@
 #include "tform1.h"
 
 #include "captions.h"
+#include "clockfieldpanel.h"
 #include "groupsizepanel.h"
+#include "imgpagepanel.h"
 #include "layoutchooser.h"
 #include "pageareapanel.h"
 #include "pagecanvas.h"
 #include "projecttrees.h"
 #include "scrsendstatuspanel.h"
 #include "skin.h"
+#include "txtpagepanel.h"
 
 #include "edit/clockfieldops.h"
 #include "lang/inifile.h"
@@ -28,6 +31,7 @@
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QSplitter>
+#include <QStackedWidget>
 #include <QStatusBar>
 #include <QTimer>
 #include <QToolBar>
@@ -58,8 +62,15 @@ QMenu* NamedMenu(QMenuBar* bar, const char* name) {
 
 } // namespace
 
+template <typename Panel> void TForm1::ConnectContentPanel(Panel* panel) {
+    // Every content panel reports the same two moments of a change.
+    connect(panel, &Panel::aboutToChange, this, &TForm1::PanelAboutToChange);
+    connect(panel, &Panel::changed, this, &TForm1::PanelChanged);
+}
+
 TForm1::TForm1(const AppPaths& paths, QWidget* parent, FileDialogs* dialogs)
-    : QMainWindow(parent), ownDialogs_(this), dialogs_(dialogs ? dialogs : &ownDialogs_) {
+    : QMainWindow(parent), ownDialogs_(this), dialogs_(dialogs ? dialogs : &ownDialogs_),
+      ownContentDialogs_(this) {
     setObjectName(QStringLiteral("Form1"));
     setWindowTitle(QStringLiteral("Quorlin6.25"));
     resize(1024, 720);
@@ -254,13 +265,48 @@ void TForm1::BuildCentralArea() {
     row->addWidget(TntSplitter1_, 1);
     setCentralWidget(central);
 
-    ClearPanel_ = new QWidget(TntPanel5_);
+    // The editor panels lie on one another in a stack; the one in front is
+    // what the operator edits. A panel larger than the editor area scrolls.
+    auto* editorCol = new QVBoxLayout(TntPanel5_);
+    editorCol->setContentsMargins(0, 0, 0, 0);
+    auto* editorScroll = new QScrollArea(TntPanel5_);
+    editorScroll->setObjectName(QStringLiteral("EditorScroll"));
+    editorScroll->setFrameShape(QFrame::NoFrame);
+    editorScroll->setWidgetResizable(true);
+    PanelStack_ = new QStackedWidget;
+    PanelStack_->setObjectName(QStringLiteral("PanelStack"));
+    editorScroll->setWidget(PanelStack_);
+    editorCol->addWidget(editorScroll);
+    ClearPanel_ = new QWidget;
     ClearPanel_->setObjectName(QStringLiteral("ClearPanel"));
     ClearPanel_->setAttribute(Qt::WA_StyledBackground);
-    GroupSizePanel_ = new GroupSizePanel(session_, TntPanel5_);
-    PageAreaPanel_ = new PageAreaPanel(session_, TntPanel5_);
-    ScrSendStatusPanel_ = new ScrSendStatusPanel(TntPanel5_);
+    PanelStack_->addWidget(ClearPanel_);
+    GroupSizePanel_ = new GroupSizePanel(session_);
+    PageAreaPanel_ = new PageAreaPanel(session_);
+    ScrSendStatusPanel_ = new ScrSendStatusPanel;
+    TxtPagePanel_ = new TxtPagePanel(session_, &ownContentDialogs_);
+    ImgPagePanel_ = new ImgPagePanel(session_, &ownContentDialogs_);
+    ClockFieldPanel_ = new ClockFieldPanel(session_);
+    for (QWidget* panel :
+         {static_cast<QWidget*>(GroupSizePanel_), static_cast<QWidget*>(PageAreaPanel_),
+          static_cast<QWidget*>(ScrSendStatusPanel_), static_cast<QWidget*>(TxtPagePanel_),
+          static_cast<QWidget*>(ImgPagePanel_), static_cast<QWidget*>(ClockFieldPanel_)})
+        AddToPanelStack(panel);
+    // The page-layout chooser lies over the editor area, outside the stack.
     Panel1_ = new LayoutChooser(TntPanel5_);
+
+    ConnectContentPanel(TxtPagePanel_);
+    ConnectContentPanel(ImgPagePanel_);
+    ConnectContentPanel(ClockFieldPanel_);
+    connect(ImgPagePanel_, &ImgPagePanel::showFrame, this, [this](const QImage& frame) {
+        ScrPanel_->ShowAreaFrame(session_.cursor.CurArea, frame);
+    });
+    connect(ImgPagePanel_, &ImgPagePanel::previewOutdated, this,
+            [this] { ScrPanel_->RefreshPagePreview(); });
+    ClockTimer_ = new QTimer(this);
+    ClockTimer_->setObjectName(QStringLiteral("ClockTimer"));
+    ClockTimer_->setInterval(1000);
+    connect(ClockTimer_, &QTimer::timeout, this, &TForm1::ClockTick);
 
     connect(GroupSizePanel_, &GroupSizePanel::message, this, &TForm1::ShowMessage);
     connect(GroupSizePanel_, &GroupSizePanel::aboutToChange, this, &TForm1::BeginEdit);
@@ -389,6 +435,9 @@ void TForm1::ApplyCaptions() {
     ScrSendStatusPanel_->retranslate(session_.labels, session_.Language);
     Panel1_->retranslate(session_.labels, session_.Language);
     ScrPanel_->retranslate(session_.labels);
+    TxtPagePanel_->retranslate(session_.labels);
+    ImgPagePanel_->retranslate(session_.labels);
+    ClockFieldPanel_->retranslate(session_.labels);
 }
 
 void TForm1::LanguageMenuClick(int language) {
@@ -484,23 +533,62 @@ void TForm1::RebuildTrees() {
         RefreshEditor();
 }
 
+void TForm1::AddToPanelStack(QWidget* panel) {
+    // Each panel sits at the top of its page, centred horizontally.
+    auto* page = new QWidget;
+    page->setObjectName(panel->objectName() + QStringLiteral("Page"));
+    auto* col = new QVBoxLayout(page);
+    col->setContentsMargins(0, 0, 0, 0);
+    col->addWidget(panel, 0, Qt::AlignTop | Qt::AlignHCenter);
+    PanelStack_->addWidget(page);
+}
+
 void TForm1::BringToFront(QWidget* panel) {
-    if (panel == ClearPanel_)
-        ClearPanel_->setGeometry(TntPanel5_->rect());
-    else
+    if (panel == ClearPanel_) {
+        PanelStack_->setCurrentWidget(ClearPanel_);
+    } else if (QWidget* page = panel->parentWidget(); page && PanelStack_->indexOf(page) >= 0) {
+        PanelStack_->setCurrentWidget(page);
+    } else {
         CenterPanel(panel);
-    panel->show();
-    panel->raise();
+        panel->show();
+        panel->raise();
+    }
     front_ = panel;
 }
 
 void TForm1::CenterPanels() {
-    ClearPanel_->setGeometry(TntPanel5_->rect());
+    // The stacked panels are placed by their pages; only the chooser lies
+    // over the editor area.
     Panel1_->FitInto(TntPanel5_->size());
-    for (QWidget* p :
-         {static_cast<QWidget*>(GroupSizePanel_), static_cast<QWidget*>(PageAreaPanel_),
-          static_cast<QWidget*>(ScrSendStatusPanel_), static_cast<QWidget*>(Panel1_)})
-        CenterPanel(p);
+    CenterPanel(Panel1_);
+}
+
+void TForm1::setContentDialogs(ContentDialogs* dialogs) {
+    ContentDialogs* d = dialogs ? dialogs : &ownContentDialogs_;
+    TxtPagePanel_->setDialogs(d);
+    ImgPagePanel_->setDialogs(d);
+}
+
+void TForm1::PanelAboutToChange(const QString& step) {
+    BeginEdit(step);
+}
+
+void TForm1::PanelChanged() {
+    // EndEdit also redraws the preview.
+    EndEdit();
+    UpdateClockTimer();
+}
+
+void TForm1::UpdateClockTimer() {
+    const bool clocks = session_.cursor.SelKind >= SelItem && ScrPanel_->ShowsClockFields();
+    if (clocks && !ClockTimer_->isActive())
+        ClockTimer_->start();
+    else if (!clocks)
+        ClockTimer_->stop();
+}
+
+void TForm1::ClockTick() {
+    ScrPanel_->RefreshClockFields();
 }
 
 void TForm1::ShowStatus() {
@@ -522,6 +610,7 @@ void TForm1::RefreshEditor() {
     const TGroupParam* g = s.CurrentGroup();
     if (!g) {
         ScrPanel_->hide();
+        ClockTimer_->stop();
         return;
     }
     ScrPanel_->show();
@@ -535,6 +624,7 @@ void TForm1::RefreshEditor() {
         LayoutPreview();
         break;
     case SelScreen:
+        // The screen panel is filled and brought to the front here.
         if (const TScrParam* scr = s.CurrentScreen()) {
             ScrPanel_->ClearCanvas();
             ScrPanel_->SetLedSize(scr->CardParam.ScrWidth, scr->CardParam.ScrHeight);
@@ -546,10 +636,29 @@ void TForm1::RefreshEditor() {
         PageAreaPanel_->Fill();
         BringToFront(PageAreaPanel_);
         break;
+    case SelItem:
+        if (const TItemParam* item = s.CurrentItem()) {
+            if (item->ItemType == 1) {
+                TxtPagePanel_->Fill();
+                BringToFront(TxtPagePanel_);
+            } else if (item->ItemType == 2) {
+                ImgPagePanel_->Fill();
+                BringToFront(ImgPagePanel_);
+            }
+            // A clock item (type 4) has nothing to edit: the empty editor stays.
+        }
+        break;
+    case SelClock:
+        if (s.CurrentClock()) {
+            ClockFieldPanel_->Fill();
+            BringToFront(ClockFieldPanel_);
+        }
+        break;
     default:
         break;
     }
     ScrPanel_->RefreshPagePreview();
+    UpdateClockTimer();
 }
 
 void TForm1::LayoutPreview() {
