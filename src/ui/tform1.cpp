@@ -460,6 +460,8 @@ void TForm1::LanguageMenuClick(int language) {
     FillEditorLists();
     RebuildTrees();
     RefreshEditor();
+    UpdateTitle();
+    UpdateEditActions();
 }
 
 void TForm1::BeginEdit(const QString& label) {
