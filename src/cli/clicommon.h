@@ -30,5 +30,7 @@ int CmdControl(const QString& command, QStringList args);
 int CmdSend(QStringList args);
 int CmdExportUsb(QStringList args);
 int CmdDiscover(QStringList args);
+// An animated GIF of a screen's programme as the sign plays it.
+int CmdPreview(QStringList args);
 
 } // namespace quorlin::cli

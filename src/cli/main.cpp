@@ -27,6 +27,9 @@ const char kUsage[] =
     "                                        send the programme to the screens\n"
     "  export-usb PROJECT [--group N] [--screen N] [--dir DIR]\n"
     "                                        write the screen's USB export files\n"
+    "  preview PROJECT [--group G] [--screen S] [--page P] --seconds N --out FILE.gif\n"
+    "          [--at \"yyyy-MM-dd HH:mm:ss\"] [--scale K]\n"
+    "                                        an animated GIF of the programme as played\n"
     "  discover --udp IP | --udp-range A.B.C. [--local-port N] [--interface IF]\n"
     "  discover --serial DEVICE|all [--from A] [--to B]\n"
     "                                        list the controllers that answer\n"
@@ -66,6 +69,8 @@ int main(int argc, char* argv[]) {
         return CmdExportUsb(args);
     if (command == QLatin1String("discover"))
         return CmdDiscover(args);
+    if (command == QLatin1String("preview"))
+        return CmdPreview(args);
     if (command == QLatin1String("send"))
         return CmdSend(args);
     for (const char* c : {"power", "time", "brightness", "schedule", "params", "network"})

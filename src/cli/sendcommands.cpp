@@ -12,10 +12,12 @@ namespace {
 const char kSendUsage[] =
     "usage: quorlin-cli send PROJECT [--group N] [--screen N | --all-screens | --all-groups]\n"
     "                        [--plan-only] [LINK overrides] [--wait-ms N]\n"
+    "                        [--at \"yyyy-MM-dd HH:mm:ss\"]\n"
     "  --group N, --screen N   1-based, default 1\n"
     "  --all-screens           every screen of the group\n"
     "  --all-groups            every screen of every group\n"
     "  --plan-only             only the programme list of the screen\n"
+    "  --at TIME               the time the clock fields and timers are drawn at\n"
     "LINK overrides replace the link of every screen sent:\n"
     "  --udp IP [--local-port N]                 (default: the screen's local port)\n"
     "  --serial DEVICE [--baud B] [--address A]  (default: the screen's baud rate and address)";
@@ -77,6 +79,7 @@ int CmdSend(QStringList args) {
     bool ok = true;
     const QString udp = TakeOption(args, QStringLiteral("--udp"), {}, &ok);
     const QString serial = TakeOption(args, QStringLiteral("--serial"), {}, &ok);
+    const QString atText = TakeOption(args, QStringLiteral("--at"), {}, &ok);
     if (!ok)
         return Usage(QStringLiteral("An option lacks its value."));
     QString error;
@@ -102,6 +105,14 @@ int CmdSend(QStringList args) {
     if ((hasLocalPort && udp.isEmpty()) || ((hasBaud || hasAddress) && serial.isEmpty()))
         return Usage(QStringLiteral("--local-port goes with --udp, --baud and --address with "
                                     "--serial."));
+
+    QDateTime at;
+    if (!atText.isEmpty()) {
+        at = QDateTime::fromString(atText, QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+        if (!at.isValid())
+            return Usage(
+                QStringLiteral("--at takes \"yyyy-MM-dd HH:mm:ss\", not \"%1\".").arg(atText));
+    }
 
     Session s = MakeSession();
     if (!QFileInfo(args[0]).isFile()) {
@@ -130,6 +141,8 @@ int CmdSend(QStringList args) {
     CommContext ctx;
     ctx.SettingsFile = s.paths.SettingsFile();
     ctx.ColorSetValue = s.settings.ColorSetValue;
+    if (at.isValid())
+        ctx.Now = [at] { return at; };
     const int comWait = *waitMs >= 0 ? *waitMs : s.settings.ComWaitTime;
     const int udpWait = *waitMs >= 0 ? *waitMs : s.settings.UdpWaitTime;
     ctx.ComWaitTime = ctx.ConfiguredComWaitTime = comWait;
