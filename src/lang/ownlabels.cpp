@@ -30,6 +30,18 @@ constexpr OwnEntry kOwnLabels[] = {
     {"edit.badIp", u"IP 地址无效：%1", u"not an IP address: %1", u"IP 位址無效：%1"},
     {"edit.badPort", u"端口必须在 0 到 65535 之间：%1", u"the port must be 0 to 65535: %1",
      u"埠必須在 0 到 65535 之間：%1"},
+    {"play.building", u"正在生成预览……", u"Preparing the playback...", u"正在產生預覽……"},
+    {"play.incomplete", u"节目不完整：缺少 %1 处",
+     u"The programme is incomplete: %1 part(s) missing", u"節目不完整：缺少 %1 處"},
+    {"play.menu", u"播放节目", u"Play programme", u"播放節目"},
+    {"play.nothing", u"没有可播放的节目", u"Nothing to play", u"沒有可播放的節目"},
+    {"play.pause", u"暂停", u"Pause", u"暫停"},
+    {"play.play", u"播放", u"Play", u"播放"},
+    {"play.restart", u"重播", u"Restart", u"重播"},
+    {"play.resume", u"继续", u"Resume", u"繼續"},
+    {"play.step", u"单步", u"Step", u"單步"},
+    {"play.stop", u"停止", u"Stop", u"停止"},
+    {"play.wholeScreen", u"整屏节目", u"Whole programme", u"整屏節目"},
 };
 
 static_assert(std::size(kOwnLabels) > 0);

@@ -25,6 +25,7 @@ class LayoutChooser;
 class PageAreaPanel;
 class PageCanvas;
 class ScrSendStatusPanel;
+class PlaybackBand;
 
 // The main window. It owns the session (project, cursor, label tables),
 // composes the menus, tool bar, trees, preview and editor panels, and runs the
@@ -142,6 +143,7 @@ private:
     GroupSizePanel* GroupSizePanel_ = nullptr;
     PageAreaPanel* PageAreaPanel_ = nullptr;
     ScrSendStatusPanel* ScrSendStatusPanel_ = nullptr;
+    PlaybackBand* PlaybackBand_ = nullptr;
     LayoutChooser* Panel1_ = nullptr;
     QLabel* statusPanels_[3] = {nullptr, nullptr, nullptr};
     QComboBox* ZoomBox_ = nullptr;
