@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <vector>
 
 namespace quorlin {
 
@@ -108,6 +109,108 @@ QRgb EffectPixel(int code, int step, int steps, int x, int y, int W, int H, cons
     }
 }
 
+namespace {
+
+// Row y of `img` or null when the row is outside it.
+const QRgb* Row(const QImage* img, int y) {
+    if (!img || y < 0 || y >= img->height())
+        return nullptr;
+    return reinterpret_cast<const QRgb*>(img->constScanLine(y));
+}
+
+// out[x] = src[x + dx] for x in [x0, x1), black where src has no pixel.
+void Span(QRgb* out, int x0, int x1, const QRgb* src, int srcWidth, int dx) {
+    for (int x = x0; x < x1; ++x) {
+        const int sx = x + dx;
+        out[x] = src && sx >= 0 && sx < srcWidth ? src[sx] : 0xFF000000u;
+    }
+}
+
+// The effects that move or reveal whole rows or runs of a row, drawn a run at
+// a time; the same pixels as EffectPixel. False for the others.
+bool DrawRow(QRgb* line, int code, int k, int y, int W, int H, const QImage* prev,
+             const QImage* next) {
+    const int pw = prev ? prev->width() : 0, nw = next ? next->width() : 0;
+    const QRgb* p = Row(prev, y);
+    const QRgb* n = Row(next, y);
+    switch (code) {
+    case 2:
+        Span(line, 0, k, n, nw, W - k);
+        Span(line, k, W, p, pw, 0);
+        return true;
+    case 15:
+        Span(line, 0, W - k, p, pw, 0);
+        Span(line, W - k, W, n, nw, -(W - k));
+        return true;
+    case 4:
+        Span(line, 0, k, n, nw, 0);
+        Span(line, k, W, p, pw, 0);
+        return true;
+    case 17:
+        Span(line, 0, W - k, p, pw, 0);
+        Span(line, W - k, W, n, nw, 0);
+        return true;
+    case 9:
+        Span(line, 0, W - k, p, pw, k);
+        Span(line, W - k, W, n, nw, k - W);
+        return true;
+    case 12:
+        Span(line, 0, k, n, nw, W - k);
+        Span(line, k, W, p, pw, -k);
+        return true;
+    case 19: {
+        const int a = std::clamp(W / 2 - k, 0, W), b = std::clamp(W / 2 + k, 0, W);
+        Span(line, 0, a, p, pw, 0);
+        Span(line, a, b, n, nw, 0);
+        Span(line, b, W, p, pw, 0);
+        return true;
+    }
+    case 20: {
+        const int a = std::min(k, W), b = std::max(W - k, a);
+        Span(line, 0, a, n, nw, 0);
+        Span(line, a, b, p, pw, 0);
+        Span(line, b, W, n, nw, 0);
+        return true;
+    }
+    case 21:
+        if (y % 2 == 0) {
+            Span(line, 0, W - k, p, pw, 0);
+            Span(line, W - k, W, n, nw, -(W - k));
+        } else {
+            Span(line, 0, k, n, nw, W - k);
+            Span(line, k, W, p, pw, 0);
+        }
+        return true;
+    case 3:
+        Span(line, 0, W, y + H - k < H ? Row(next, y + H - k) : p, y + H - k < H ? nw : pw, 0);
+        return true;
+    case 16:
+        Span(line, 0, W, y - (H - k) >= 0 ? Row(next, y - (H - k)) : p, y - (H - k) >= 0 ? nw : pw,
+             0);
+        return true;
+    case 6:
+        Span(line, 0, W, y < k ? n : p, y < k ? nw : pw, 0);
+        return true;
+    case 18:
+        Span(line, 0, W, y >= H - k ? n : p, y >= H - k ? nw : pw, 0);
+        return true;
+    case 7:
+        Span(line, 0, W, y % 8 < k ? n : p, y % 8 < k ? nw : pw, 0);
+        return true;
+    case 10:
+        Span(line, 0, W, y + k < H ? Row(prev, y + k) : Row(next, y + k - H), y + k < H ? pw : nw,
+             0);
+        return true;
+    case 13:
+        Span(line, 0, W, y < k ? Row(next, y + H - k) : Row(prev, y - k), y < k ? nw : pw, 0);
+        return true;
+    default:
+        return false;
+    }
+}
+
+} // namespace
+
 void DrawEffect(QImage& out, const QRect& rect, int code, int step, int steps, const QImage* prev,
                 const QImage* next) {
     const QRect r = rect.intersected(out.rect());
@@ -115,13 +218,19 @@ void DrawEffect(QImage& out, const QRect& rect, int code, int step, int steps, c
         return;
     const int W = rect.width(), H = rect.height();
     const bool still = step >= steps;
+    // Whole rows when the area lies inside the sign; clipped areas go pixel
+    // by pixel.
+    const bool rows = r == rect;
+    std::vector<QRgb> row(rows ? size_t(W) : 0);
     for (int y = r.top(); y <= r.bottom(); ++y) {
         auto* line = reinterpret_cast<QRgb*>(out.scanLine(y));
         const int ay = y - rect.top();
-        if (still && next && next->format() == QImage::Format_RGB32 && next->width() >= W &&
-            ay < next->height() && r.left() == rect.left() && r.width() == W) {
-            // the picture stands: a row copy
-            std::memcpy(line + r.left(), next->constScanLine(ay), size_t(W) * sizeof(QRgb));
+        if (rows && still) {
+            Span(line + r.left(), 0, W, Row(next, ay), next ? next->width() : 0, 0);
+            continue;
+        }
+        if (rows && DrawRow(row.data(), code, std::max(step, 0), ay, W, H, prev, next)) {
+            std::memcpy(line + r.left(), row.data(), size_t(W) * sizeof(QRgb));
             continue;
         }
         for (int x = r.left(); x <= r.right(); ++x)

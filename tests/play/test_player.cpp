@@ -184,6 +184,29 @@ INSTANTIATE_TEST_SUITE_P(
         EffectCase{"InterlaceColumns", 22, Rows(".C.C.C.C.D.D.D.D", "A.A.A.A.B.B.B.B.")}),
     [](const testing::TestParamInfo<EffectCase>& i) { return std::string(i.param.name); });
 
+TEST(Effect, RowDrawingMatchesThePixelRule) {
+    // DrawEffect takes shortcuts by rows; every code and step must give what
+    // EffectPixel gives, also over an earlier picture and with odd sizes.
+    for (const QSize size : {QSize(16, 8), QSize(13, 7)}) {
+        const QImage next = Quadrants(size.width(), size.height());
+        const QImage prev = next.mirrored(true, true);
+        const QRect rect(QPoint(0, 0), size);
+        for (int code = 0; code <= kMaxEffectCode + 1; ++code) {
+            const int steps = EffectSteps(code, size.width(), size.height());
+            for (int step = 0; step <= steps; ++step) {
+                QImage out(size, QImage::Format_RGB32);
+                DrawEffect(out, rect, code, step, steps, &prev, &next);
+                for (int y = 0; y < size.height(); ++y)
+                    for (int x = 0; x < size.width(); ++x)
+                        ASSERT_EQ(out.pixel(x, y),
+                                  EffectPixel(code, step, steps, x, y, size.width(), size.height(),
+                                              &prev, &next))
+                            << code << " step " << step << " at " << x << "," << y;
+            }
+        }
+    }
+}
+
 TEST(Effect, SlowerSpeedsTakeLonger) {
     // One table row per speed: 16 is fastest, each step down adds 10 ms a step.
     EXPECT_EQ(StepMs(16), 10);
