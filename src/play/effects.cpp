@@ -204,6 +204,35 @@ bool DrawRow(QRgb* line, int code, int k, int y, int W, int H, const QImage* pre
     case 13:
         Span(line, 0, W, y < k ? Row(next, y + H - k) : Row(prev, y - k), y < k ? nw : pw, 0);
         return true;
+    case 8:
+        Span(line, 0, W, k % 2 ? n : nullptr, nw, 0);
+        return true;
+    case 5:
+    case 11:
+    case 22: {
+        // a pattern of pixels from the new and the old picture
+        const QRgb* up = Row(next, y - (H - k));
+        const QRgb* down = Row(next, y + H - k);
+        for (int x = 0; x < W; ++x) {
+            const QRgb* src = nullptr;
+            int width = 0;
+            if (code == 5 ? x % 8 < k : code == 11 ? kSnowRank[y % 4][x % 4] < k : false) {
+                src = n;
+                width = nw;
+            } else if (code == 22 && x % 2 == 0 && y - (H - k) >= 0) {
+                src = up;
+                width = nw;
+            } else if (code == 22 && x % 2 == 1 && y + H - k < H) {
+                src = down;
+                width = nw;
+            } else {
+                src = p;
+                width = pw;
+            }
+            line[x] = src && x < width ? src[x] : 0xFF000000u;
+        }
+        return true;
+    }
     default:
         return false;
     }

@@ -295,15 +295,15 @@ void Player::DrawArea(QImage& out, const Area& area, qint64 pageMs, qint64 absol
 
 void Player::DrawClockSet(QImage& out, const QRect& rect, int set, qint64 absoluteMs) const {
     const QDateTime now = start_.addMSecs(absoluteMs);
-    QImage area = out.copy(rect);
-    bool drawn = false;
     for (const QByteArray& rec : data_.clockSets.value(set)) {
         if (rec.isEmpty())
             continue;
         if (U8(rec, 0) >= 64) {
             if (rec.size() < 19)
                 continue;
-            // the controller draws the hands over the dial of the picture
+            // The controller draws the hands over the dial of the picture;
+            // they are drawn on a copy of the area so that they stay inside it.
+            QImage area = out.copy(rect);
             const int cx = U16(rec, 1), cy = U16(rec, 3);
             const QTime t = now.time();
             DrawClockHand(&area, cx, cy, U8(rec, 8) - 1, t.hour() * 30 + t.minute() / 2,
@@ -312,7 +312,8 @@ void Player::DrawClockSet(QImage& out, const QRect& rect, int set, qint64 absolu
                           U16(rec, 9), U8(rec, 11) - 1);
             DrawClockHand(&area, cx, cy, U8(rec, 16) - 1, t.second() * 6, U16(rec, 13),
                           U8(rec, 15) - 1);
-            drawn = true;
+            QPainter painter(&out);
+            painter.drawImage(rect.topLeft(), area);
             continue;
         }
         if (rec.size() < 12)
@@ -329,7 +330,9 @@ void Player::DrawClockSet(QImage& out, const QRect& rect, int set, qint64 absolu
             reference = QDateTime(QDate(2000 + Bcd(time, 5), Bcd(time, 4), Bcd(time, 3)),
                                   QTime(Bcd(time, 2), Bcd(time, 1), Bcd(time, 0)));
         }
-        QPainter painter(&area);
+        QPainter painter(&out);
+        painter.setClipRect(rect);
+        painter.translate(rect.topLeft());
         QFont font = DigitalClockFont(nullptr, (cell - 8) / 4);
         font.setPixelSize(cell * 2 - 2);
         font.setStyleStrategy(QFont::NoAntialias);
@@ -349,11 +352,6 @@ void Player::DrawClockSet(QImage& out, const QRect& rect, int set, qint64 absolu
             }
             i += len - 1;
         }
-        drawn = true;
-    }
-    if (drawn) {
-        QPainter painter(&out);
-        painter.drawImage(rect.topLeft(), area);
     }
 }
 
