@@ -42,12 +42,16 @@ void PlaybackView::paintEvent(QPaintEvent*) {
 PlaybackBand::PlaybackBand(Session& session, PageCanvas* canvas, QWidget* parent)
     : QWidget(parent), s_(session), canvas_(canvas), view_(new PlaybackView(canvas)) {
     setObjectName(QStringLiteral("PlaybackBand"));
+    // The band sits on the black preview: it takes the colour of the panels.
+    setAttribute(Qt::WA_StyledBackground);
+    setStyleSheet(QStringLiteral("#PlaybackBand { background-color: rgb(250, 246, 215); }"
+                                 "#PlaybackBand QToolButton { font-size: 9pt; padding: 1px 6px; }"
+                                 "#PlaybackBand QToolButton:disabled { color: #9a9a9a; }"));
     auto* row = new QHBoxLayout(this);
     row->setContentsMargins(2, 0, 2, 0);
     auto button = [&](const char* name, void (PlaybackBand::*click)()) {
         auto* b = new QToolButton(this);
         b->setObjectName(QString::fromLatin1(name));
-        b->setAutoRaise(true);
         connect(b, &QToolButton::clicked, this, click);
         row->addWidget(b);
         return b;
