@@ -31,15 +31,17 @@ Gif ReadGif(const QString& path) {
 }
 
 // The example's first screen shows red and green (two colour planes) on a
-// row-plane controller, as the simulator's default model does.
+// row-plane controller, as the simulator's default model does. The simulator
+// also shows the sign in its window meanwhile (offscreen here).
 TEST(Preview, SimulatorPlaysWhatTheSendGaveItLikeThePreview) {
     QTemporaryDir dir;
     const QString simGif = dir.filePath(QStringLiteral("sim.gif"));
     const QString cliGif = dir.filePath(QStringLiteral("cli.gif"));
     const QString address = QStringLiteral("127.0.2.40");
-    SimProcess sim(address, {QStringLiteral("--colors"), QStringLiteral("2"),
-                             QStringLiteral("--record"), simGif, QStringLiteral("--seconds"),
-                             QStringLiteral("3"), QStringLiteral("--at"), kAt});
+    SimProcess sim(address,
+                   {QStringLiteral("--colors"), QStringLiteral("2"), QStringLiteral("--record"),
+                    simGif, QStringLiteral("--seconds"), QStringLiteral("3"),
+                    QStringLiteral("--at"), kAt, QStringLiteral("--show")});
     ASSERT_TRUE(sim.started());
     const CliRun send = RunCli({QStringLiteral("send"), kWelcome, QStringLiteral("--udp"), address,
                                 QStringLiteral("--local-port"), QStringLiteral("22140"),
