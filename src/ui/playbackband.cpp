@@ -5,6 +5,7 @@
 #include "comm/commcontext.h"
 #include "comm/transmission.h"
 #include "lang/ownlabels.h"
+#include "model/projectjson.h"
 #include "model/session.h"
 #include "play/gifwriter.h"
 #include "play/playbuild.h"
@@ -12,6 +13,7 @@
 
 #include <QCheckBox>
 #include <QHBoxLayout>
+#include <QJsonDocument>
 #include <QPainter>
 #include <QPointer>
 #include <QThread>
@@ -103,7 +105,8 @@ void PlaybackBand::cmdPlayClick() {
         return;
     const int group = s_.cursor.CurGroup;
     const int screen = g->ScrCount() > 0 ? std::max(s_.cursor.CurScreen, 0) : -1;
-    if (cacheValid_ && cacheGroup_ == group && cacheScreen_ == screen) {
+    QByteArray project = QJsonDocument(ProjectToJson(s_.project)).toJson(QJsonDocument::Compact);
+    if (cacheValid_ && cacheGroup_ == group && cacheScreen_ == screen && cacheProject_ == project) {
         StartPlaying();
         return;
     }
@@ -121,15 +124,17 @@ void PlaybackBand::cmdPlayClick() {
         *result = BuildPlayData(*copy, RenderContextFor(*copy, ctx), group, screen, threshold);
     });
     QPointer<PlaybackBand> self(this);
-    connect(worker, &QThread::finished, this, [self, worker, result, generation, group, screen] {
-        worker->deleteLater();
-        if (self)
-            self->Built(generation, group, screen, std::move(*result));
-    });
+    connect(worker, &QThread::finished, this,
+            [self, worker, result, generation, group, screen, project] {
+                worker->deleteLater();
+                if (self)
+                    self->Built(generation, group, screen, project, std::move(*result));
+            });
     worker->start();
 }
 
-void PlaybackBand::Built(int generation, int group, int screen, PlayData data) {
+void PlaybackBand::Built(int generation, int group, int screen, const QByteArray& project,
+                         PlayData data) {
     building_ = false;
     if (generation != generation_) {
         // the project changed while it was rendered
@@ -141,6 +146,7 @@ void PlaybackBand::Built(int generation, int group, int screen, PlayData data) {
     cacheValid_ = true;
     cacheGroup_ = group;
     cacheScreen_ = screen;
+    cacheProject_ = project;
     StartPlaying();
 }
 

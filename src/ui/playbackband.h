@@ -65,7 +65,7 @@ signals:
 private:
     void StartPlaying();
     void ShowFrame();
-    void Built(int generation, int group, int screen, PlayData data);
+    void Built(int generation, int group, int screen, const QByteArray& project, PlayData data);
 
     Session& s_;
     PageCanvas* canvas_;
@@ -82,6 +82,9 @@ private:
     bool cacheValid_ = false;
     int cacheGroup_ = -1;
     int cacheScreen_ = -1;
+    // The project as it was built from: an edit that did not announce itself
+    // still makes the pictures be built again.
+    QByteArray cacheProject_;
     PlayData cache_;
     bool building_ = false;
 

@@ -515,6 +515,12 @@ TEST(PlayFromWindow, WelcomeExamplePlaysPausesStepsAndStops) {
     EXPECT_TRUE(band->playing());
     play->click();
     EXPECT_FALSE(band->playing());
+    // a changed project is rendered again before it plays
+    window.session().project.groups[0].pages[0].showtime = 5;
+    play->click();
+    EXPECT_FALSE(band->playing());
+    QTRY_VERIFY_WITH_TIMEOUT(band->playing(), 30000);
+    play->click();
     dialogs.saveName.clear();
     window.close();
 }
