@@ -39,7 +39,7 @@ GifResult WritePlayerGif(const Player& player, const QString& path, int seconds,
     scale = std::clamp(scale, 1, 32);
     const QSize size = player.Size();
     const int W = size.width() * scale, H = size.height() * scale;
-    if (size.isEmpty() || W > 65535 || H > 65535) {
+    if (size.isEmpty() || W > 16384 || H > 16384) {
         result.error = QStringLiteral("nothing to play");
         return result;
     }

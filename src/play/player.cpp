@@ -26,6 +26,8 @@ int Bcd(const QByteArray& b, qsizetype i) {
 // A slot that would last no time at all still shows for one step, so that a
 // pass over an area always takes time.
 constexpr qint64 kShortestSlotMs = 10;
+// No sign is larger; a damaged list naming more is not played.
+constexpr int kLargestSign = 8192;
 // A page with show time 0 and nothing that takes time.
 constexpr qint64 kShortestPageMs = 1000;
 
@@ -135,6 +137,12 @@ void Player::Parse() {
             Area area;
             area.rect = QRect(U16(pb, ab + 1), U16(pb, ab + 3), U16(pb, ab + 5), U16(pb, ab + 7));
             const int number = U8(pb, ab);
+            if (area.rect.right() >= kLargestSign || area.rect.bottom() >= kLargestSign) {
+                problems_.append(QStringLiteral("area %1: rectangle beyond %2 pixels, not played")
+                                     .arg(number)
+                                     .arg(kLargestSign));
+                continue;
+            }
             if (areaBlock >= blocks.size()) {
                 problems_.append(QStringLiteral("area %1: area block missing").arg(number));
             } else {

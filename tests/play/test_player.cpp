@@ -387,6 +387,15 @@ TEST(Damaged, PlaysWhatIsThereAndNamesWhatIsMissing) {
     EXPECT_EQ(player.Frame(500).pixel(0, 0), kA);
     EXPECT_EQ(player.Frame(1500).pixel(0, 0), 0xFF000000u); // the missing picture shows dark
 
+    // an area far beyond any sign is named and left out
+    PlayData huge = d;
+    huge.listBlocks = List({{1,
+                             {{QRect(0, 0, 8, 8), Entry(1, 0, 16, 1, 1)},
+                              {QRect(60000, 0, 5000, 8), Entry(1, 0, 16, 1, 1)}}}});
+    const Player hugePlayer(huge, kStart);
+    EXPECT_EQ(hugePlayer.Size(), QSize(8, 8));
+    EXPECT_FALSE(hugePlayer.Problems().isEmpty());
+
     for (const QList<QByteArray>& blocks :
          {QList<QByteArray>{}, QList<QByteArray>{QByteArray("\xFF\x01", 2)}}) {
         PlayData broken;
