@@ -82,13 +82,13 @@ QByteArray Entry(int picture, int effect, int speed, int stay, int count) {
     return e;
 }
 
-struct AreaSpec {
+struct AreaDef {
     QRect rect;
     QByteArray entries;
 };
 
 // The list blocks of pages with their show times and areas.
-QList<QByteArray> List(const QList<std::pair<int, QList<AreaSpec>>>& pages) {
+QList<QByteArray> List(const QList<std::pair<int, QList<AreaDef>>>& pages) {
     QByteArray header(10, '\xFF');
     header.append(char(pages.size()));
     QList<QByteArray> pageBlocks, areaBlocks;
@@ -97,7 +97,7 @@ QList<QByteArray> List(const QList<std::pair<int, QList<AreaSpec>>>& pages) {
         header.append(char(p + 1));
         Put16(header, pages[p].first);
         QByteArray pb(1, char(pages[p].second.size()));
-        for (const AreaSpec& a : pages[p].second) {
+        for (const AreaDef& a : pages[p].second) {
             pb.append(char(area++));
             Put16(pb, a.rect.left());
             Put16(pb, a.rect.top());
