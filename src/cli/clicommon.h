@@ -30,6 +30,8 @@ int CmdControl(const QString& command, QStringList args);
 int CmdSend(QStringList args);
 int CmdExportUsb(QStringList args);
 int CmdDiscover(QStringList args);
+// Edits one item of a project and writes the project back.
+int CmdEdit(QStringList args);
 // An animated GIF of a screen's programme as the sign plays it.
 int CmdPreview(QStringList args);
 

@@ -27,6 +27,9 @@ const char kUsage[] =
     "                                        send the programme to the screens\n"
     "  export-usb PROJECT [--group N] [--screen N] [--dir DIR]\n"
     "                                        write the screen's USB export files\n"
+    "  edit PROJECT [--group G] [--page P] [--area A] [--item I] [--text TEXT | --rtf FILE]\n"
+    "       [--picture FILE | --table WORKBOOK] [--effect 0..21] [--speed 1..16] [--stay 0..255]\n"
+    "                                        change one item and write the project back\n"
     "  preview PROJECT [--group G] [--screen S] [--page P] --seconds N --out FILE.gif\n"
     "          [--at \"yyyy-MM-dd HH:mm:ss\"] [--scale K]\n"
     "                                        an animated GIF of the programme as played\n"
@@ -73,6 +76,8 @@ int main(int argc, char* argv[]) {
         return CmdPreview(args);
     if (command == QLatin1String("send"))
         return CmdSend(args);
+    if (command == QLatin1String("edit"))
+        return CmdEdit(args);
     for (const char* c : {"power", "time", "brightness", "schedule", "params", "network"})
         if (command == QLatin1String(c))
             return CmdControl(command, args);
