@@ -36,5 +36,7 @@ int CmdScreen(QStringList args);
 int CmdParamPassword(QStringList args);
 // Edits one item of a project and writes the project back.
 int CmdEdit(QStringList args);
+// An animated GIF of a screen's programme as the sign plays it.
+int CmdPreview(QStringList args);
 
 } // namespace quorlin::cli

@@ -36,6 +36,9 @@ const char kUsage[] =
     "  edit PROJECT [--group G] [--page P] [--area A] [--item I] [--text TEXT | --rtf FILE]\n"
     "       [--picture FILE | --table WORKBOOK] [--effect 0..21] [--speed 1..16] [--stay 0..255]\n"
     "                                        change one item and write the project back\n"
+    "  preview PROJECT [--group G] [--screen S] [--page P] --seconds N --out FILE.gif\n"
+    "          [--at \"yyyy-MM-dd HH:mm:ss\"] [--scale K]\n"
+    "                                        an animated GIF of the programme as played\n"
     "  discover --udp IP | --udp-range A.B.C. [--local-port N] [--interface IF]\n"
     "  discover --serial DEVICE|all [--from A] [--to B]\n"
     "                                        list the controllers that answer\n"
@@ -75,6 +78,8 @@ int main(int argc, char* argv[]) {
         return CmdExportUsb(args);
     if (command == QLatin1String("discover"))
         return CmdDiscover(args);
+    if (command == QLatin1String("preview"))
+        return CmdPreview(args);
     if (command == QLatin1String("send"))
         return CmdSend(args);
     if (command == QLatin1String("screen"))

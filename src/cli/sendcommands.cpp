@@ -17,6 +17,7 @@ namespace {
 const char kSendUsage[] =
     "usage: quorlin-cli send PROJECT [--group N] [--screen N | --all-screens | --all-groups]\n"
     "                        [--list-only | --dry-run] [LINK overrides] [--wait-ms N]\n"
+    "                        [--at \"yyyy-MM-dd HH:mm:ss\"]\n"
     "  --group N, --screen N   1-based, default 1\n"
     "  --all-screens           every screen of the group\n"
     "  --all-groups            every screen of every group\n"
@@ -24,6 +25,7 @@ const char kSendUsage[] =
     "                          --plan-only)\n"
     "  --dry-run               render, convert and check everything, print the plan\n"
     "                          and the size and time estimate; no port is opened\n"
+    "  --at TIME               the time the clock fields and timers are drawn at\n"
     "LINK overrides replace the link of every screen sent:\n"
     "  --udp IP [--local-port N]                 (default: the screen's local port)\n"
     "  --serial DEVICE [--baud B] [--address A]  (default: the screen's baud rate and address)";
@@ -158,6 +160,7 @@ int CmdSend(QStringList args) {
     bool ok = true;
     const QString udp = TakeOption(args, QStringLiteral("--udp"), {}, &ok);
     const QString serial = TakeOption(args, QStringLiteral("--serial"), {}, &ok);
+    const QString atText = TakeOption(args, QStringLiteral("--at"), {}, &ok);
     if (!ok)
         return Usage(QStringLiteral("An option lacks its value."));
     QString error;
@@ -186,6 +189,14 @@ int CmdSend(QStringList args) {
         return Usage(QStringLiteral("--local-port goes with --udp, --baud and --address with "
                                     "--serial."));
 
+    QDateTime at;
+    if (!atText.isEmpty()) {
+        at = QDateTime::fromString(atText, QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+        if (!at.isValid())
+            return Usage(
+                QStringLiteral("--at takes \"yyyy-MM-dd HH:mm:ss\", not \"%1\".").arg(atText));
+    }
+
     Session s = MakeSession();
     if (!QFileInfo(args[0]).isFile()) {
         Err(QStringLiteral("No project file \"%1\".").arg(args[0]));
@@ -213,6 +224,8 @@ int CmdSend(QStringList args) {
     CommContext ctx;
     ctx.SettingsFile = s.paths.SettingsFile();
     ctx.ColorSetValue = s.settings.ColorSetValue;
+    if (at.isValid())
+        ctx.Now = [at] { return at; };
     const int comWait = *waitMs >= 0 ? *waitMs : s.settings.ComWaitTime;
     const int udpWait = *waitMs >= 0 ? *waitMs : s.settings.UdpWaitTime;
     ctx.ComWaitTime = ctx.ConfiguredComWaitTime = comWait;

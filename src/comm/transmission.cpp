@@ -258,12 +258,8 @@ int SendPicture(SendEnv& env, const PictureNumbers& numbers, int group, int scre
     if (it->ItemType > 2)
         return 0;
     CommContext& ctx = env.comm;
-    const RenderContext rc = RenderContextFor(s, ctx);
-    QImage picture = RenderItemFrame(rc, *g, *p, *a, *it, frame);
+    const QImage picture = RenderSendPicture(RenderContextFor(s, ctx), *g, page, area, item, frame);
     const int n = numbers.Number(page, area, item, frame);
-    // The clock fields belong to the first picture of their item.
-    if (item == 0 && frame == 0)
-        DrawClockFieldsOver(rc, *g, *p, *a, *it, true, &picture);
     const ScreenLink l = LinkFor(ctx, *scr);
     if (!l.network)
         return ComSendPicture(ctx, l.serial, picture, picture.width(), picture.height(),
@@ -273,6 +269,30 @@ int SendPicture(SendEnv& env, const PictureNumbers& numbers, int group, int scre
                                  picture.height(), Planes(*scr), Selector(*scr));
     ctx.UdpWaitTime = ctx.ConfiguredUdpWaitTime;
     return r;
+}
+
+QImage RenderSendPicture(const RenderContext& rc, const TGroupParam& g, int page, int area,
+                         int item, int frame) {
+    const TPageParam& p = g.pages[page];
+    const TItemScrParam& a = p.areas[area];
+    const TItemParam& it = a.items[item];
+    QImage picture = RenderItemFrame(rc, g, p, a, it, frame);
+    // The clock fields belong to the first picture of their item.
+    if (item == 0 && frame == 0)
+        DrawClockFieldsOver(rc, g, p, a, it, true, &picture);
+    return picture;
+}
+
+QList<QByteArray> ItemClockRecords(const Session& s, const TItemParam& item, int firstPicture) {
+    return ClockRecords(s, item, firstPicture);
+}
+
+int ScreenPlanes(const TScrParam& screen) {
+    return Planes(screen);
+}
+
+int ScreenLayoutSelector(const TScrParam& screen) {
+    return Selector(screen);
 }
 
 int SendClockSet(SendEnv& env, const PictureNumbers& numbers, int group, int screen, int item,

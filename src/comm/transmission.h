@@ -78,6 +78,17 @@ int CheckGroupForSend(SendEnv& env, int group, int screen);
 // set) by the group's counting order; T when nothing matches.
 int PictureNumber(const TGroupParam& g, int page, int frame, int item, int area);
 
+// The picture SendPicture converts: the frame rendered, with the clock
+// fields drawn into frame 0 of an area's first item. Indexes must be valid.
+QImage RenderSendPicture(const RenderContext& rc, const TGroupParam& g, int page, int area,
+                         int item, int frame);
+// The records of an item's clock set in sending order: digital fields, then
+// analogue ones, each in slot order.
+QList<QByteArray> ItemClockRecords(const Session& s, const TItemParam& item, int firstPicture);
+// The colour planes (ScrColorSign + 1) and the LED data layout of a screen.
+int ScreenPlanes(const TScrParam& screen);
+int ScreenLayoutSelector(const TScrParam& screen);
+
 // One frame of one item: rendered, with the clock fields drawn into frame 0
 // of an area's first item, converted for the screen's controller and
 // transferred. 0 (also for item types that send nothing) or the transfer's

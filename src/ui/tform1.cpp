@@ -7,6 +7,7 @@
 #include "layoutchooser.h"
 #include "pageareapanel.h"
 #include "pagecanvas.h"
+#include "playbackband.h"
 #include "projecttrees.h"
 #include "scrsendstatuspanel.h"
 #include "skin.h"
@@ -123,6 +124,9 @@ void TForm1::BuildMenus() {
     connect(NamedAction(send1, "sendgroup1"), &QAction::triggered, this,
             [this] { sendgroup1Click(); });
     connect(NamedAction(send1, "sendall1"), &QAction::triggered, this, [this] { sendall1Click(); });
+    send1->addSeparator();
+    connect(NamedAction(send1, "play1"), &QAction::triggered, this,
+            [this] { PlaybackBand_->cmdPlayClick(); });
     QAction* set1 = bar->addAction(QString());
     set1->setObjectName(QStringLiteral("set1"));
     lan1_ = NamedMenu(bar, "lan1");
@@ -254,6 +258,12 @@ void TForm1::BuildCentralArea() {
     ScrPanel_ = new PageCanvas(session_);
     TntScrollBox1_->setWidget(ScrPanel_);
     bandCol->addWidget(TntScrollBox1_);
+    PlaybackBand_ = new PlaybackBand(session_, ScrPanel_, panel7_);
+    bandCol->addWidget(PlaybackBand_);
+    connect(PlaybackBand_, &PlaybackBand::problems, this, [this](const QString& text) {
+        if (!text.isEmpty())
+            SetStatusText(text);
+    });
     TntPanel5_ = new QWidget(TntSplitter1_);
     TntPanel5_->setObjectName(QStringLiteral("TntPanel5"));
     TntPanel5_->setAttribute(Qt::WA_StyledBackground);
@@ -438,6 +448,9 @@ void TForm1::ApplyCaptions() {
     TxtPagePanel_->retranslate(session_.labels);
     ImgPagePanel_->retranslate(session_.labels);
     ClockFieldPanel_->retranslate(session_.labels);
+    PlaybackBand_->ApplyCaptions(session_.Language);
+    if (auto* play1 = findChild<QAction*>(QStringLiteral("play1")))
+        play1->setText(OwnLabel(session_.Language, "play.menu"));
 }
 
 void TForm1::LanguageMenuClick(int language) {
@@ -465,6 +478,7 @@ void TForm1::LanguageMenuClick(int language) {
 }
 
 void TForm1::BeginEdit(const QString& label) {
+    PlaybackBand_->ProjectChanged();
     history_.Checkpoint(session_, label);
     UpdateEditActions();
 }
@@ -606,6 +620,8 @@ void TForm1::ShowStatus() {
 
 void TForm1::RefreshEditor() {
     Session& s = session_;
+    // the preview shows the editor's page again
+    PlaybackBand_->Stop();
     BringToFront(ClearPanel_);
     const TGroupParam* g = s.CurrentGroup();
     if (!g) {

@@ -30,6 +30,7 @@ class LayoutChooser;
 class PageAreaPanel;
 class PageCanvas;
 class ScrSendStatusPanel;
+class PlaybackBand;
 class TxtPagePanel;
 
 // The main window. It owns the session (project, cursor, label tables),
@@ -167,6 +168,7 @@ private:
     GroupSizePanel* GroupSizePanel_ = nullptr;
     PageAreaPanel* PageAreaPanel_ = nullptr;
     ScrSendStatusPanel* ScrSendStatusPanel_ = nullptr;
+    PlaybackBand* PlaybackBand_ = nullptr;
     LayoutChooser* Panel1_ = nullptr;
     QLabel* statusPanels_[3] = {nullptr, nullptr, nullptr};
     QComboBox* ZoomBox_ = nullptr;

@@ -1,6 +1,8 @@
 #include "lang/codepage.h"
 #include "lang/inifile.h"
 #include "model/projectfile.h"
+#include "play/gifwriter.h"
+#include "ui/playbackband.h"
 #include "ui/tform1.h"
 
 #include <QAction>
@@ -718,4 +720,76 @@ TEST(SendFromWindow, WelcomeExampleReachesTheSimulator) {
     EXPECT_TRUE(QFile::exists(dir.filePath(QStringLiteral("sim/list.bin"))));
     sim.terminate();
     sim.waitForFinished(5000);
+}
+
+// Play on the preview band: the welcome example plays over the preview, pauses,
+// steps, and stops when the operator moves on; a second play reuses the pictures.
+TEST(PlayFromWindow, WelcomeExamplePlaysPausesStepsAndStops) {
+    QTemporaryDir dir;
+    const QDir bin(QStringLiteral(QUORLIN_BIN_DIR));
+    const QDir examples(QStringLiteral(QUORLIN_EXAMPLES_DIR));
+    for (const char* f : {"1.ini", "2.ini", "3.ini", "Quorlin.ini"})
+        ASSERT_TRUE(QFile::copy(bin.filePath(QLatin1String(f)), dir.filePath(QLatin1String(f))));
+    for (const char* f : {"welcome.qn3", "welcome.bmp"})
+        ASSERT_TRUE(
+            QFile::copy(examples.filePath(QLatin1String(f)), dir.filePath(QLatin1String(f))));
+    const QString ini = dir.filePath(QStringLiteral("Quorlin.ini"));
+    WriteProfileString(ini, CodePage::Gbk, QStringLiteral("Save"), QStringLiteral("Default"),
+                       dir.filePath(QStringLiteral("welcome.qn3")));
+    WriteProfileString(ini, CodePage::Gbk, QStringLiteral("Save"), QStringLiteral("LanID"),
+                       QStringLiteral("1"));
+    AppPaths paths;
+    paths.programFolder = paths.dataFolder = dir.path();
+    ScriptedDialogs dialogs;
+    TForm1 window(paths, nullptr, &dialogs);
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    auto* tree = window.findChild<QTreeWidget*>(QStringLiteral("PageTree"));
+    QTreeWidgetItem* page = tree->topLevelItem(0);
+    ASSERT_NE(page, nullptr);
+    QTest::mouseClick(tree->viewport(), Qt::LeftButton, {}, tree->visualItemRect(page).center());
+
+    auto* play = window.findChild<QToolButton*>(QStringLiteral("cmdPlay"));
+    auto* band = window.findChild<PlaybackBand*>(QStringLiteral("PlaybackBand"));
+    auto* view = window.findChild<QWidget*>(QStringLiteral("PlaybackView"));
+    ASSERT_TRUE(play && band && view);
+    EXPECT_EQ(play->text(), QStringLiteral("Play"));
+    play->click();
+    QTRY_VERIFY_WITH_TIMEOUT(band->playing(), 30000);
+    EXPECT_TRUE(view->isVisible());
+    EXPECT_EQ(play->text(), QStringLiteral("Stop"));
+    // the text of the first area in red
+    const QImage shown = view->grab().toImage();
+    bool red = false;
+    for (int y = 0; y < shown.height() && !red; ++y)
+        for (int x = 0; x < shown.width() && !red; ++x)
+            red = shown.pixelColor(x, y) == QColor(255, 0, 0);
+    EXPECT_TRUE(red);
+
+    window.findChild<QToolButton*>(QStringLiteral("cmdPause"))->click();
+    EXPECT_TRUE(band->paused());
+    const qint64 at = band->position();
+    QTest::qWait(100);
+    EXPECT_EQ(band->position(), at);
+    window.findChild<QToolButton*>(QStringLiteral("cmdStep"))->click();
+    EXPECT_EQ(band->position(), at + kGifSampleMs);
+    window.findChild<QToolButton*>(QStringLiteral("cmdRestart"))->click();
+    EXPECT_EQ(band->position(), 0);
+
+    // moving on in the tree stops playback; playing again needs no new rendering
+    QTest::mouseClick(tree->viewport(), Qt::LeftButton, {}, tree->visualItemRect(page).center());
+    EXPECT_FALSE(band->playing());
+    EXPECT_FALSE(view->isVisible());
+    play->click();
+    EXPECT_TRUE(band->playing());
+    play->click();
+    EXPECT_FALSE(band->playing());
+    // a changed project is rendered again before it plays
+    window.session().project.groups[0].pages[0].showtime = 5;
+    play->click();
+    EXPECT_FALSE(band->playing());
+    QTRY_VERIFY_WITH_TIMEOUT(band->playing(), 30000);
+    play->click();
+    dialogs.saveName.clear();
+    window.close();
 }
