@@ -4,6 +4,7 @@
 #include "projectops.h"
 
 #include "lang/genformfun.h"
+#include "lang/ownlabels.h"
 
 #include <QDate>
 #include <QFile>
@@ -119,7 +120,8 @@ private:
 
 class Reader {
 public:
-    explicit Reader(QXmlStreamReader& xml, ProjectReadResult& result) : xml_(xml), r_(result) {}
+    Reader(QXmlStreamReader& xml, ProjectReadResult& result, int language)
+        : xml_(xml), r_(result), language_(language) {}
 
     bool failed() const { return !error_.isEmpty(); }
     QString error() const { return error_; }
@@ -157,18 +159,11 @@ public:
                 return;
         }
         if (droppedCards_)
-            Warn(QStringLiteral("%1 card types beyond the %2 the library holds were left out.")
-                     .arg(droppedCards_)
-                     .arg(TCardLibrary::kSlots));
+            Warn(T("read.extraCards").arg(droppedCards_).arg(TCardLibrary::kSlots));
         if (clamped_)
-            Warn(QStringLiteral("%1 values outside the range the program handles were brought "
-                                "to the nearest limit (%2).")
-                     .arg(clamped_)
-                     .arg(clampExamples_.join(QStringLiteral(", "))));
+            Warn(T("read.clamped").arg(clamped_).arg(clampExamples_.join(QStringLiteral(", "))));
         if (droppedGroups_)
-            Warn(QStringLiteral("%1 groups beyond the %2 a project holds were left out.")
-                     .arg(droppedGroups_)
-                     .arg(TProject::kGroupLimit));
+            Warn(T("read.extraGroups").arg(droppedGroups_).arg(TProject::kGroupLimit));
     }
 
 private:
@@ -188,10 +183,7 @@ private:
 
     void Fail(const QString& why) {
         if (error_.isEmpty())
-            error_ = QStringLiteral("Line %1, column %2: %3")
-                         .arg(xml_.lineNumber())
-                         .arg(xml_.columnNumber())
-                         .arg(why);
+            error_ = T("read.position").arg(xml_.lineNumber()).arg(xml_.columnNumber()).arg(why);
     }
     void Warn(const QString& w) { r_.warnings.append(w); }
 
@@ -225,8 +217,7 @@ private:
         const QString digits = isSigned ? LeadingSignedInteger(text) : DigitsOnly(text);
         const std::optional<int> v = ParseInt32(digits);
         if (!v) {
-            Fail(QStringLiteral("the value \"%1\" of %2 does not fit a 32-bit integer.")
-                     .arg(text.left(40), name));
+            Fail(T("read.int32").arg(text.left(40), name));
             return 0;
         }
         if (*v < lo || *v > hi) {
@@ -264,9 +255,7 @@ private:
                 // the whole programme: it keeps its default and is reported.
                 const std::optional<double> v = ParsePointDateTime(text);
                 if (!v)
-                    Warn(QStringLiteral("The date and time \"%1\" of %2 cannot be read; it was "
-                                        "left at its default.")
-                             .arg(text.left(40), QLatin1String(f.name)));
+                    Warn(T("read.dateTime").arg(text.left(40), QLatin1String(f.name)));
                 else
                     r.*(f.d) = *v;
                 break;
@@ -304,24 +293,12 @@ private:
     template <typename Arr>
     void ApplyCount(Arr& arr, int count, int dropped, const QString& what, const QString& where) {
         if (dropped)
-            Warn(QStringLiteral("%1: %2 %3 beyond the %4 allowed were left out.")
-                     .arg(where)
-                     .arg(dropped)
-                     .arg(what)
-                     .arg(Arr::capacity()));
+            Warn(T("read.beyondCapacity").arg(where).arg(dropped).arg(what).arg(Arr::capacity()));
         if (count < arr.size()) {
-            Warn(QStringLiteral("%1: %2 %3 beyond the stored count of %4 were left out.")
-                     .arg(where)
-                     .arg(arr.size() - count)
-                     .arg(what)
-                     .arg(count));
+            Warn(T("read.beyondCount").arg(where).arg(arr.size() - count).arg(what).arg(count));
             arr.truncate(count);
         } else if (count > arr.size()) {
-            Warn(QStringLiteral("%1: the stored count of %2 %3 was lowered to the %4 present.")
-                     .arg(where)
-                     .arg(count)
-                     .arg(what)
-                     .arg(arr.size()));
+            Warn(T("read.countLowered").arg(where).arg(count).arg(what).arg(arr.size()));
         }
     }
 
@@ -358,9 +335,9 @@ private:
             if (failed())
                 return;
         }
-        const QString where = QStringLiteral("Group \"%1\"").arg(g.GroupName);
-        ApplyCount(g.screens, scrCount, droppedScreens, QStringLiteral("screens"), where);
-        ApplyCount(g.pages, pageCount, droppedPages, QStringLiteral("pages"), where);
+        const QString where = T("read.inGroup").arg(g.GroupName);
+        ApplyCount(g.screens, scrCount, droppedScreens, T("read.screens"), where);
+        ApplyCount(g.pages, pageCount, droppedPages, T("read.pages"), where);
         // A screen always has both parameter records; one the file lacks gets
         // the defaults of a new screen in this group.
         for (int i = 0; i < g.screens.size(); ++i) {
@@ -406,17 +383,15 @@ private:
             if (failed())
                 return;
         }
-        const QString where = QStringLiteral("Page \"%1\"").arg(p.pagename);
-        ApplyCount(p.areas, areaCount, droppedAreas, QStringLiteral("areas"), where);
+        const QString where = T("read.inPage").arg(p.pagename);
+        ApplyCount(p.areas, areaCount, droppedAreas, T("read.areas"), where);
         // Split lines follow the area count: always one fewer.
         const int splitCount = std::max(0, p.areas.size() - 1);
-        ApplyCount(p.splits, splitCount, droppedSplits, QStringLiteral("split lines"), where);
+        ApplyCount(p.splits, splitCount, droppedSplits, T("read.splitLines"), where);
         if (p.splits.size() < splitCount) {
             // Areas without the split lines that made them cannot be edited
             // consistently; keep as many areas as there are lines for.
-            Warn(QStringLiteral("%1: %2 areas lacked their split lines and were left out.")
-                     .arg(where)
-                     .arg(p.areas.size() - p.splits.size() - 1));
+            Warn(T("read.noSplitLines").arg(where).arg(p.areas.size() - p.splits.size() - 1));
             p.areas.truncate(p.splits.size() + 1);
         }
     }
@@ -437,8 +412,8 @@ private:
             if (failed())
                 return;
         }
-        ApplyCount(a.items, itemCount, dropped, QStringLiteral("items"),
-                   QStringLiteral("Area \"%1\"").arg(a.ItemscrName));
+        ApplyCount(a.items, itemCount, dropped, T("read.items"),
+                   T("read.inArea").arg(a.ItemscrName));
     }
 
     void Item(TItemParam& it) {
@@ -457,12 +432,15 @@ private:
             if (failed())
                 return;
         }
-        ApplyCount(it.clocks, clockCount, dropped, QStringLiteral("clock fields"),
-                   QStringLiteral("Item \"%1\"").arg(it.ItemName));
+        ApplyCount(it.clocks, clockCount, dropped, T("read.clockFields"),
+                   T("read.inItem").arg(it.ItemName));
     }
+
+    QString T(const char* key) const { return OwnLabel(language_, key); }
 
     QXmlStreamReader& xml_;
     ProjectReadResult& r_;
+    int language_;
     QString error_;
     int droppedCards_ = 0;
     int droppedGroups_ = 0;
@@ -642,27 +620,27 @@ QByteArray SerializeProject(const TProject& project) {
     return bytes;
 }
 
-bool WriteProjectFile(const TProject& project, const QString& path, QString* error) {
+bool WriteProjectFile(const TProject& project, const QString& path, QString* error, int language) {
     const QByteArray bytes = SerializeProject(project);
     QSaveFile f(path);
     if (!f.open(QIODevice::WriteOnly)) {
         if (error)
-            *error = QStringLiteral("Cannot write \"%1\": %2").arg(path, f.errorString());
+            *error = OwnLabel(language, "read.cannotWrite").arg(path, f.errorString());
         return false;
     }
     if (f.write(bytes) != bytes.size() || !f.commit()) {
         if (error)
-            *error = QStringLiteral("Cannot write \"%1\": %2").arg(path, f.errorString());
+            *error = OwnLabel(language, "read.cannotWrite").arg(path, f.errorString());
         f.cancelWriting();
         return false;
     }
     return true;
 }
 
-ProjectReadResult ParseProjectDocument(const QByteArray& data) {
+ProjectReadResult ParseProjectDocument(const QByteArray& data, int language) {
     ProjectReadResult result;
     if (data.trimmed().isEmpty()) {
-        result.error = QStringLiteral("The file is empty.");
+        result.error = OwnLabel(language, "read.empty");
         return result;
     }
     // Decode the byte-order marks ourselves so that the declaration's
@@ -686,7 +664,7 @@ ProjectReadResult ParseProjectDocument(const QByteArray& data) {
         xml.addData(text);
     else
         xml.addData(data);
-    Reader reader(xml, result);
+    Reader reader(xml, result, language);
     reader.Document();
     if (reader.failed()) {
         result.error = reader.error();
@@ -696,7 +674,7 @@ ProjectReadResult ParseProjectDocument(const QByteArray& data) {
     while (!xml.atEnd())
         xml.readNext();
     if (xml.hasError()) {
-        result.error = QStringLiteral("Line %1, column %2: %3")
+        result.error = OwnLabel(language, "read.position")
                            .arg(xml.lineNumber())
                            .arg(xml.columnNumber())
                            .arg(xml.errorString());
@@ -706,27 +684,24 @@ ProjectReadResult ParseProjectDocument(const QByteArray& data) {
     return result;
 }
 
-ProjectReadResult ReadProjectFile(const QString& path) {
+ProjectReadResult ReadProjectFile(const QString& path, int language) {
     // Only regular files of a bounded size: a device or a pipe named as the
     // project would otherwise be read forever.
     const QFileInfo info(path);
     if (info.exists() && (!info.isFile() || info.size() > kMaxProjectFileBytes)) {
         ProjectReadResult r;
-        r.error = QStringLiteral("\"%1\" is not a project file: only regular files of up to %2 MB "
-                                 "are read.")
-                      .arg(path)
-                      .arg(kMaxProjectFileBytes >> 20);
+        r.error = OwnLabel(language, "read.notRegular").arg(path).arg(kMaxProjectFileBytes >> 20);
         return r;
     }
     QFile f(path);
     if (!f.open(QIODevice::ReadOnly)) {
         ProjectReadResult r;
-        r.error = QStringLiteral("Cannot open \"%1\": %2").arg(path, f.errorString());
+        r.error = OwnLabel(language, "read.cannotOpen").arg(path, f.errorString());
         return r;
     }
-    ProjectReadResult r = ParseProjectDocument(f.read(kMaxProjectFileBytes + 1));
+    ProjectReadResult r = ParseProjectDocument(f.read(kMaxProjectFileBytes + 1), language);
     if (!r.ok)
-        r.error = QStringLiteral("\"%1\" is not a readable project. %2").arg(path, r.error);
+        r.error = OwnLabel(language, "read.notReadable").arg(path, r.error);
     return r;
 }
 

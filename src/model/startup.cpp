@@ -116,7 +116,7 @@ bool LoadProject(Session& s, FileDialogs& dialogs) {
         s.StoredLossless = false;
         return true;
     }
-    ProjectReadResult r = ReadProjectFile(s.ProjectFile);
+    ProjectReadResult r = ReadProjectFile(s.ProjectFile, s.Language);
     if (!r.ok) {
         dialogs.ShowMessage(r.error);
         return false;
@@ -161,7 +161,7 @@ namespace {
 // set, so that the changes are not silently taken for saved.
 bool WriteToProjectFile(Session& s, FileDialogs& dialogs) {
     QString error;
-    if (!WriteProjectFile(s.project, s.ProjectFile, &error)) {
+    if (!WriteProjectFile(s.project, s.ProjectFile, &error, s.Language)) {
         dialogs.ShowMessage(error);
         return false;
     }

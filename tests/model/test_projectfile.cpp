@@ -374,3 +374,18 @@ TEST(ProjectFile, OnlyRegularFilesAreRead) {
     EXPECT_FALSE(r.ok);
     EXPECT_TRUE(r.error.contains(QStringLiteral("/dev/zero")));
 }
+
+TEST(ProjectFile, MessagesFollowTheLanguage) {
+    const struct {
+        int language;
+        const char16_t* empty;
+    } cases[] = {{0, u"文件为空。"}, {1, u"The file is empty."}, {2, u"檔案為空。"}};
+    for (const auto& c : cases)
+        EXPECT_EQ(ParseProjectDocument(QByteArray(), c.language).error,
+                  QString::fromUtf16(c.empty));
+    const ProjectReadResult r =
+        ParseProjectDocument(Utf16(ItemDoc(QStringLiteral("<Width>99999</Width>"))), 0);
+    ASSERT_EQ(r.warnings.size(), 1);
+    EXPECT_TRUE(r.warnings[0].contains(QStringLiteral("最接近的界限")))
+        << r.warnings[0].toStdString();
+}
