@@ -18,9 +18,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         "<itemcount>1</itemcount><Item>" +
         fuzz::Bytes(data, size) + "</Item></ItemScr></Page></Group></Setting>";
     const ProjectReadResult r = ParseProjectDocument(doc);
-    if (!r.ok || r.project.groups.isEmpty() || r.project.groups[0].pages.isEmpty() ||
-        r.project.groups[0].pages[0].areas.isEmpty() ||
-        r.project.groups[0].pages[0].areas[0].items.isEmpty())
+    if (!r.ok || r.project.groups.isEmpty() || r.project.groups[0].pages.size() == 0 ||
+        r.project.groups[0].pages[0].areas.size() == 0 ||
+        r.project.groups[0].pages[0].areas[0].items.size() == 0)
         return 0;
     const TGroupParam& g = r.project.groups[0];
     const TPageParam& p = g.pages[0];
