@@ -77,12 +77,17 @@ void BM_PlainDrawText(benchmark::State& state) {
 }
 BENCHMARK(BM_PlainDrawText)->Unit(benchmark::kMicrosecond);
 
-// Counting the sub-pages: a full layout without drawing, as every apply does.
+// Counting the sub-pages: a full layout without drawing, as every apply does
+// after an edit. Two texts alternate so that no layout is reused.
 void BM_CountSubPages(benchmark::State& state) {
     Item it;
+    const QString texts[2] = {Text(), Text() + QStringLiteral(" ")};
     QImage bitmap;
-    for (auto _ : state)
+    int n = 0;
+    for (auto _ : state) {
+        it.item.text = texts[n++ % 2];
         benchmark::DoNotOptimize(RenderTextItem(it.ctx, it.g, it.p, it.a, it.item, -2, &bitmap));
+    }
 }
 BENCHMARK(BM_CountSubPages)->Unit(benchmark::kMicrosecond);
 
@@ -95,6 +100,34 @@ void BM_RenderSubPage(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_RenderSubPage)->Unit(benchmark::kMicrosecond);
+
+// Sending a text: the sub-page count, then every sub-page in turn. The time
+// per character must not grow with the length: compare the per-character
+// counter of the two lengths (it was 10 times higher for the longer one
+// while every sub-page laid out the text before it again).
+void BM_SendEverySubPage(benchmark::State& state) {
+    Item it;
+    it.a.Width = it.item.Width = 128;
+    it.a.Height = it.item.Height = 16;
+    QString plain;
+    while (plain.size() < state.range(0))
+        plain += QStringLiteral("欢迎光临 LED display 今日特价 Welcome 12:30 ");
+    plain.truncate(int(state.range(0)));
+    QImage bitmap;
+    int variant = 0;
+    for (auto _ : state) {
+        // A fresh text each round, as after an edit.
+        it.item.text = plain + QString::number(variant++);
+        const int pages = RenderTextItem(it.ctx, it.g, it.p, it.a, it.item, -2, &bitmap);
+        for (int k = 0; k < pages; ++k)
+            RenderTextItem(it.ctx, it.g, it.p, it.a, it.item, k, &bitmap);
+        benchmark::DoNotOptimize(bitmap.constBits());
+    }
+    state.counters["s_per_kchar"] = benchmark::Counter(
+        double(state.range(0)) / 1000,
+        benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+}
+BENCHMARK(BM_SendEverySubPage)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
 
 } // namespace
 

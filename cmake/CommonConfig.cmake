@@ -16,3 +16,12 @@ if(QUORLIN_SANITIZE)
   target_link_options(quorlin_common INTERFACE -fsanitize=address,undefined)
   target_compile_definitions(quorlin_common INTERFACE _GLIBCXX_ASSERTIONS)
 endif()
+if(QUORLIN_FUZZ)
+  # Coverage for libFuzzer in every library; the fuzz targets add the fuzzer's
+  # main. Qt is not built with these checks, so calls through its function
+  # pointers and its type information are not checked.
+  target_compile_options(quorlin_common INTERFACE
+    -fsanitize=fuzzer-no-link,address,undefined -fno-sanitize=function,vptr
+    -fno-omit-frame-pointer -fno-sanitize-recover=undefined)
+  target_link_options(quorlin_common INTERFACE -fsanitize=address,undefined)
+endif()

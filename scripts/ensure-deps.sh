@@ -11,6 +11,7 @@ QUORLIN_PACKAGES=(
   fonts-wqy-zenhei xfonts-wqy fonts-liberation2
   xvfb xauth socat iproute2
   libreoffice-calc-nogui
+  clang libclang-rt-14-dev
 )
 
 missing=()

@@ -14,6 +14,9 @@
 #include <QJsonObject>
 #include <QRegularExpression>
 
+#include <algorithm>
+#include <climits>
+
 namespace quorlin::cli {
 namespace {
 
@@ -24,15 +27,54 @@ struct Link {
     QString projectPath; // empty unless --project
 };
 
-std::optional<int> IntOption(QStringList& args, const QString& name, int fallback, QString* error) {
+// A number option within [lo, hi]; anything else is refused with the range,
+// so that a mistyped value never reaches a controller as some other number.
+std::optional<int> IntOption(QStringList& args, const QString& name, int fallback, int lo, int hi,
+                             QString* error) {
     bool ok = true;
+    const bool given = args.contains(name);
     const QString v = TakeOption(args, name, QString::number(fallback), &ok);
     const std::optional<int> n = ParseInt32(v.trimmed());
-    if (!ok || !n) {
-        *error = QStringLiteral("%1 needs a number.").arg(name);
+    if (!ok || !n || (given && (*n < lo || *n > hi))) {
+        *error = QStringLiteral("%1 needs a number from %2 to %3.").arg(name).arg(lo).arg(hi);
         return std::nullopt;
     }
     return n;
+}
+
+// A clock correction of more than a year is a typing error.
+constexpr int kYearSeconds = 366 * 86400;
+
+// The baud rates the controllers know.
+std::optional<int> BaudOption(QStringList& args, const QString& name, int fallback,
+                              QString* error) {
+    static const int kRates[] = {9600, 19200, 38400, 57600, 115200};
+    const bool given = args.contains(name);
+    const auto n = IntOption(args, name, fallback, 0, INT_MAX, error);
+    if (!n)
+        return n;
+    if (given && std::find(std::begin(kRates), std::end(kRates), *n) == std::end(kRates)) {
+        *error = QStringLiteral("%1 needs one of 9600, 19200, 38400, 57600, 115200.").arg(name);
+        return std::nullopt;
+    }
+    return n;
+}
+
+// Four dot-separated numbers 0..255, nothing else.
+bool IsDottedQuad(const QString& text) {
+    const QStringList parts = text.split(QLatin1Char('.'));
+    if (parts.size() != 4)
+        return false;
+    for (const QString& part : parts) {
+        if (part.isEmpty() || part.size() > 3)
+            return false;
+        for (QChar c : part)
+            if (c < QLatin1Char('0') || c > QLatin1Char('9'))
+                return false;
+        if (part.toInt() > 255)
+            return false;
+    }
+    return true;
 }
 
 // Takes the LINK options out of `args`. Returns false with `error` when they
@@ -51,12 +93,14 @@ bool TakeLink(QStringList& args, Link& link, QString* error) {
             "Name the screen with exactly one of --project FILE, --udp IP or --serial DEVICE.");
         return false;
     }
-    const auto group = IntOption(args, QStringLiteral("--group"), 1, error);
-    const auto screen = IntOption(args, QStringLiteral("--screen"), 1, error);
-    const auto localPort = IntOption(args, QStringLiteral("--local-port"), 11024, error);
-    const auto baud = IntOption(args, QStringLiteral("--baud"), 38400, error);
-    const auto address = IntOption(args, QStringLiteral("--address"), 1, error);
-    const auto waitMs = IntOption(args, QStringLiteral("--wait-ms"), -1, error);
+    const auto group =
+        IntOption(args, QStringLiteral("--group"), 1, 1, TProject::kGroupLimit, error);
+    const auto screen =
+        IntOption(args, QStringLiteral("--screen"), 1, 1, TGroupParam::kScreenCapacity, error);
+    const auto localPort = IntOption(args, QStringLiteral("--local-port"), 11024, 1, 65535, error);
+    const auto baud = BaudOption(args, QStringLiteral("--baud"), 38400, error);
+    const auto address = IntOption(args, QStringLiteral("--address"), 1, 0, 65535, error);
+    const auto waitMs = IntOption(args, QStringLiteral("--wait-ms"), -1, 0, 600000, error);
     if (!group || !screen || !localPort || !baud || !address || !waitMs)
         return false;
 
@@ -127,6 +171,20 @@ int Finish(Link& link, const CommandOutcome& out, const TScrParam& before) {
     Out(out.status.trimmed());
     const TScrParam* after = link.session.CurrentScreen();
     if (!link.projectPath.isEmpty() && after && !(*after == before)) {
+        // Writing back a project the reader could not take in whole would
+        // silently drop what it skipped; the controller has changed, so say
+        // what the file should now hold instead.
+        if (!link.session.StoredLossless) {
+            Out(QStringLiteral("%1 was not updated: it holds content this program does not keep. "
+                               "Change screen %2 there by hand: address %3, IP %4, port %5, "
+                               "baud %6.")
+                    .arg(link.projectPath, after->ScrName)
+                    .arg(after->SendParam.ScrAddress)
+                    .arg(after->SendParam.ScrIP)
+                    .arg(after->SendParam.ScrPort)
+                    .arg(after->SendParam.ScrBps));
+            return 0;
+        }
         QString error;
         if (!WriteProjectFile(link.session.project, link.projectPath, &error)) {
             Err(error);
@@ -184,7 +242,8 @@ int CmdControl(const QString& command, QStringList args) {
         }
         out = SwitchScreen(s, link.ctx, args[0] == QLatin1String("on"), Progress());
     } else if (command == QLatin1String("time")) {
-        const auto adjust = IntOption(args, QStringLiteral("--adjust"), 0, &error);
+        const auto adjust =
+            IntOption(args, QStringLiteral("--adjust"), 0, -kYearSeconds, kYearSeconds, &error);
         if (!adjust || !args.isEmpty()) {
             Usage(error, "usage: quorlin-cli time [--adjust SECONDS] LINK");
             return 2;
@@ -258,10 +317,17 @@ int CmdControl(const QString& command, QStringList args) {
         const TScrSendParam& p = s.CurrentScreen()->SendParam;
         bool ok = true;
         NetworkChange change;
+        const bool newIpGiven = args.contains(QStringLiteral("--new-ip"));
         change.newIp = TakeOption(args, QStringLiteral("--new-ip"), p.ScrIP, &ok);
-        const auto port = IntOption(args, QStringLiteral("--new-port"), p.ScrPort, &error);
-        const auto address = IntOption(args, QStringLiteral("--new-address"), p.ScrAddress, &error);
-        const auto baud = IntOption(args, QStringLiteral("--new-baud"), p.ScrBps, &error);
+        const auto port =
+            IntOption(args, QStringLiteral("--new-port"), p.ScrPort, 1, 65535, &error);
+        const auto address =
+            IntOption(args, QStringLiteral("--new-address"), p.ScrAddress, 0, 65535, &error);
+        const auto baud = BaudOption(args, QStringLiteral("--new-baud"), p.ScrBps, &error);
+        if (ok && newIpGiven && !IsDottedQuad(change.newIp)) {
+            error = QStringLiteral("--new-ip needs four numbers from 0 to 255 separated by dots.");
+            ok = false;
+        }
         if (!ok || !port || !address || !baud || !args.isEmpty()) {
             Usage(error, "usage: quorlin-cli network [--new-ip IP] [--new-port N] [--new-address "
                          "N] [--new-baud B] LINK");

@@ -1,16 +1,11 @@
 #include "inifile.h"
 
 #include <QFile>
+#include <QFileInfo>
 #include <QSaveFile>
 
 namespace quorlin {
 namespace {
-
-// Key and section names are ASCII in every file we read; compare them the way
-// the profile functions do, without regard to case.
-bool SameName(const QByteArray& a, const QByteArray& b) {
-    return a.compare(b, Qt::CaseInsensitive) == 0;
-}
 
 QByteArray TrimBlanks(const QByteArray& s) {
     qsizetype b = 0, e = s.size();
@@ -47,6 +42,7 @@ IniDocument::Line IniDocument::ParseLine(const QByteArray& raw) {
 
 void IniDocument::SetText(const QByteArray& bytes) {
     lines_.clear();
+    indexed_ = false;
     QByteArray data = bytes;
     // A UTF-8 byte-order mark left by an editor would glue itself to the first name.
     if (data.startsWith("\xEF\xBB\xBF"))
@@ -75,15 +71,29 @@ QByteArray IniDocument::ToBytes() const {
 
 bool IniDocument::Load(const QString& path, QString* error) {
     lines_.clear();
-    QFile f(path);
-    if (!f.exists())
+    indexed_ = false;
+    const QFileInfo info(path);
+    if (!info.exists())
         return true;
+    // A device or pipe named in place of the file would be read forever.
+    if (!info.isFile() || info.size() > kMaxFileBytes) {
+        if (error)
+            *error = QStringLiteral("not a regular file of at most %1 MB").arg(kMaxFileBytes >> 20);
+        return false;
+    }
+    QFile f(path);
     if (!f.open(QIODevice::ReadOnly)) {
         if (error)
             *error = f.errorString();
         return false;
     }
-    SetText(f.readAll());
+    const QByteArray bytes = f.read(kMaxFileBytes + 1);
+    if (bytes.size() > kMaxFileBytes) {
+        if (error)
+            *error = QStringLiteral("not a regular file of at most %1 MB").arg(kMaxFileBytes >> 20);
+        return false;
+    }
+    SetText(bytes);
     return true;
 }
 
@@ -104,21 +114,46 @@ bool IniDocument::Save(const QString& path, QString* error) const {
     return true;
 }
 
+// Key and section names are ASCII in every file we read; they match the way
+// the profile functions match them, without regard to case.
+void IniDocument::BuildIndex() const {
+    sectionIndex_.clear();
+    keyIndex_.clear();
+    qsizetype section = -1;
+    for (qsizetype i = 0; i < lines_.size(); ++i) {
+        const Line& l = lines_[i];
+        if (l.isSection) {
+            section = i;
+            // The first section of a name wins, as the profile functions read it.
+            const QByteArray name = l.section.toLower();
+            if (!sectionIndex_.contains(name))
+                sectionIndex_.insert(name, i);
+            continue;
+        }
+        if (l.valueStart < 0)
+            continue;
+        QByteArray k = QByteArray::number(section);
+        k += '\0';
+        k += l.key.toLower();
+        if (!keyIndex_.contains(k))
+            keyIndex_.insert(k, i);
+    }
+    indexed_ = true;
+}
+
 qsizetype IniDocument::FindSection(const QByteArray& section) const {
-    for (qsizetype i = 0; i < lines_.size(); ++i)
-        if (lines_[i].isSection && SameName(lines_[i].section, section))
-            return i;
-    return -1;
+    if (!indexed_)
+        BuildIndex();
+    return sectionIndex_.value(section.toLower(), -1);
 }
 
 qsizetype IniDocument::FindKey(qsizetype sectionLine, const QByteArray& key) const {
-    for (qsizetype i = sectionLine + 1; i < lines_.size(); ++i) {
-        if (lines_[i].isSection)
-            break;
-        if (lines_[i].valueStart >= 0 && SameName(lines_[i].key, key))
-            return i;
-    }
-    return -1;
+    if (!indexed_)
+        BuildIndex();
+    QByteArray k = QByteArray::number(sectionLine);
+    k += '\0';
+    k += key.toLower();
+    return keyIndex_.value(k, -1);
 }
 
 bool IniDocument::Contains(const QString& section, const QString& key) const {
@@ -146,12 +181,13 @@ void IniDocument::SetValue(const QString& section, const QString& key, const QSt
     flat.replace(QLatin1Char('\r'), QLatin1Char(' ')).replace(QLatin1Char('\n'), QLatin1Char(' '));
     const QByteArray raw = k + '=' + EncodeCodePage(flat, cp_);
     qsizetype s = FindSection(sec);
+    const qsizetype existing = s < 0 ? -1 : FindKey(s, k);
+    indexed_ = false;
     if (s < 0) {
         lines_.append(ParseLine('[' + sec + ']'));
         lines_.append(ParseLine(raw));
         return;
     }
-    const qsizetype existing = FindKey(s, k);
     if (existing >= 0) {
         // Keep the key as the file spells it.
         lines_[existing] = ParseLine(lines_[existing].raw.left(lines_[existing].valueStart) +

@@ -3,6 +3,7 @@
 #include "codepage.h"
 
 #include <QByteArray>
+#include <QHash>
 #include <QList>
 #include <QString>
 
@@ -18,8 +19,13 @@ public:
     IniDocument() = default;
     explicit IniDocument(CodePage cp) : cp_(cp) {}
 
+    // Files larger than this are not profiles; they are refused rather than read.
+    static constexpr qint64 kMaxFileBytes = qint64{4} << 20;
+
     // Reads `path`; a missing file gives an empty document and returns true.
-    // Returns false (with `error`) only when the file exists and cannot be read.
+    // Returns false (with `error`) when the file exists and cannot be read, is
+    // not a regular file or is larger than kMaxFileBytes; the document is then
+    // empty, so every key gives its default.
     bool Load(const QString& path, QString* error = nullptr);
     // Writes the document to `path` through a temporary file, so that a failed
     // write leaves the previous file intact.
@@ -46,6 +52,14 @@ private:
     qsizetype FindSection(const QByteArray& section) const;
     qsizetype FindKey(qsizetype sectionLine, const QByteArray& key) const;
     static Line ParseLine(const QByteArray& raw);
+    void BuildIndex() const;
+
+    // Lookups go through an index of the first section of each name and the
+    // first key of each name per section, built on first use after a change,
+    // so that reading a whole label table costs time linear in the file.
+    mutable bool indexed_ = false;
+    mutable QHash<QByteArray, qsizetype> sectionIndex_;
+    mutable QHash<QByteArray, qsizetype> keyIndex_;
 
     CodePage cp_ = CodePage::Gbk;
     QList<Line> lines_;

@@ -3,7 +3,10 @@
 // Value elements of each record in the order the project file holds them,
 // shared by the file reader and writer and the JSON dump.
 
+#include "limits.h"
 #include "scrparamunit.h"
+
+#include <climits>
 
 namespace quorlin::fields {
 
@@ -15,13 +18,24 @@ template <typename R> struct Field {
     int R::*i = nullptr;
     QString R::*s = nullptr;
     double R::*d = nullptr;
+    // Integers outside [lo, hi] are brought to the nearest bound when read, so
+    // that no later sum or product of them can overflow.
+    int lo = INT_MIN;
+    int hi = INT_MAX;
 };
 
 template <typename R> constexpr Field<R> I(const char* n, int R::*m) {
     return {n, Kind::Int, m, nullptr, nullptr};
 }
-template <typename R> constexpr Field<R> SI(const char* n, int R::*m) {
-    return {n, Kind::SignedInt, m, nullptr, nullptr};
+template <typename R> constexpr Field<R> I(const char* n, int R::*m, int lo, int hi) {
+    return {n, Kind::Int, m, nullptr, nullptr, lo, hi};
+}
+template <typename R> constexpr Field<R> SI(const char* n, int R::*m, int lo, int hi) {
+    return {n, Kind::SignedInt, m, nullptr, nullptr, lo, hi};
+}
+// A size or position inside a group.
+template <typename R> constexpr Field<R> Side(const char* n, int R::*m) {
+    return I(n, m, 0, kMaxSide);
 }
 template <typename R> constexpr Field<R> T(const char* n, QString R::*m) {
     return {n, Kind::Text, nullptr, m, nullptr};
@@ -34,15 +48,15 @@ using C = TScrCardParam;
 inline const Field<C> kCardFields[] = {
     T("ScrCardName", &C::ScrCardName),
     I("ScrCardMode", &C::ScrCardMode),
-    I("ScrWidth", &C::ScrWidth),
-    I("ScrHeight", &C::ScrHeight),
-    I("ScrColorSign", &C::ScrColorSign),
+    Side("ScrWidth", &C::ScrWidth),
+    Side("ScrHeight", &C::ScrHeight),
+    I("ScrColorSign", &C::ScrColorSign, 0, 65535),
     I("ScrScan", &C::ScrScan),
     I("ScrOESign", &C::ScrOESign),
     I("ScrDataSign", &C::ScrDataSign),
     I("ScrRowS", &C::ScrRowS),
     I("ScrCols", &C::ScrCols),
-    I("ScrRowOrder", &C::ScrRowOrder),
+    I("ScrRowOrder", &C::ScrRowOrder, 0, 65535),
     I("ScrTimeShow", &C::ScrTimeShow),
     I("ScrRow_F", &C::ScrRow_F),
     I("ScrCol_F", &C::ScrCol_F),
@@ -51,8 +65,8 @@ inline const Field<C> kCardFields[] = {
     I("ScrColorOrder", &C::ScrColorOrder),
     I("ScrCol_J", &C::ScrCol_J),
     I("ScrColor_J", &C::ScrColor_J),
-    I("scrCardWidth", &C::scrCardWidth),
-    I("scrCardHeight", &C::scrCardHeight),
+    Side("scrCardWidth", &C::scrCardWidth),
+    Side("scrCardHeight", &C::scrCardHeight),
 };
 
 using S = TScrSendParam;
@@ -76,28 +90,25 @@ using Sc = TScrParam;
 inline const Field<Sc> kScreenFields[] = {T("ScrName", &Sc::ScrName), I("ScrType", &Sc::ScrType)};
 
 using G = TGroupParam;
-inline const Field<G> kGroupFields[] = {T("GroupName", &G::GroupName), I("width", &G::width),
-                                        I("height", &G::height), I("SizeCheck", &G::SizeCheck)};
+inline const Field<G> kGroupFields[] = {T("GroupName", &G::GroupName), Side("width", &G::width),
+                                        Side("height", &G::height), I("SizeCheck", &G::SizeCheck)};
 
 using P = TPageParam;
 inline const Field<P> kPageFields[] = {T("pagename", &P::pagename), I("PageType", &P::PageType),
-                                       I("Left", &P::Left),         I("Width", &P::Width),
-                                       I("Top", &P::Top),           I("Height", &P::Height),
+                                       Side("Left", &P::Left),      Side("Width", &P::Width),
+                                       Side("Top", &P::Top),        Side("Height", &P::Height),
                                        I("showtime", &P::showtime)};
 
 using Sp = TItemSplParam;
-inline const Field<Sp> kSplitFields[] = {I("ID", &Sp::ID),     I("SplType", &Sp::SplType),
-                                         I("left", &Sp::left), I("right", &Sp::right),
-                                         I("Top", &Sp::Top),   I("Bottom", &Sp::Bottom)};
+inline const Field<Sp> kSplitFields[] = {I("ID", &Sp::ID),        I("SplType", &Sp::SplType),
+                                         Side("left", &Sp::left), Side("right", &Sp::right),
+                                         Side("Top", &Sp::Top),   Side("Bottom", &Sp::Bottom)};
 
 using A = TItemScrParam;
-inline const Field<A> kAreaFields[] = {T("ItemscrName", &A::ItemscrName),
-                                       I("ID", &A::ID),
-                                       I("ItemscrType", &A::ItemscrType),
-                                       I("Left", &A::Left),
-                                       I("Width", &A::Width),
-                                       I("Top", &A::Top),
-                                       I("Height", &A::Height)};
+inline const Field<A> kAreaFields[] = {T("ItemscrName", &A::ItemscrName), I("ID", &A::ID),
+                                       I("ItemscrType", &A::ItemscrType), Side("Left", &A::Left),
+                                       Side("Width", &A::Width),          Side("Top", &A::Top),
+                                       Side("Height", &A::Height)};
 
 using It = TItemParam;
 inline const Field<It> kItemFields[] = {
@@ -108,14 +119,14 @@ inline const Field<It> kItemFields[] = {
     T("GifFrameTime", &It::GifFrameTime),
     T("gammaval", &It::gammaval),
     I("ItemType", &It::ItemType),
-    I("Left", &It::Left),
-    I("Width", &It::Width),
-    I("Top", &It::Top),
-    I("Height", &It::Height),
-    SI("scrx", &It::scrx),
-    SI("scry", &It::scry),
-    I("txtPageCount", &It::txtPageCount),
-    I("currimg", &It::currimg),
+    Side("Left", &It::Left),
+    Side("Width", &It::Width),
+    Side("Top", &It::Top),
+    Side("Height", &It::Height),
+    SI("scrx", &It::scrx, -kMaxSide, kMaxSide),
+    SI("scry", &It::scry, -kMaxSide, kMaxSide),
+    I("txtPageCount", &It::txtPageCount, 0, kMaxFrames - 1),
+    I("currimg", &It::currimg, 0, kMaxFrames - 1),
     I("ShowMode", &It::ShowMode),
     I("ShowSpeed", &It::ShowSpeed),
     I("ShowTime", &It::ShowTime),
@@ -134,33 +145,33 @@ inline const Field<K> kClockFields[] = {
     T("text", &K::text),
     I("ClockType", &K::ClockType),
     I("ClockMode", &K::ClockMode),
-    I("left", &K::left),
-    I("Top", &K::Top),
-    I("width", &K::width),
-    I("height", &K::height),
-    I("size", &K::size),
+    Side("left", &K::left),
+    Side("Top", &K::Top),
+    Side("width", &K::width),
+    Side("height", &K::height),
+    Side("size", &K::size),
     I("backColor", &K::backColor),
     I("color", &K::color),
     I("FontID", &K::FontID),
     I("PicID", &K::PicID),
     D("PointDateTime", &K::PointDateTime),
     I("ClockClass", &K::ClockClass),
-    I("X0", &K::X0),
-    I("Y0", &K::Y0),
-    I("width0", &K::width0),
-    I("height0", &K::height0),
-    I("Length1", &K::Length1),
-    I("length2", &K::length2),
-    I("length3", &K::length3),
-    I("width1", &K::width1),
-    I("width2", &K::width2),
-    I("width3", &K::width3),
+    Side("X0", &K::X0),
+    Side("Y0", &K::Y0),
+    Side("width0", &K::width0),
+    Side("height0", &K::height0),
+    Side("Length1", &K::Length1),
+    Side("length2", &K::length2),
+    Side("length3", &K::length3),
+    Side("width1", &K::width1),
+    Side("width2", &K::width2),
+    Side("width3", &K::width3),
     I("color1", &K::color1),
     I("color2", &K::color2),
     I("color3", &K::color3),
     I("ClockColor", &K::ClockColor),
     I("ClockColor2", &K::ClockColor2),
-    I("PenWidth", &K::PenWidth),
+    Side("PenWidth", &K::PenWidth),
 };
 
 } // namespace quorlin::fields

@@ -4,13 +4,16 @@
 #include "projectops.h"
 
 #include "lang/genformfun.h"
+#include "lang/ownlabels.h"
 
 #include <QDate>
 #include <QFile>
+#include <QFileInfo>
 #include <QRegularExpression>
 #include <QSaveFile>
 #include <QXmlStreamReader>
 
+#include <climits>
 #include <cmath>
 #include <initializer_list>
 
@@ -117,7 +120,8 @@ private:
 
 class Reader {
 public:
-    explicit Reader(QXmlStreamReader& xml, ProjectReadResult& result) : xml_(xml), r_(result) {}
+    Reader(QXmlStreamReader& xml, ProjectReadResult& result, int language)
+        : xml_(xml), r_(result), language_(language) {}
 
     bool failed() const { return !error_.isEmpty(); }
     QString error() const { return error_; }
@@ -155,13 +159,11 @@ public:
                 return;
         }
         if (droppedCards_)
-            Warn(QStringLiteral("%1 card types beyond the %2 the library holds were left out.")
-                     .arg(droppedCards_)
-                     .arg(TCardLibrary::kSlots));
+            Warn(T("read.extraCards").arg(droppedCards_).arg(TCardLibrary::kSlots));
+        if (clamped_)
+            Warn(T("read.clamped").arg(clamped_).arg(clampExamples_.join(QStringLiteral(", "))));
         if (droppedGroups_)
-            Warn(QStringLiteral("%1 groups beyond the %2 a project holds were left out.")
-                     .arg(droppedGroups_)
-                     .arg(TProject::kGroupLimit));
+            Warn(T("read.extraGroups").arg(droppedGroups_).arg(TProject::kGroupLimit));
     }
 
 private:
@@ -181,22 +183,48 @@ private:
 
     void Fail(const QString& why) {
         if (error_.isEmpty())
-            error_ = QStringLiteral("Line %1, column %2: %3")
-                         .arg(xml_.lineNumber())
-                         .arg(xml_.columnNumber())
-                         .arg(why);
+            error_ = T("read.position").arg(xml_.lineNumber()).arg(xml_.columnNumber()).arg(why);
     }
     void Warn(const QString& w) { r_.warnings.append(w); }
 
-    int ReadInt(bool isSigned) {
+    // The text of the current element and of everything nested in it, read
+    // without recursion so that no depth of nesting can exhaust the stack.
+    QString ReadText() {
+        QString text;
+        int depth = 1;
+        while (depth > 0 && !xml_.atEnd()) {
+            switch (xml_.readNext()) {
+            case QXmlStreamReader::StartElement:
+                ++depth;
+                break;
+            case QXmlStreamReader::EndElement:
+                --depth;
+                break;
+            case QXmlStreamReader::Characters:
+            case QXmlStreamReader::EntityReference:
+                text += xml_.text();
+                break;
+            default:
+                break;
+            }
+        }
+        return text;
+    }
+
+    int ReadInt(bool isSigned, int lo = INT_MIN, int hi = INT_MAX) {
         const QString name = xml_.name().toString();
-        const QString text = xml_.readElementText(QXmlStreamReader::IncludeChildElements);
+        const QString text = ReadText();
         const QString digits = isSigned ? LeadingSignedInteger(text) : DigitsOnly(text);
         const std::optional<int> v = ParseInt32(digits);
         if (!v) {
-            Fail(QStringLiteral("the value \"%1\" of %2 does not fit a 32-bit integer.")
-                     .arg(text.left(40), name));
+            Fail(T("read.int32").arg(text.left(40), name));
             return 0;
+        }
+        if (*v < lo || *v > hi) {
+            const int bounded = std::clamp(*v, lo, hi);
+            if (clamped_++ < kClampExamples)
+                clampExamples_.append(QStringLiteral("%1 %2 -> %3").arg(name).arg(*v).arg(bounded));
+            return bounded;
         }
         return *v;
     }
@@ -209,25 +237,25 @@ private:
                 continue;
             switch (f.kind) {
             case Kind::Int:
-                r.*(f.i) = ReadInt(false);
+                r.*(f.i) = ReadInt(false, f.lo, f.hi);
                 break;
             case Kind::SignedInt:
-                r.*(f.i) = ReadInt(true);
+                r.*(f.i) = ReadInt(true, f.lo, f.hi);
                 break;
             case Kind::Text:
-                r.*(f.s) = xml_.readElementText(QXmlStreamReader::IncludeChildElements);
+                r.*(f.s) = ReadText();
                 break;
             case Kind::DateTime: {
-                const QString text =
-                    xml_.readElementText(QXmlStreamReader::IncludeChildElements).trimmed();
+                const QString text = ReadText().trimmed();
                 if (text.isEmpty()) {
                     r.*(f.d) = 0;
                     break;
                 }
+                // One field in another locale's form must not cost the operator
+                // the whole programme: it keeps its default and is reported.
                 const std::optional<double> v = ParsePointDateTime(text);
                 if (!v)
-                    Fail(QStringLiteral("the date and time \"%1\" of %2 cannot be read.")
-                             .arg(text.left(40), QLatin1String(f.name)));
+                    Warn(T("read.dateTime").arg(text.left(40), QLatin1String(f.name)));
                 else
                     r.*(f.d) = *v;
                 break;
@@ -248,42 +276,29 @@ private:
 
     void Card(TScrCardParam& c) {
         while (NextChild()) {
-            const bool width = xml_.name() == QLatin1String("scrCardWidth");
-            const bool height = xml_.name() == QLatin1String("scrCardHeight");
-            if (!TryField(c, kCardFields)) {
+            if (!TryField(c, kCardFields))
                 xml_.skipCurrentElement();
-                continue;
-            }
-            // Unit boards narrower than 4 or lower than 2 pixels do not exist.
-            if (width && c.scrCardWidth < 4)
-                c.scrCardWidth = 64;
-            if (height && c.scrCardHeight < 2)
-                c.scrCardHeight = 32;
         }
+        // Unit boards narrower than 4 or lower than 2 pixels do not exist. A
+        // missing size gets the same correction as a zero one: the writer always
+        // writes the element, so leaving it at 0 would turn into 64 or 32 only
+        // on the next reading and a read-save cycle would not be stable.
+        if (c.scrCardWidth < 4)
+            c.scrCardWidth = 64;
+        if (c.scrCardHeight < 2)
+            c.scrCardHeight = 32;
     }
 
     // Applies a count element to a slot array filled from the document.
     template <typename Arr>
     void ApplyCount(Arr& arr, int count, int dropped, const QString& what, const QString& where) {
         if (dropped)
-            Warn(QStringLiteral("%1: %2 %3 beyond the %4 allowed were left out.")
-                     .arg(where)
-                     .arg(dropped)
-                     .arg(what)
-                     .arg(Arr::capacity()));
+            Warn(T("read.beyondCapacity").arg(where).arg(dropped).arg(what).arg(Arr::capacity()));
         if (count < arr.size()) {
-            Warn(QStringLiteral("%1: %2 %3 beyond the stored count of %4 were left out.")
-                     .arg(where)
-                     .arg(arr.size() - count)
-                     .arg(what)
-                     .arg(count));
+            Warn(T("read.beyondCount").arg(where).arg(arr.size() - count).arg(what).arg(count));
             arr.truncate(count);
         } else if (count > arr.size()) {
-            Warn(QStringLiteral("%1: the stored count of %2 %3 was lowered to the %4 present.")
-                     .arg(where)
-                     .arg(count)
-                     .arg(what)
-                     .arg(arr.size()));
+            Warn(T("read.countLowered").arg(where).arg(count).arg(what).arg(arr.size()));
         }
     }
 
@@ -320,9 +335,9 @@ private:
             if (failed())
                 return;
         }
-        const QString where = QStringLiteral("Group \"%1\"").arg(g.GroupName);
-        ApplyCount(g.screens, scrCount, droppedScreens, QStringLiteral("screens"), where);
-        ApplyCount(g.pages, pageCount, droppedPages, QStringLiteral("pages"), where);
+        const QString where = T("read.inGroup").arg(g.GroupName);
+        ApplyCount(g.screens, scrCount, droppedScreens, T("read.screens"), where);
+        ApplyCount(g.pages, pageCount, droppedPages, T("read.pages"), where);
         // A screen always has both parameter records; one the file lacks gets
         // the defaults of a new screen in this group.
         for (int i = 0; i < g.screens.size(); ++i) {
@@ -368,17 +383,15 @@ private:
             if (failed())
                 return;
         }
-        const QString where = QStringLiteral("Page \"%1\"").arg(p.pagename);
-        ApplyCount(p.areas, areaCount, droppedAreas, QStringLiteral("areas"), where);
+        const QString where = T("read.inPage").arg(p.pagename);
+        ApplyCount(p.areas, areaCount, droppedAreas, T("read.areas"), where);
         // Split lines follow the area count: always one fewer.
         const int splitCount = std::max(0, p.areas.size() - 1);
-        ApplyCount(p.splits, splitCount, droppedSplits, QStringLiteral("split lines"), where);
+        ApplyCount(p.splits, splitCount, droppedSplits, T("read.splitLines"), where);
         if (p.splits.size() < splitCount) {
             // Areas without the split lines that made them cannot be edited
             // consistently; keep as many areas as there are lines for.
-            Warn(QStringLiteral("%1: %2 areas lacked their split lines and were left out.")
-                     .arg(where)
-                     .arg(p.areas.size() - p.splits.size() - 1));
+            Warn(T("read.noSplitLines").arg(where).arg(p.areas.size() - p.splits.size() - 1));
             p.areas.truncate(p.splits.size() + 1);
         }
     }
@@ -399,8 +412,8 @@ private:
             if (failed())
                 return;
         }
-        ApplyCount(a.items, itemCount, dropped, QStringLiteral("items"),
-                   QStringLiteral("Area \"%1\"").arg(a.ItemscrName));
+        ApplyCount(a.items, itemCount, dropped, T("read.items"),
+                   T("read.inArea").arg(a.ItemscrName));
     }
 
     void Item(TItemParam& it) {
@@ -419,15 +432,21 @@ private:
             if (failed())
                 return;
         }
-        ApplyCount(it.clocks, clockCount, dropped, QStringLiteral("clock fields"),
-                   QStringLiteral("Item \"%1\"").arg(it.ItemName));
+        ApplyCount(it.clocks, clockCount, dropped, T("read.clockFields"),
+                   T("read.inItem").arg(it.ItemName));
     }
+
+    QString T(const char* key) const { return OwnLabel(language_, key); }
 
     QXmlStreamReader& xml_;
     ProjectReadResult& r_;
+    int language_;
     QString error_;
     int droppedCards_ = 0;
     int droppedGroups_ = 0;
+    static constexpr int kClampExamples = 3;
+    int clamped_ = 0;
+    QStringList clampExamples_;
 };
 
 } // namespace
@@ -438,7 +457,8 @@ QString FormatPointDateTime(double days) {
     if (!std::isfinite(days))
         days = 0;
     // Whole seconds, as the date-time text carries no fractions.
-    const double clamped = std::clamp(days, -693593.0, 2958465.0);
+    // 0001-01-01 to the last second of 9999-12-31.
+    const double clamped = std::clamp(days, -693593.0, 2958466.0 - 1.0 / 86400.0);
     long long totalSeconds = std::llround(clamped * 86400.0);
     long long dayPart = totalSeconds / 86400;
     long long secPart = totalSeconds % 86400;
@@ -457,20 +477,71 @@ QString FormatPointDateTime(double days) {
     return text;
 }
 
+namespace {
+
+// A two-digit year as Windows reads it by default: 30..99 in the 1900s, 00..29
+// in the 2000s.
+int FullYear(const QString& digits) {
+    const int y = digits.toInt();
+    if (digits.size() > 2)
+        return y;
+    return y < 30 ? 2000 + y : 1900 + y;
+}
+
+} // namespace
+
 std::optional<double> ParsePointDateTime(const QString& text) {
-    static const QRegularExpression re(QStringLiteral(
-        R"(^\s*(\d{1,4})[-/.](\d{1,2})[-/.](\d{1,2})(?:\s+(\d{1,2}):(\d{1,2})(?::(\d{1,2}))?)?\s*$)"));
+    // The date-time forms Windows writes in common locales. Group 1..3 are the
+    // date's three numbers, 4 its first separator; the time is optional and may
+    // carry an AM/PM marker before or after it.
+    //   yyyy-MM-dd, yyyy/M/d, yyyy.MM.dd           (ISO, Chinese, Japanese, Korean, Hungarian)
+    //   M/d/yyyy h:mm:ss AM                        (English, United States)
+    //   dd/MM/yyyy, dd.MM.yyyy, dd-MM-yyyy HH:mm   (British, French, German, Dutch, Russian)
+    static const QRegularExpression re(
+        QStringLiteral(R"(^\s*(\d{1,4})([-/.])(\d{1,2})[-/.](\d{1,4})\.?)"
+                       R"((?:(?:\s+|T)(?:(AM|PM|A\.M\.|P\.M\.|上午|下午)\s*)?)"
+                       R"((\d{1,2}):(\d{1,2})(?::(\d{1,2}))?(?:[.,]\d+)?)"
+                       R"((?:\s*(AM|PM|A\.M\.|P\.M\.|上午|下午))?)?\s*$)"),
+        QRegularExpression::CaseInsensitiveOption);
     const QRegularExpressionMatch m = re.match(text);
     if (!m.hasMatch())
         return std::nullopt;
-    const QDate date(m.captured(1).toInt(), m.captured(2).toInt(), m.captured(3).toInt());
+    const QString a = m.captured(1), b = m.captured(3), c = m.captured(4);
+    const QString marker = (m.captured(5) + m.captured(9)).toUpper();
+    if (!m.captured(5).isEmpty() && !m.captured(9).isEmpty())
+        return std::nullopt;
+    QDate date;
+    if (a.size() >= 3) {
+        // The year first: always year, month, day.
+        if (c.size() > 2)
+            return std::nullopt;
+        date = QDate(a.toInt(), b.toInt(), c.toInt());
+    } else {
+        if (c.size() == 3)
+            return std::nullopt;
+        const int year = FullYear(c);
+        const QDate monthFirst(year, a.toInt(), b.toInt());
+        const QDate dayFirst(year, b.toInt(), a.toInt());
+        // Where both orders give a valid date, a 12-hour clock means the United
+        // States form (month first); every other locale puts the day first.
+        if (monthFirst.isValid() && dayFirst.isValid())
+            date = marker.isEmpty() ? dayFirst : monthFirst;
+        else
+            date = monthFirst.isValid() ? monthFirst : dayFirst;
+    }
     if (!date.isValid())
         return std::nullopt;
     int h = 0, mi = 0, s = 0;
-    if (m.capturedLength(4) > 0) {
-        h = m.captured(4).toInt();
-        mi = m.captured(5).toInt();
-        s = m.capturedLength(6) > 0 ? m.captured(6).toInt() : 0;
+    if (m.capturedLength(6) > 0) {
+        h = m.captured(6).toInt();
+        mi = m.captured(7).toInt();
+        s = m.capturedLength(8) > 0 ? m.captured(8).toInt() : 0;
+        if (!marker.isEmpty()) {
+            if (h < 1 || h > 12)
+                return std::nullopt;
+            const bool pm = marker.startsWith(QLatin1Char('P')) || marker == QStringLiteral("下午");
+            h = h % 12 + (pm ? 12 : 0);
+        }
         if (h > 23 || mi > 59 || s > 59)
             return std::nullopt;
     }
@@ -549,27 +620,27 @@ QByteArray SerializeProject(const TProject& project) {
     return bytes;
 }
 
-bool WriteProjectFile(const TProject& project, const QString& path, QString* error) {
+bool WriteProjectFile(const TProject& project, const QString& path, QString* error, int language) {
     const QByteArray bytes = SerializeProject(project);
     QSaveFile f(path);
     if (!f.open(QIODevice::WriteOnly)) {
         if (error)
-            *error = QStringLiteral("Cannot write \"%1\": %2").arg(path, f.errorString());
+            *error = OwnLabel(language, "read.cannotWrite").arg(path, f.errorString());
         return false;
     }
     if (f.write(bytes) != bytes.size() || !f.commit()) {
         if (error)
-            *error = QStringLiteral("Cannot write \"%1\": %2").arg(path, f.errorString());
+            *error = OwnLabel(language, "read.cannotWrite").arg(path, f.errorString());
         f.cancelWriting();
         return false;
     }
     return true;
 }
 
-ProjectReadResult ParseProjectDocument(const QByteArray& data) {
+ProjectReadResult ParseProjectDocument(const QByteArray& data, int language) {
     ProjectReadResult result;
     if (data.trimmed().isEmpty()) {
-        result.error = QStringLiteral("The file is empty.");
+        result.error = OwnLabel(language, "read.empty");
         return result;
     }
     // Decode the byte-order marks ourselves so that the declaration's
@@ -593,7 +664,7 @@ ProjectReadResult ParseProjectDocument(const QByteArray& data) {
         xml.addData(text);
     else
         xml.addData(data);
-    Reader reader(xml, result);
+    Reader reader(xml, result, language);
     reader.Document();
     if (reader.failed()) {
         result.error = reader.error();
@@ -603,7 +674,7 @@ ProjectReadResult ParseProjectDocument(const QByteArray& data) {
     while (!xml.atEnd())
         xml.readNext();
     if (xml.hasError()) {
-        result.error = QStringLiteral("Line %1, column %2: %3")
+        result.error = OwnLabel(language, "read.position")
                            .arg(xml.lineNumber())
                            .arg(xml.columnNumber())
                            .arg(xml.errorString());
@@ -613,16 +684,24 @@ ProjectReadResult ParseProjectDocument(const QByteArray& data) {
     return result;
 }
 
-ProjectReadResult ReadProjectFile(const QString& path) {
+ProjectReadResult ReadProjectFile(const QString& path, int language) {
+    // Only regular files of a bounded size: a device or a pipe named as the
+    // project would otherwise be read forever.
+    const QFileInfo info(path);
+    if (info.exists() && (!info.isFile() || info.size() > kMaxProjectFileBytes)) {
+        ProjectReadResult r;
+        r.error = OwnLabel(language, "read.notRegular").arg(path).arg(kMaxProjectFileBytes >> 20);
+        return r;
+    }
     QFile f(path);
     if (!f.open(QIODevice::ReadOnly)) {
         ProjectReadResult r;
-        r.error = QStringLiteral("Cannot open \"%1\": %2").arg(path, f.errorString());
+        r.error = OwnLabel(language, "read.cannotOpen").arg(path, f.errorString());
         return r;
     }
-    ProjectReadResult r = ParseProjectDocument(f.readAll());
+    ProjectReadResult r = ParseProjectDocument(f.read(kMaxProjectFileBytes + 1), language);
     if (!r.ok)
-        r.error = QStringLiteral("\"%1\" is not a readable project. %2").arg(path, r.error);
+        r.error = OwnLabel(language, "read.notReadable").arg(path, r.error);
     return r;
 }
 

@@ -22,15 +22,17 @@ struct ProjectReadResult {
 };
 
 // Parses a project document (UTF-16 with byte-order mark as written, or any
-// encoding the XML declaration names).
-ProjectReadResult ParseProjectDocument(const QByteArray& data);
-ProjectReadResult ReadProjectFile(const QString& path);
+// encoding the XML declaration names). Messages are in `language` (0 Simplified
+// Chinese, 1 English, 2 Traditional Chinese).
+ProjectReadResult ParseProjectDocument(const QByteArray& data, int language = 1);
+ProjectReadResult ReadProjectFile(const QString& path, int language = 1);
 
 // The document as stored: UTF-16LE with a byte-order mark.
 QByteArray SerializeProject(const TProject& project);
 // Writes through a temporary file that replaces `path` only when complete, so
 // a failed write leaves the previous file as it was.
-bool WriteProjectFile(const TProject& project, const QString& path, QString* error);
+bool WriteProjectFile(const TProject& project, const QString& path, QString* error,
+                      int language = 1);
 
 // The date-time text of count-up and count-down references: "yyyy-MM-dd HH:mm:ss",
 // the time left out at exactly midnight. `days` counts from 1899-12-30.

@@ -47,6 +47,13 @@ struct Session {
     TSelectionCursor cursor;
     bool Modified = false;
     QString ProjectFile;
+    // The project as last read from or written to ProjectFile, in its stored
+    // form; empty when there is none. Closing compares against it so that an
+    // unchanged project is never rewritten.
+    QByteArray StoredImage;
+    // True when ProjectFile holds exactly StoredImage: writing the project
+    // back then loses nothing the reader skipped or did not know.
+    bool StoredLossless = false;
     // The serial protocol's USB-file mode; off at start-up.
     bool UsbFileMode = false;
 

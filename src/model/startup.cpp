@@ -7,8 +7,10 @@
 #include "lang/genformfun.h"
 #include "lang/inifile.h"
 
+#include <QFile>
 #include <QFileInfo>
 
+#include <algorithm>
 #include <cmath>
 
 namespace quorlin {
@@ -49,24 +51,34 @@ StartupSettings ReadSettings(const QString& settingsFile, QString* projectFile) 
     StartupSettings st;
     if (projectFile)
         *projectFile = ini.Value(QStringLiteral("Save"), QStringLiteral("Default"));
+    // Every number is bounded here, where it enters, so that no later use can
+    // overflow or loop over a damaged count.
     st.LanID = DigitsToInt(
         ini.Value(QStringLiteral("Save"), QStringLiteral("LanID"), QStringLiteral("255")), 255);
+    if (st.LanID < 0 || st.LanID > kLanguageChoose)
+        st.LanID = kLanguageChoose;
     st.Gamma =
         GammaText(ini.Value(QStringLiteral("Save"), QStringLiteral("Gamma"), QStringLiteral("1")));
-    st.ColorSetValue = DigitsToInt(
-        ini.Value(QStringLiteral("Setting"), QStringLiteral("ColorSetValue"), QStringLiteral("64")),
-        64);
-    st.LanCount = DigitsToInt(
-        ini.Value(QStringLiteral("Setting"), QStringLiteral("LanCount"), QStringLiteral("0")));
-    st.ComWaitTime = DigitsToInt(
-        ini.Value(QStringLiteral("Setting"), QStringLiteral("ComWaitTime"), QStringLiteral("2000")),
-        2000);
-    st.UdpWaitTime = DigitsToInt(
-        ini.Value(QStringLiteral("Setting"), QStringLiteral("UdpWaitTime"), QStringLiteral("2000")),
-        2000);
-    // A language menu longer than any real one would only mean a damaged file.
-    const int shown = std::min(st.LanCount, 999);
-    for (int i = 1; i <= shown; ++i)
+    st.ColorSetValue =
+        std::clamp(DigitsToInt(ini.Value(QStringLiteral("Setting"), QStringLiteral("ColorSetValue"),
+                                         QStringLiteral("64")),
+                               64),
+                   0, 254);
+    st.LanCount =
+        std::clamp(DigitsToInt(ini.Value(QStringLiteral("Setting"), QStringLiteral("LanCount"),
+                                         QStringLiteral("0"))),
+                   0, kMaxLanguages);
+    st.ComWaitTime =
+        std::clamp(DigitsToInt(ini.Value(QStringLiteral("Setting"), QStringLiteral("ComWaitTime"),
+                                         QStringLiteral("2000")),
+                               2000),
+                   0, kMaxWaitTime);
+    st.UdpWaitTime =
+        std::clamp(DigitsToInt(ini.Value(QStringLiteral("Setting"), QStringLiteral("UdpWaitTime"),
+                                         QStringLiteral("2000")),
+                               2000),
+                   0, kMaxWaitTime);
+    for (int i = 1; i <= st.LanCount; ++i)
         st.LanStr.append(ini.Value(QStringLiteral("Setting"), QStringLiteral("LanStr%1").arg(i)));
     return st;
 }
@@ -85,23 +97,38 @@ void InitSettings(Session& s, int oemCodePage) {
     LoadLanguage(s.labels, s.paths.dataFolder, s.Language);
 }
 
+namespace {
+// True when the file holds exactly `project` as the writer would write it:
+// nothing was skipped, lowered or left unknown by the reader.
+bool FileHoldsExactly(const QString& path, const TProject& project) {
+    const QByteArray image = SerializeProject(project);
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) && f.read(image.size() + 1) == image;
+}
+} // namespace
+
 bool LoadProject(Session& s, FileDialogs& dialogs) {
     if (!QFileInfo::exists(s.ProjectFile)) {
         // Not an error: the first save writes the file under this name.
         s.project.groups.clear();
         ResetCursor(s.cursor);
+        s.StoredImage.clear();
+        s.StoredLossless = false;
         return true;
     }
-    ProjectReadResult r = ReadProjectFile(s.ProjectFile);
+    ProjectReadResult r = ReadProjectFile(s.ProjectFile, s.Language);
     if (!r.ok) {
         dialogs.ShowMessage(r.error);
         return false;
     }
+    const bool lossless = r.warnings.isEmpty() && FileHoldsExactly(s.ProjectFile, r.project);
     s.project.groups = std::move(r.project.groups);
     if (r.hasCardTypes)
         s.project.cards = r.project.cards;
     InitCardTypes(s.project.cards, s.labels);
     SelectFirstGroup(s);
+    s.StoredImage = SerializeProject(s.project);
+    s.StoredLossless = lossless;
     if (!r.warnings.isEmpty())
         dialogs.ShowMessage(r.warnings.join(QLatin1Char('\n')));
     return true;
@@ -134,11 +161,13 @@ namespace {
 // set, so that the changes are not silently taken for saved.
 bool WriteToProjectFile(Session& s, FileDialogs& dialogs) {
     QString error;
-    if (!WriteProjectFile(s.project, s.ProjectFile, &error)) {
+    if (!WriteProjectFile(s.project, s.ProjectFile, &error, s.Language)) {
         dialogs.ShowMessage(error);
         return false;
     }
     s.Modified = false;
+    s.StoredImage = SerializeProject(s.project);
+    s.StoredLossless = true;
     return true;
 }
 } // namespace
@@ -212,6 +241,12 @@ bool SaveProjectAs(Session& s, FileDialogs& dialogs) {
 }
 
 bool SaveOnClose(Session& s, FileDialogs& dialogs) {
+    // A project that is still what its file holds is not rewritten: the file
+    // may carry elements this program does not know, and an unchanged project
+    // has nothing to add.
+    if (!s.ProjectFile.isEmpty() && !s.StoredImage.isEmpty() && QFileInfo(s.ProjectFile).isFile() &&
+        SerializeProject(s.project) == s.StoredImage)
+        return true;
     if (s.ProjectFile.isEmpty()) {
         // Cancelling the dialog closes without saving.
         const QString name = dialogs.SaveFileName(s.ProjectFile);

@@ -29,8 +29,14 @@ public:
     QStringList messages;
 };
 
-// Reads "Quorlin.ini" (missing file or keys give the defaults). `projectFile`
-// receives Save/Default.
+// Largest values taken from the settings file; larger ones are brought to
+// these (a language index above 255 means "choose at start-up").
+inline constexpr int kLanguageChoose = 255;
+inline constexpr int kMaxLanguages = 99;
+inline constexpr int kMaxWaitTime = 600000;
+
+// Reads "Quorlin.ini" (missing, oversized or non-regular file and missing keys
+// give the defaults). `projectFile` receives Save/Default.
 StartupSettings ReadSettings(const QString& settingsFile, QString* projectFile);
 
 // The settings initialisation run at start-up, for a new project and after a

@@ -1,5 +1,6 @@
 #include "picturerender.h"
 
+#include "model/limits.h"
 #include "tabletopicture.h"
 
 #include <QBuffer>
@@ -209,6 +210,14 @@ GifSource* OpenGif(const QString& path) {
     fresh->modified = info.lastModified();
     fresh->size = info.size();
     fresh->layout = WalkGif(fresh->bytes);
+    // Every frame is composed at the animation's full extent, so the work of
+    // rendering all of them grows with frames x extent. Only the frames that
+    // fit the budget are offered; the rest of a huge animation is left out.
+    const qint64 extent =
+        std::max<qint64>(1, fresh->layout.extentWidth * fresh->layout.extentHeight);
+    const qint64 frames = std::min<qint64>(kMaxFrames, std::max<qint64>(1, kMaxGifWork / extent));
+    if (fresh->layout.delays.size() > frames)
+        fresh->layout.delays.resize(frames);
     fresh->buffer.setBuffer(&fresh->bytes);
 
     static std::once_flag cleanupRegistered;
@@ -370,6 +379,9 @@ int RenderPictureItem(const RenderContext& ctx, const TGroupParam& g, const TPag
         break;
     }
     case Kind::Xls: {
+        // Counting frames needs no picture: a still picture or table is one.
+        if (want < 0)
+            break;
         QByteArray bmp = QByteArray::fromBase64(item.savestr.toLatin1());
         QBuffer buffer(&bmp);
         if (buffer.open(QIODevice::ReadOnly)) {
@@ -383,7 +395,7 @@ int RenderPictureItem(const RenderContext& ctx, const TGroupParam& g, const TPag
         break;
     }
     case Kind::Still:
-        if (IsFile(path)) {
+        if (want >= 0 && IsFile(path)) {
             QImageReader reader(path);
             reader.setDecideFormatFromContent(true);
             source = ReadPicture(reader, &logical, area.width(), area.height(), stretchH, stretchV,

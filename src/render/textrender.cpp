@@ -4,15 +4,19 @@
 #include "itemstyle.h"
 #include "rtfreader.h"
 
+#include <QCoreApplication>
 #include <QFontMetrics>
 #include <QHash>
 #include <QPainter>
 #include <QTextBlock>
 #include <QTextDocument>
+#include <QThread>
 
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
+#include <mutex>
 #include <vector>
 
 namespace quorlin {
@@ -261,13 +265,84 @@ int ClampedRoom(int offset, int size) {
     return int(std::max<qint64>(1, room));
 }
 
+// Where the walk stands when a sub-page begins. Rendering sub-page k resumes
+// here instead of laying out the k sub-pages before it again, so that sending
+// every sub-page of a long text costs time linear in its length.
+struct WalkState {
+    int i = 1;
+    int next = 1;
+    int page = 1;
+    int x = 0, y = 0, lineH = 0, chH = 0;
+    int lineStart = 1, openStart = 1;
+    int drawX = 0, lineW = 0, carry = 0, bottom = 8;
+    bool done = false;
+    int lineTop = 0;
+    int font = 0;
+    int surfaceWidth = 0, surfaceHeight = 0;
+    // The sub-page began inside position i's step, just before its line is drawn.
+    bool atDraw = false;
+};
+
+// The last text laid out on this thread: its parsed run and the state at the
+// start of every sub-page reached so far.
+struct TextLayoutCache {
+    QString key;
+    QString text; // shares the item's text, so an unchanged text compares at once
+    std::unique_ptr<TextRun> run;
+    std::vector<WalkState> starts; // starts[k]: the state where sub-page k + 1 begins
+    int pages = -1;                // known once a walk reached the end
+};
+
+thread_local TextLayoutCache textCache;
+
+// Fonts must not outlive the application object: the main thread's cache is
+// emptied when the application ends.
+void DropMainThreadTextCache() {
+    textCache = TextLayoutCache();
+}
+
+void RegisterTextCacheCleanup() {
+    static std::once_flag registered;
+    if (const QCoreApplication* app = QCoreApplication::instance();
+        app && QThread::currentThread() == app->thread())
+        std::call_once(registered, [] { qAddPostRoutine(DropMainThreadTextCache); });
+}
+
+QString LayoutKey(const RenderContext& ctx, const TItemParam& item) {
+    QString key;
+    if (ctx.labels)
+        key = ctx.labels->Text(Lan::LanShowMessageStr0, 14) + QLatin1Char('\n') +
+              ctx.labels->Text(Lan::LanShowMessageStr0, 15);
+    for (int v : {item.Width, item.Height, item.scrx, item.scry, item.backColor, item.OneLine,
+                  item.PicContinue, item.MengWenShuPai})
+        key += QLatin1Char('\n') + QString::number(v);
+    return key;
+}
+
+bool SameText(const QString& a, const QString& b) {
+    return (a.size() == b.size() && a.constData() == b.constData()) || a == b;
+}
+
 } // namespace
 
 int RenderTextItem(const RenderContext& ctx, const TGroupParam& g, const TPageParam& p,
                    const TItemScrParam& a, const TItemParam& item, int want, QImage* RenderBitmap) {
     Q_UNUSED(g);
     Q_UNUSED(p);
-    const TextRun text(ctx, item.text);
+    TextLayoutCache& cache = textCache;
+    const QString key = LayoutKey(ctx, item);
+    if (!cache.run || cache.key != key || !SameText(cache.text, item.text)) {
+        cache.run.reset();
+        cache.starts.clear();
+        cache.pages = -1;
+        cache.run = std::make_unique<TextRun>(ctx, item.text);
+        cache.key = key;
+        cache.text = item.text;
+        RegisterTextCacheCleanup();
+    }
+    if (want < 0 && cache.pages > 0)
+        return cache.pages;
+    const TextRun& text = *cache.run;
     const int L = text.Length();
     const bool vertical = item.MengWenShuPai == 1;
     const bool continuous = item.PicContinue == 1;
@@ -282,31 +357,52 @@ int RenderTextItem(const RenderContext& ctx, const TGroupParam& g, const TPagePa
         std::swap(W0, H0);
         std::swap(roomW, roomH);
     }
+    if (cache.starts.empty()) {
+        WalkState first;
+        first.font = text.DefaultFont();
+        first.surfaceWidth = W0;
+        first.surfaceHeight = H0;
+        cache.starts.push_back(first);
+    }
+    // The latest known sub-page start at or before the wanted one.
+    const size_t from = want >= 0 ? std::min<size_t>(size_t(want), cache.starts.size() - 1)
+                                  : cache.starts.size() - 1;
+    const WalkState st = cache.starts[from];
 
     Surface surface(bg, W0);
-    surface.Reset(W0, H0, want == 0);
+    surface.Reset(st.surfaceWidth, st.surfaceHeight, st.page == want + 1);
     PageView PageImage;
 
-    int next = 1;
-    int page = 1;
-    int x = 0;
-    int y = 0;
-    int lineH = 0;
-    int chH = 0;
-    int lineStart = 1;
-    int openStart = 1;
-    int drawX = 0;
-    int lineW = 0;
-    int carry = 0;
-    int bottom = 8;
-    bool done = false;
-    int lineTop = 0; // top of the line that ended at i
-    int font = text.DefaultFont();
+    int next = st.next;
+    int page = st.page;
+    int x = st.x;
+    int y = st.y;
+    int lineH = st.lineH;
+    int chH = st.chH;
+    int lineStart = st.lineStart;
+    int openStart = st.openStart;
+    int drawX = st.drawX;
+    int lineW = st.lineW;
+    int carry = st.carry;
+    int bottom = st.bottom;
+    bool done = st.done;
+    int lineTop = st.lineTop; // top of the line that ended at i
+    int font = st.font;
+    bool resumeAtDraw = st.atDraw;
+    const auto noteStart = [&](int i, bool atDraw) {
+        if (cache.starts.size() != size_t(page - 1))
+            return;
+        cache.starts.push_back({i, next, page, x, y, lineH, chH, lineStart, openStart, drawX, lineW,
+                                carry, bottom, done, lineTop, font, surface.width(),
+                                surface.height(), atDraw});
+    };
 
-    for (int i = 1; i <= L + 1; ++i) {
-        if (i != next)
+    for (int i = st.i; i <= L + 1; ++i) {
+        const bool skipToDraw = resumeAtDraw;
+        resumeAtDraw = false;
+        if (!skipToDraw && i != next)
             continue;
-        if (i <= L) {
+        if (!skipToDraw && i <= L) {
             const QChar c = text.At(i).c;
             const QString s = text.StringAt(i, &next);
             font = text.At(i).font;
@@ -349,7 +445,7 @@ int RenderTextItem(const RenderContext& ctx, const TGroupParam& g, const TPagePa
                 x += w;
             }
         }
-        if (i == L + 1) {
+        if (!skipToDraw && i == L + 1) {
             done = true;
             lineTop = y;
             drawX = carry;
@@ -362,7 +458,7 @@ int RenderTextItem(const RenderContext& ctx, const TGroupParam& g, const TPagePa
         // The height of a line is known only once it ends, so a line can end
         // taller than the room left below the lines above it. Drawn there it
         // would be cut off and lost; it opens the next sub-page instead.
-        if (done && lineTop > 0 && bottom > surface.height()) {
+        if (!skipToDraw && done && lineTop > 0 && bottom > surface.height()) {
             ++page;
             if (page == want + 2) {
                 PageImage = surface.Top(W0, lineTop);
@@ -373,6 +469,7 @@ int RenderTextItem(const RenderContext& ctx, const TGroupParam& g, const TPagePa
             y -= lineTop;
             bottom -= lineTop;
             surface.GrowTo(bottom);
+            noteStart(i, true);
         }
 
         if (done && page == want + 1) {
@@ -427,10 +524,13 @@ int RenderTextItem(const RenderContext& ctx, const TGroupParam& g, const TPagePa
             surface.Reset(roomW, roomH, page == want + 1);
             bottom = y;
             y = 0;
+            noteStart(i + 1, false);
         }
     }
     if (page == want + 1)
         PageImage = surface.Top(W0, bottom);
+    if (want < 0)
+        cache.pages = page;
 
     if (want < 0 || !RenderBitmap)
         return page;

@@ -140,14 +140,18 @@ void SerialSession::onTime(qint64 now) {
     }
 }
 
+void SerialSession::feed(const QByteArray& bytes, qint64 now) {
+    in_.append(bytes);
+    lastActivity_ = now;
+    parse(now);
+}
+
 void SerialSession::readInput(qint64 now) {
     for (;;) {
         char buffer[4096];
         const ssize_t n = ::read(master_, buffer, sizeof buffer);
         if (n > 0) {
-            in_.append(buffer, qsizetype(n));
-            lastActivity_ = now;
-            parse(now);
+            feed(QByteArray(buffer, qsizetype(n)), now);
             continue;
         }
         // EIO: no slave is open at the moment.

@@ -25,6 +25,9 @@ public:
     bool open(QString& error);
     QString devicePath() const { return path_; }
 
+    // Takes bytes as if read from the line: parses them and queues the answers.
+    void feed(const QByteArray& bytes, qint64 now);
+
     void addPollFds(std::vector<pollfd>& fds, qint64 now) override;
     void onPoll(const pollfd& fd, qint64 now) override;
     qint64 nextDeadline() const override;

@@ -147,13 +147,12 @@ TEST(ControlCommands, NetworkChangeUpdatesTheProjectOnlyOnSuccess) {
     const QString project = dir.filePath(QStringLiteral("p.qn3"));
     ASSERT_TRUE(WriteProjectFile(p, project, nullptr));
 
-    // A text that is no address fails before anything is sent and changes nothing.
+    // A text that is no address is refused before anything is sent and changes nothing.
     CliRun r = RunCli({QStringLiteral("network"), QStringLiteral("--new-ip"),
                        QStringLiteral("127.0.1.x"), QStringLiteral("--project"), project,
                        QStringLiteral("--wait-ms"), QStringLiteral("500")});
-    EXPECT_NE(r.code, 0);
-    EXPECT_TRUE(r.err.contains(QStringLiteral("Set unsuccessfully"))) << r.err.toStdString();
-    EXPECT_TRUE(r.err.contains(QStringLiteral("result code -1"))) << r.err.toStdString();
+    EXPECT_EQ(r.code, 2);
+    EXPECT_TRUE(r.err.contains(QStringLiteral("--new-ip"))) << r.err.toStdString();
     EXPECT_EQ(ReadProjectFile(project).project.groups[0].screens[0].SendParam.ScrIP,
               QStringLiteral("127.0.1.43"));
 
@@ -206,6 +205,85 @@ INSTANTIATE_TEST_SUITE_P(
                     true,
                     -2}),
     [](const testing::TestParamInfo<FailureCase>& i) { return std::string(i.param.name); });
+
+TEST(ControlCommands, ProjectTheReaderCouldNotTakeInWholeIsNotRewritten) {
+    SimProcess sim(QStringLiteral("127.0.1.45"));
+    ASSERT_TRUE(sim.started());
+    QTemporaryDir dir;
+    TProject p;
+    TGroupParam g;
+    TScrParam s = NewScreen(QStringLiteral("s"), 64, 32);
+    s.SendParam.ScrSendMode = 1;
+    s.SendParam.ScrIP = QStringLiteral("127.0.1.45");
+    s.SendParam.ScrPort = 21045;
+    g.screens.append(s);
+    p.groups.append(g);
+    const QString project = dir.filePath(QStringLiteral("p.qn3"));
+    // An element this program does not know, which a rewrite would drop.
+    const QByteArray written = SerializeProject(p);
+    QString text = QString::fromUtf16(reinterpret_cast<const char16_t*>(written.constData() + 2),
+                                      (written.size() - 2) / 2);
+    text.replace(QStringLiteral("</Group>"), QStringLiteral("<Future>1</Future></Group>"));
+    QFile f(project);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write("\xFF\xFE", 2);
+    f.write(reinterpret_cast<const char*>(text.utf16()), text.size() * 2);
+    f.close();
+    QFile in(project);
+    ASSERT_TRUE(in.open(QIODevice::ReadOnly));
+    const QByteArray before = in.readAll();
+    in.close();
+
+    const CliRun r = RunCli({QStringLiteral("network"), QStringLiteral("--new-port"),
+                             QStringLiteral("21046"), QStringLiteral("--project"), project,
+                             QStringLiteral("--wait-ms"), QStringLiteral("1000")});
+    ASSERT_EQ(r.code, 0) << r.err.toStdString();
+    EXPECT_TRUE(r.out.contains(QStringLiteral("not updated"))) << r.out.toStdString();
+    EXPECT_TRUE(r.out.contains(QStringLiteral("21046"))) << r.out.toStdString();
+    ASSERT_TRUE(in.open(QIODevice::ReadOnly));
+    EXPECT_EQ(in.readAll(), before);
+}
+
+struct BadOptionCase {
+    const char* name;
+    QStringList args;
+};
+
+class BadNumberOption : public testing::TestWithParam<BadOptionCase> {};
+
+// Out-of-range numbers and addresses are refused before anything is sent,
+// never sent as some other value.
+TEST_P(BadNumberOption, IsRefusedWithTheRange) {
+    const CliRun r = RunCli(GetParam().args +
+                            QStringList{QStringLiteral("--udp"), QStringLiteral("127.0.1.250")});
+    EXPECT_EQ(r.code, 2);
+    EXPECT_TRUE(r.err.contains(QStringLiteral("--"))) << r.err.toStdString();
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, BadNumberOption,
+    testing::Values(BadOptionCase{"ip",
+                                  {QStringLiteral("network"), QStringLiteral("--new-ip"),
+                                   QStringLiteral("999.999.999.999")}},
+                    BadOptionCase{"ipparts",
+                                  {QStringLiteral("network"), QStringLiteral("--new-ip"),
+                                   QStringLiteral("10.0.0")}},
+                    BadOptionCase{"port",
+                                  {QStringLiteral("network"), QStringLiteral("--new-port"),
+                                   QStringLiteral("2147483647")}},
+                    BadOptionCase{"baud",
+                                  {QStringLiteral("network"), QStringLiteral("--new-baud"),
+                                   QStringLiteral("12345")}},
+                    BadOptionCase{"localport",
+                                  {QStringLiteral("power"), QStringLiteral("on"),
+                                   QStringLiteral("--local-port"), QStringLiteral("70000")}},
+                    BadOptionCase{"group",
+                                  {QStringLiteral("power"), QStringLiteral("on"),
+                                   QStringLiteral("--group"), QStringLiteral("0")}},
+                    BadOptionCase{"adjust",
+                                  {QStringLiteral("time"), QStringLiteral("--adjust"),
+                                   QStringLiteral("2000000000")}}),
+    [](const testing::TestParamInfo<BadOptionCase>& i) { return std::string(i.param.name); });
 
 TEST(ControlCommands, BadLinkOptionsAreRefused) {
     EXPECT_EQ(RunCli({QStringLiteral("power"), QStringLiteral("on")}).code, 2);

@@ -2,6 +2,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -172,4 +173,37 @@ TEST(IniFile, UnreadableFileIsAnError) {
 }
 
 } // namespace
+TEST(IniFile, OnlyRegularFilesOfBoundedSizeAreRead) {
+    IniDocument doc;
+    QString error;
+    EXPECT_FALSE(doc.Load(QStringLiteral("/dev/zero"), &error));
+    EXPECT_FALSE(error.isEmpty());
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("big.ini"));
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write("[Setting]\r\nLanID=1\r\n");
+    f.resize(IniDocument::kMaxFileBytes + 1);
+    f.close();
+    EXPECT_FALSE(doc.Load(path, &error));
+    EXPECT_EQ(doc.Value(QStringLiteral("Setting"), QStringLiteral("LanID"), QStringLiteral("d")),
+              QStringLiteral("d"));
+    // Writing a key never replaces a file that could not be read.
+    EXPECT_FALSE(WriteProfileString(path, CodePage::Gbk, QStringLiteral("Setting"),
+                                    QStringLiteral("LanID"), QStringLiteral("2")));
+    EXPECT_EQ(QFileInfo(path).size(), IniDocument::kMaxFileBytes + 1);
+}
+
+TEST(IniDocument, FirstSectionAndFirstKeyOfANameWinAfterEdits) {
+    IniDocument doc;
+    doc.SetText("[A]\r\nk=1\r\nK=2\r\n[a]\r\nk=3\r\nj=4\r\n");
+    EXPECT_EQ(doc.Value(QStringLiteral("a"), QStringLiteral("K")), QStringLiteral("1"));
+    EXPECT_FALSE(doc.Contains(QStringLiteral("A"), QStringLiteral("j")));
+    doc.SetValue(QStringLiteral("A"), QStringLiteral("new"), QStringLiteral("5"));
+    doc.SetValue(QStringLiteral("B"), QStringLiteral("x"), QStringLiteral("6"));
+    EXPECT_EQ(doc.Value(QStringLiteral("A"), QStringLiteral("NEW")), QStringLiteral("5"));
+    EXPECT_EQ(doc.Value(QStringLiteral("b"), QStringLiteral("X")), QStringLiteral("6"));
+    EXPECT_EQ(doc.Value(QStringLiteral("A"), QStringLiteral("k")), QStringLiteral("1"));
+}
+
 } // namespace quorlin

@@ -99,7 +99,7 @@ INSTANTIATE_TEST_SUITE_P(Cases, ItemIntegerText,
                                          IntCase{"scry", "12px", 12}, IntCase{"scry", "--3", 0},
                                          IntCase{"ShowTime", "2147483647", 2147483647}));
 
-TEST(ProjectFile, CardSizeCorrectionsApplyOnlyToPresentElements) {
+TEST(ProjectFile, CardSizeCorrectionsMakeReadAndSaveAFixedPoint) {
     const ProjectReadResult r = ParseProjectDocument(Utf16(Doc(QStringLiteral(
         "<ScrCount>3</ScrCount>"
         "<Screen><ScrCardParam><scrCardWidth>0</scrCardWidth><scrCardHeight>1</scrCardHeight></"
@@ -109,12 +109,16 @@ TEST(ProjectFile, CardSizeCorrectionsApplyOnlyToPresentElements) {
         "ScrCardParam><ScrSendParam/></Screen>"))));
     ASSERT_TRUE(r.ok) << r.error.toStdString();
     const auto& s = r.project.groups[0].screens;
-    EXPECT_EQ(s[0].CardParam.scrCardWidth, 64);
-    EXPECT_EQ(s[0].CardParam.scrCardHeight, 32);
-    EXPECT_EQ(s[1].CardParam.scrCardWidth, 0);
-    EXPECT_EQ(s[1].CardParam.scrCardHeight, 0);
-    EXPECT_EQ(s[2].CardParam.scrCardWidth, 4);
-    EXPECT_EQ(s[2].CardParam.scrCardHeight, 2);
+    // A missing size is corrected like a zero one, or the next reading would.
+    const int expected[3][2] = {{64, 32}, {64, 32}, {4, 2}};
+    for (int i = 0; i < 3; ++i) {
+        EXPECT_EQ(s[i].CardParam.scrCardWidth, expected[i][0]) << i;
+        EXPECT_EQ(s[i].CardParam.scrCardHeight, expected[i][1]) << i;
+    }
+    const QByteArray once = SerializeProject(r.project);
+    const ProjectReadResult again = ParseProjectDocument(once);
+    ASSERT_TRUE(again.ok);
+    EXPECT_EQ(SerializeProject(again.project), once);
 }
 
 TEST(ProjectFile, ScreenWithoutParameterRecordsGetsNewScreenDefaults) {
@@ -191,6 +195,15 @@ TEST_P(DamagedFile, IsRefusedWithAMessage) {
     EXPECT_FALSE(r.error.isEmpty());
 }
 
+// Unclosed elements inside a value element: refused, and read without one
+// stack frame per level.
+static QByteArray UnclosedNesting() {
+    QByteArray b = "<Setting><Group><GroupName>";
+    for (int i = 0; i < 60000; ++i)
+        b += "<x>";
+    return b;
+}
+
 static QByteArray DeepNesting() {
     QByteArray b = "<Setting><Group>";
     for (int i = 0; i < 20000; ++i)
@@ -205,10 +218,7 @@ INSTANTIATE_TEST_SUITE_P(
         DamagedCase{"notxml", QByteArray("This is not a project\x01\x02")},
         DamagedCase{"truncated", Utf16(Doc(QStringLiteral("<GroupName>x</GroupName>"))).left(90)},
         DamagedCase{"hugenumber", Utf16(Doc(QStringLiteral("<width>99999999999</width>")))},
-        DamagedCase{"baddate", Utf16(ItemDoc(QStringLiteral(
-                                   "<ClockCount>1</ClockCount><Clock><PointDateTime>yesterday</"
-                                   "PointDateTime></Clock>")))},
-        DamagedCase{"deep", DeepNesting()},
+        DamagedCase{"unclosednesting", UnclosedNesting()}, DamagedCase{"deep", DeepNesting()},
         DamagedCase{"oddutf16", QByteArray("\xFF\xFE<\0S\0", 7)}),
     [](const testing::TestParamInfo<DamagedCase>& i) { return std::string(i.param.name); });
 
@@ -221,7 +231,7 @@ class PointDateTimeText : public testing::TestWithParam<DateCase> {};
 
 TEST_P(PointDateTimeText, ParsesTheWindowsForms) {
     const DateCase& c = GetParam();
-    const std::optional<double> v = ParsePointDateTime(QString::fromLatin1(c.text));
+    const std::optional<double> v = ParsePointDateTime(QString::fromUtf8(c.text));
     ASSERT_TRUE(v.has_value());
     const double expected = QDate(1899, 12, 30).daysTo(QDate(c.year, c.month, c.day)) +
                             (c.h * 3600 + c.m * 60 + c.s) / 86400.0;
@@ -233,7 +243,33 @@ INSTANTIATE_TEST_SUITE_P(Cases, PointDateTimeText,
                                          DateCase{"2026/3/4 5:06:07", 2026, 3, 4, 5, 6, 7},
                                          DateCase{"2026-3-4", 2026, 3, 4, 0, 0, 0},
                                          DateCase{"2026/3/4 17:06", 2026, 3, 4, 17, 6, 0},
-                                         DateCase{"1899-12-30", 1899, 12, 30, 0, 0, 0}));
+                                         DateCase{"1899-12-30", 1899, 12, 30, 0, 0, 0},
+                                         DateCase{"2026.12.16 08:00", 2026, 12, 16, 8, 0, 0},
+                                         DateCase{"2026-12-16T08:00:01", 2026, 12, 16, 8, 0, 1},
+                                         // United States: month first, 12-hour clock.
+                                         DateCase{"12/16/2026 8:00:00 AM", 2026, 12, 16, 8, 0, 0},
+                                         DateCase{"3/4/2026 12:30 PM", 2026, 3, 4, 12, 30, 0},
+                                         DateCase{"3/4/2026 12:30:05 AM", 2026, 3, 4, 0, 30, 5},
+                                         // Day first in 24-hour locales.
+                                         DateCase{"16/12/2026 20:00:00", 2026, 12, 16, 20, 0, 0},
+                                         DateCase{"03/04/2026 17:06", 2026, 4, 3, 17, 6, 0},
+                                         DateCase{"16.12.2026 08:00:00", 2026, 12, 16, 8, 0, 0},
+                                         DateCase{"4.3.2026", 2026, 3, 4, 0, 0, 0},
+                                         DateCase{"16-12-2026 7:05", 2026, 12, 16, 7, 5, 0},
+                                         // Only one order makes a date.
+                                         DateCase{"12/16/2026 20:00", 2026, 12, 16, 20, 0, 0},
+                                         DateCase{"16/12/2026 8:00 PM", 2026, 12, 16, 20, 0, 0},
+                                         // Two-digit years and the Chinese 12-hour markers.
+                                         DateCase{"16.12.26", 2026, 12, 16, 0, 0, 0},
+                                         DateCase{"2026/12/16 下午 3:04:05", 2026, 12, 16, 15, 4,
+                                                  5}),
+                         [](const testing::TestParamInfo<DateCase>& i) {
+                             std::string n = i.param.text;
+                             for (char& c : n)
+                                 if (!isalnum(static_cast<unsigned char>(c)))
+                                     c = '_';
+                             return n + "_" + std::to_string(i.index);
+                         });
 
 TEST(PointDateTimeText, WritesSecondsAndLeavesOutMidnight) {
     const double day = QDate(1899, 12, 30).daysTo(QDate(2026, 3, 4));
@@ -241,7 +277,12 @@ TEST(PointDateTimeText, WritesSecondsAndLeavesOutMidnight) {
     EXPECT_EQ(FormatPointDateTime(day + (13 * 3600 + 5) / 86400.0),
               QStringLiteral("2026-03-04 13:00:05"));
     EXPECT_EQ(FormatPointDateTime(0), QStringLiteral("1899-12-30"));
-    for (const char* bad : {"2026-13-01", "2026-02-30", "2026-01-01 24:00", "", "12:00:00"})
+    // The last second of the range keeps its time of day.
+    const double last = QDate(1899, 12, 30).daysTo(QDate(9999, 12, 31)) + 86399 / 86400.0;
+    EXPECT_EQ(FormatPointDateTime(last), QStringLiteral("9999-12-31 23:59:59"));
+    EXPECT_EQ(FormatPointDateTime(last + 5), QStringLiteral("9999-12-31 23:59:59"));
+    for (const char* bad : {"2026-13-01", "2026-02-30", "2026-01-01 24:00", "", "12:00:00",
+                            "13/13/2026", "1/2/2026 13:00 PM", "2026-01-01 0:00 AM"})
         EXPECT_FALSE(ParsePointDateTime(QString::fromLatin1(bad)).has_value()) << bad;
 }
 
@@ -262,4 +303,89 @@ TEST(ProjectFile, ReplacingAFileKeepsNoTemporaryBehind) {
     ASSERT_TRUE(WriteProjectFile(TProject{}, path, &error));
     EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files), QStringList{QStringLiteral("p.qn3")});
     EXPECT_TRUE(ReadProjectFile(path).project.groups.isEmpty());
+}
+
+TEST(ProjectFile, UnreadableDateTimeKeepsTheDefaultAndWarns) {
+    const ProjectReadResult r = ParseProjectDocument(Utf16(ItemDoc(QStringLiteral(
+        "<ClockCount>1</ClockCount><Clock><ClockName>c</ClockName><PointDateTime>yesterday</"
+        "PointDateTime></Clock>"))));
+    ASSERT_TRUE(r.ok) << r.error.toStdString();
+    const TClockFieldPage& c = r.project.groups[0].pages[0].areas[0].items[0].clocks[0];
+    EXPECT_EQ(c.ClockName, QStringLiteral("c"));
+    EXPECT_EQ(c.PointDateTime, 0);
+    ASSERT_EQ(r.warnings.size(), 1);
+    EXPECT_TRUE(r.warnings[0].contains(QStringLiteral("yesterday")));
+}
+
+struct BoundCase {
+    const char* name;
+    QString body; // item values
+    int TItemParam::*field;
+    int expected;
+};
+
+class ReadValueBound : public testing::TestWithParam<BoundCase> {};
+
+// Values that would overflow sizes, image memory or frame lists are brought
+// into range where they are read, and the operator is told.
+TEST_P(ReadValueBound, IsBroughtIntoRangeWithAWarning) {
+    const BoundCase& c = GetParam();
+    const ProjectReadResult r = ParseProjectDocument(Utf16(ItemDoc(c.body)));
+    ASSERT_TRUE(r.ok) << r.error.toStdString();
+    EXPECT_EQ(r.project.groups[0].pages[0].areas[0].items[0].*(c.field), c.expected);
+    ASSERT_EQ(r.warnings.size(), 1);
+    EXPECT_TRUE(r.warnings[0].contains(QStringLiteral("range")));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, ReadValueBound,
+    testing::Values(
+        BoundCase{"width", QStringLiteral("<Width>2147483647</Width>"), &TItemParam::Width, 8192},
+        BoundCase{"pages", QStringLiteral("<txtPageCount>2000000000</txtPageCount>"),
+                  &TItemParam::txtPageCount, 9999},
+        BoundCase{"negx", QStringLiteral("<scrx>-2147483648</scrx>"), &TItemParam::scrx, -8192}),
+    [](const testing::TestParamInfo<BoundCase>& i) { return std::string(i.param.name); });
+
+TEST(ProjectFile, ClockAndCardValuesAreBoundedToo) {
+    const ProjectReadResult r = ParseProjectDocument(Utf16(
+        Doc(QStringLiteral("<width>40000</width><PageCount>1</PageCount><Page>"
+                           "<itemscrcount>1</itemscrcount><ItemScr><itemcount>1</itemcount>"
+                           "<Item><ClockCount>1</ClockCount><Clock><width0>2147483647</width0>"
+                           "<X0>2147483000</X0><width1>2147483647</width1><size>2147483647"
+                           "</size></Clock></Item></ItemScr></Page>"),
+            QStringLiteral("<ScrCardParams><ScrColorSign>2147483647</ScrColorSign>"
+                           "<ScrRowOrder>2147483646</ScrRowOrder></ScrCardParams>"))));
+    ASSERT_TRUE(r.ok) << r.error.toStdString();
+    EXPECT_EQ(r.project.groups[0].width, 8192);
+    const TClockFieldPage& c = r.project.groups[0].pages[0].areas[0].items[0].clocks[0];
+    EXPECT_EQ(c.width0, 8192);
+    EXPECT_EQ(c.X0, 8192);
+    EXPECT_EQ(c.width1, 8192);
+    EXPECT_EQ(c.size, 8192);
+    EXPECT_EQ(r.project.cards.entries[0].ScrColorSign, 65535);
+    EXPECT_EQ(r.project.cards.entries[0].ScrRowOrder, 65535);
+    ASSERT_EQ(r.warnings.size(), 1);
+    EXPECT_TRUE(r.warnings[0].startsWith(QStringLiteral("7 ")));
+}
+
+TEST(ProjectFile, OnlyRegularFilesAreRead) {
+    // A device named as the project would be read forever.
+    const ProjectReadResult r = ReadProjectFile(QStringLiteral("/dev/zero"));
+    EXPECT_FALSE(r.ok);
+    EXPECT_TRUE(r.error.contains(QStringLiteral("/dev/zero")));
+}
+
+TEST(ProjectFile, MessagesFollowTheLanguage) {
+    const struct {
+        int language;
+        const char16_t* empty;
+    } cases[] = {{0, u"文件为空。"}, {1, u"The file is empty."}, {2, u"檔案為空。"}};
+    for (const auto& c : cases)
+        EXPECT_EQ(ParseProjectDocument(QByteArray(), c.language).error,
+                  QString::fromUtf16(c.empty));
+    const ProjectReadResult r =
+        ParseProjectDocument(Utf16(ItemDoc(QStringLiteral("<Width>99999</Width>"))), 0);
+    ASSERT_EQ(r.warnings.size(), 1);
+    EXPECT_TRUE(r.warnings[0].contains(QStringLiteral("最接近的界限")))
+        << r.warnings[0].toStdString();
 }

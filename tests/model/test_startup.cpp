@@ -128,8 +128,8 @@ INSTANTIATE_TEST_SUITE_P(Cases, StartLanguageRule,
                                          // No languages: the stored LanID (default 255) stands.
                                          LanguageCase{936, 0, 255}),
                          [](const testing::TestParamInfo<LanguageCase>& i) {
-                             return "cp" + std::to_string(i.param.oem) + "_" + std::to_string(i.param.lanCount) +
-                                    "languages";
+                             return "cp" + std::to_string(i.param.oem) + "_" +
+                                    std::to_string(i.param.lanCount) + "languages";
                          });
 
 TEST_F(StartupTest, DamagedProjectAtStartupGivesAnEmptyUnnamedProject) {
@@ -243,4 +243,76 @@ TEST(AppPathsTest, UnwritableProgramFolderMovesDataToTheUserFolder) {
     const AppPaths p = AppPaths::Resolve(prog.filePath(QStringLiteral("nope")),
                                          user.filePath(QStringLiteral("cfg")));
     EXPECT_EQ(p.dataFolder, QDir::cleanPath(user.filePath(QStringLiteral("cfg"))));
+}
+
+TEST_F(StartupTest, ClosingRewritesTheProjectOnlyWhenItChanged) {
+    // A file with an element this program does not know.
+    const QString path = Path("p.qn3");
+    const QByteArray written = SerializeProject(SampleProject());
+    QString text = QString::fromUtf16(reinterpret_cast<const char16_t*>(written.constData() + 2),
+                                      (written.size() - 2) / 2);
+    text.replace(QStringLiteral("</Setting>"), QStringLiteral("<Future>1</Future></Setting>"));
+    QByteArray bytes("\xFF\xFE", 2);
+    bytes.append(reinterpret_cast<const char*>(text.utf16()), text.size() * 2);
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(bytes);
+    f.close();
+    Setting("Save", "Default", path);
+    Startup(s, dialogs, 936);
+    ASSERT_EQ(s.project.groups.size(), 2);
+    EXPECT_FALSE(s.StoredLossless);
+    s.Modified = true; // set by a panel that stored what it already held
+    EXPECT_TRUE(SaveOnClose(s, dialogs));
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    EXPECT_EQ(f.readAll(), bytes);
+    f.close();
+    // A rename does not set Modified but is a change all the same.
+    s.project.groups[0].GroupName = QStringLiteral("renamed");
+    EXPECT_TRUE(SaveOnClose(s, dialogs));
+    EXPECT_EQ(ReadProjectFile(path).project.groups[0].GroupName, QStringLiteral("renamed"));
+}
+
+struct SettingBoundCase {
+    const char* name;
+    const char* section;
+    const char* key;
+    const char* value;
+    int StartupSettings::*field;
+    int expected;
+};
+
+class SettingBound : public testing::TestWithParam<SettingBoundCase> {};
+
+// Numbers from the settings file are bounded where they are read.
+TEST_P(SettingBound, IsBroughtIntoRange) {
+    const SettingBoundCase& c = GetParam();
+    QTemporaryDir dir;
+    const QString ini = dir.filePath(QStringLiteral("Quorlin.ini"));
+    ASSERT_TRUE(WriteProfileString(ini, CodePage::Gbk, QString::fromLatin1(c.section),
+                                   QString::fromLatin1(c.key), QString::fromLatin1(c.value)));
+    const StartupSettings st = ReadSettings(ini, nullptr);
+    EXPECT_EQ(st.*(c.field), c.expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, SettingBound,
+    testing::Values(
+        SettingBoundCase{"LanID", "Save", "LanID", "2147483647", &StartupSettings::LanID, 255},
+        SettingBoundCase{"LanIDHuge", "Save", "LanID", "99999999999", &StartupSettings::LanID, 255},
+        SettingBoundCase{"LanCount", "Setting", "LanCount", "2000000000",
+                         &StartupSettings::LanCount, kMaxLanguages},
+        SettingBoundCase{"ColorSetValue", "Setting", "ColorSetValue", "100000",
+                         &StartupSettings::ColorSetValue, 254},
+        SettingBoundCase{"ComWaitTime", "Setting", "ComWaitTime", "2147483647",
+                         &StartupSettings::ComWaitTime, kMaxWaitTime}),
+    [](const testing::TestParamInfo<SettingBoundCase>& i) { return std::string(i.param.name); });
+
+TEST_F(StartupTest, ADeviceNamedAsTheLastProjectGivesAMessageNotAHang) {
+    Setting("Save", "Default", QStringLiteral("/dev/zero"));
+    Startup(s, dialogs, 936);
+    EXPECT_TRUE(s.project.groups.isEmpty());
+    EXPECT_TRUE(s.ProjectFile.isEmpty());
+    ASSERT_EQ(dialogs.messages.size(), 1);
+    EXPECT_TRUE(dialogs.messages[0].contains(QStringLiteral("/dev/zero")));
 }

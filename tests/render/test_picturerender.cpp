@@ -339,6 +339,23 @@ TEST(Animation, ThousandsOfFramesAreReachedInOrder) {
     EXPECT_TRUE(AllBlack(r.Render(item, kFrames)));
 }
 
+// Every frame is composed at the animation's full extent: the frames offered
+// are bounded by frames x extent, and by the most frames an item holds.
+TEST(Animation, DecodingWorkIsBounded) {
+    QTemporaryDir dir;
+    Renderer r;
+    const struct {
+        int frames, side, offered;
+    } cases[] = {{40, 5792, 32}, {12000, 1, 10000}, {50, 1000, 50}};
+    for (const auto& c : cases) {
+        const QString path = WriteFile(dir, QStringLiteral("w%1.gif").arg(c.frames),
+                                       TinyFramesGif(c.frames, c.side, c.side));
+        QList<int> delays;
+        EXPECT_EQ(r.Count(PictureItem(path, 2, 1, 1, 1), &delays), c.offered) << c.frames;
+        EXPECT_EQ(delays.size(), c.offered);
+    }
+}
+
 // --- Damaged and oversized files -------------------------------------------
 
 struct DamagedCase {

@@ -432,6 +432,39 @@ TEST(TextRender, LineThatEndsTooTallOpensTheNextSubPage) {
     }
 }
 
+// Sub-pages continue where the layout of the one before stopped; whatever the
+// order they are asked in, each must be what a layout from the start gives.
+TEST(TextRender, SubPagesInAnyOrderMatchALayoutFromTheStart) {
+    struct Config {
+        const char* body;
+        int oneLine, continuous, scrx;
+    };
+    const Config configs[] = {
+        {"ABCDEFGHIJKLMNOPQRSTUVWXYZ\\par abc\\par{\\fs48 T}all\\par end", 0, 0, 0},
+        {"ABCDEFGHIJKLMNOPQRSTUVWXYZ abcdefghij", 1, 1, -8},
+        {"one\\par two\\par three\\par{\\fs48 four}\\par five", 1, 0, 0},
+    };
+    for (const Config& c : configs) {
+        Fixture f(32, 16, TerminalRtf(c.body));
+        f.item.OneLine = c.oneLine;
+        f.item.PicContinue = c.continuous;
+        f.item.scrx = c.scrx;
+        const Fixture other(32, 16, TerminalRtf("x"));
+        const int n = f.Count();
+        ASSERT_GT(n, 2) << c.body;
+        std::vector<QImage> fresh;
+        for (int k = 0; k < n; ++k) {
+            other.Render(0); // forgets the layout of f
+            fresh.push_back(f.Render(k));
+        }
+        for (int k = n - 1; k >= 0; --k)
+            EXPECT_EQ(Diff(f.Render(k), fresh[size_t(k)]), QString()) << c.body << " " << k;
+        for (int k = 0; k < n; ++k)
+            EXPECT_EQ(Diff(f.Render(k), fresh[size_t(k)]), QString()) << c.body << " " << k;
+        EXPECT_EQ(f.Count(), n);
+    }
+}
+
 TEST(TextRender, AbsurdValuesGiveAPictureOfTheAreaSize) {
     Fixture f(16, 8, TerminalRtf("{\\fs9999 W}AB\\par\\par C"));
     f.item.scrx = INT_MIN;

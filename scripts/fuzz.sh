@@ -1,0 +1,46 @@
+#!/usr/bin/env bash
+# Builds the libFuzzer targets with clang (AddressSanitizer and UBSan) in
+# build-fuzz and runs each for a bounded time on a scratch copy of its seed
+# corpus. Fails on any finding; the input that caused it is kept in
+# build-fuzz/findings/<target>/ and belongs in the normal tests as a fixture.
+#
+#   scripts/fuzz.sh                      every target, 25 s each
+#   QUORLIN_FUZZ_SECONDS=3600 scripts/fuzz.sh fuzz_project   one target, an hour
+set -euo pipefail
+cd "$(dirname "$0")/.."
+seconds="${QUORLIN_FUZZ_SECONDS:-25}"
+targets=("$@")
+if ((${#targets[@]} == 0)); then
+  targets=(fuzz_project fuzz_rtf fuzz_profile fuzz_picture fuzz_item fuzz_replies fuzz_simframes)
+fi
+
+launcher=()
+if command -v ccache >/dev/null; then
+  launcher=(-DCMAKE_CXX_COMPILER_LAUNCHER=ccache -DCMAKE_C_COMPILER_LAUNCHER=ccache)
+fi
+CC=clang CXX=clang++ cmake -S . -B build-fuzz -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+  -DQUORLIN_FUZZ=ON -DQUORLIN_BENCH=OFF -DQUORLIN_WERROR=ON "${launcher[@]}" >/dev/null
+cmake --build build-fuzz -j"$(nproc)" --target "${targets[@]}"
+
+export QT_QPA_PLATFORM=offscreen
+export ASAN_OPTIONS=detect_leaks=0:abort_on_error=1:allocator_may_return_null=1
+export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
+status=0
+for t in "${targets[@]}"; do
+  seeds="fuzz/corpus/${t#fuzz_}"
+  work="build-fuzz/corpus/$t"
+  findings="build-fuzz/findings/$t"
+  rm -rf "$findings"
+  mkdir -p "$work" "$findings"
+  cp -n "$seeds"/* "$work"/ 2>/dev/null || true
+  echo "== $t: ${seconds} s"
+  if ! "build-fuzz/bin/$t" "$work" -max_total_time="$seconds" -timeout=10 -rss_limit_mb=2560 \
+      -max_len=65536 -print_final_stats=0 -artifact_prefix="$findings/" >"build-fuzz/$t.log" 2>&1; then
+    echo "!! $t found a fault; input kept in $findings/"
+    tail -n 40 "build-fuzz/$t.log"
+    status=1
+  else
+    grep -E '^#[0-9]+.*DONE|Done [0-9]+ runs' "build-fuzz/$t.log" | tail -n 1 || true
+  fi
+done
+exit "$status"

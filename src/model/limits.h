@@ -1,0 +1,24 @@
+#pragma once
+
+// Largest values the program accepts from files, settings and edits. They keep
+// every image, frame list and sum of sizes far from the 32-bit limit and within
+// the memory of an ordinary PC: one area picture is at most 8192 x 8192 pixels
+// (256 MB), an item at most 10 000 sub-pages or frames.
+
+#include <cstdint>
+
+namespace quorlin {
+
+// Width and height of groups, screens, pages, areas, items and clock fields.
+inline constexpr int kMaxSide = 8192;
+// Sub-pages of a text item or frames of an animation.
+inline constexpr int kMaxFrames = 10000;
+// GIF decoding work: frames times frame area over one file (1 G pixels, so
+// 32 frames of the largest decodable extent, 10 000 frames up to 320 x 320).
+inline constexpr std::int64_t kMaxGifWork = std::int64_t{1} << 30;
+// Project files larger than this are refused before they are read.
+inline constexpr std::int64_t kMaxProjectFileBytes = std::int64_t{256} << 20;
+// Settings and language files larger than this are taken as missing.
+inline constexpr std::int64_t kMaxProfileFileBytes = std::int64_t{4} << 20;
+
+} // namespace quorlin
