@@ -2,6 +2,7 @@
 #include "render/clockfieldops.h"
 #include "render/clockrender.h"
 #include "render/fontmap.h"
+#include "testnames.h"
 
 #include "lang/totraditional.h"
 
@@ -399,7 +400,10 @@ INSTANTIATE_TEST_SUITE_P(Angles, HandTip,
                          ::testing::Values(TipCase{0, 40, 0, -40}, TipCase{90, 40, 40, 0},
                                            TipCase{180, 40, 0, 40}, TipCase{270, 40, -40, 0},
                                            TipCase{30, 27, 14, -23}, TipCase{30, 25, 12, -22},
-                                           TipCase{750, 27, 14, -23}));
+                                           TipCase{750, 27, 14, -23}),
+                         [](const auto& i) {
+                             return quorlin::CaseName(i.index, i.param.angle, i.param.length);
+                         });
 
 TEST(ClockHand, AbsurdLengthStaysInsideTheBitmap) {
     QImage img = Black(32, 32);
@@ -533,7 +537,10 @@ INSTANTIATE_TEST_SUITE_P(
                       PresetCase{1, 0, 2, u"%+d天"}, PresetCase{1, 1, 1, u"%+d Day %+h:%+m:%+s"},
                       PresetCase{2, 0, 1, u"%-d Day"}, PresetCase{2, 1, 0, u"%-d天%-h:%-m:%-s"},
                       PresetCase{3, 0, 0, u"%t℃ "}, PresetCase{3, 0, 2, u"%t℃"},
-                      PresetCase{3, 1, 1, u"%H％"}, PresetCase{4, 0, 0, u""}));
+                      PresetCase{3, 1, 1, u"%H％"}, PresetCase{4, 0, 0, u""}),
+    [](const auto& i) {
+        return quorlin::CaseName(i.index, i.param.kind, i.param.mode, i.param.language);
+    });
 
 TEST(FormatPreset, TraditionalIsTheConvertedChinese) {
     for (int mode = 0; mode <= 6; ++mode)
@@ -727,7 +734,8 @@ INSTANTIATE_TEST_SUITE_P(
                                   }},
                       RefusalCase{"NothingWithAPageSelected", -1,
                                   [](Session& s) { s.cursor.SelKind = SelPage; }}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& info) { return std::string(info.param.name); },
+    [](const auto& i) { return quorlin::CaseName(i.index, i.param.name); });
 
 TEST(AddClockField, PictureThatIsNoAnimationTakesAClock) {
     Session s = MakeSession(0);

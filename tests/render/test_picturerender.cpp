@@ -1,5 +1,6 @@
 #include "render/pictureitemops.h"
 #include "render/picturerender.h"
+#include "testnames.h"
 
 #include "lang/labeltables.h"
 
@@ -467,7 +468,8 @@ INSTANTIATE_TEST_SUITE_P(
         HugeCase{"JpgCentred", HugeJpeg, ".jpg", 0, 0, false},
         HugeCase{"JpgZoomed", HugeJpeg, ".jpg", 3, 3, false},
         HugeCase{"JpgZoomedOneWay", HugeJpeg, ".jpg", 3, 0, true}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& info) { return std::string(info.param.name); },
+    [](const auto& i) { return quorlin::CaseName(i.index, i.param.name); });
 
 // --- Panel operations --------------------------------------------------------
 
@@ -659,7 +661,10 @@ INSTANTIATE_TEST_SUITE_P(PicturePanel, GammaTrack,
                          ::testing::Values(TrackCase{30, "0.6"}, TrackCase{70, "3"},
                                            TrackCase{50, "1"}, TrackCase{0, "0"},
                                            TrackCase{1, "0.02"}, TrackCase{49, "0.98"},
-                                           TrackCase{51, "1.1"}, TrackCase{90, "5"}));
+                                           TrackCase{51, "1.1"}, TrackCase{90, "5"}),
+                         [](const auto& i) {
+                             return quorlin::CaseName(i.index, i.param.position);
+                         });
 
 TEST(GammaTrack, HalvesGoToTheEvenPositionAndTheRangeHolds) {
     EXPECT_EQ(TrackPositionFromGamma(1.25), 52);
