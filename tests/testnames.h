@@ -8,6 +8,7 @@
 // ASCII letters and digits, '-' becomes "minus", other runs become one '_' and
 // other characters their code point ("U4E2D").
 
+#include <QList>
 #include <QString>
 
 #include <cstdio>

@@ -4,7 +4,6 @@
 #include "comm/udpsenddata.h"
 #include "support/ptypeer.h"
 #include "support/udppeer.h"
-#include "testnames.h"
 
 #include "lang/labeltables.h"
 
@@ -213,8 +212,7 @@ INSTANTIATE_TEST_SUITE_P(
                   "0002 00 04 05 01"},
         EntryCase{"ClockItemBeyond254Frames", [] { return Group({{{WithClocks(Item(300))}}}); }, 0,
                   0, "012D 00 00 00 01  0002 00 00 00 FE  0100 00 00 00 2D"}),
-    [](const auto& info) { return std::string(info.param.name); },
-    [](const auto& i) { return quorlin::CaseName(i.index, i.param.name); });
+    [](const auto& info) { return std::string(info.param.name); });
 
 TEST(ProgrammeList, OnePageOfTwoAreas) {
     TGroupParam g = Group({{{Item(1)}, {Item(1, 0)}}});
@@ -312,8 +310,7 @@ INSTANTIATE_TEST_SUITE_P(
         CheckCase{"ScreenSize",
                   [](Session& s) { s.project.groups[0].screens[0].CardParam.ScrWidth = 128; },
                   SendPlan, "The Display size is not same as Group, please check your settings!"}),
-    [](const auto& info) { return std::string(info.param.name); },
-    [](const auto& i) { return quorlin::CaseName(i.index, i.param.name); });
+    [](const auto& info) { return std::string(info.param.name); });
 
 TEST(SendScreen, GroupWithoutPagesSendsNothingAndSucceeds) {
     PtyPeer peer;

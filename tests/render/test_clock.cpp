@@ -734,8 +734,7 @@ INSTANTIATE_TEST_SUITE_P(
                                   }},
                       RefusalCase{"NothingWithAPageSelected", -1,
                                   [](Session& s) { s.cursor.SelKind = SelPage; }}),
-    [](const auto& info) { return std::string(info.param.name); },
-    [](const auto& i) { return quorlin::CaseName(i.index, i.param.name); });
+    [](const auto& info) { return std::string(info.param.name); });
 
 TEST(AddClockField, PictureThatIsNoAnimationTakesAClock) {
     Session s = MakeSession(0);

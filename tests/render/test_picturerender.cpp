@@ -468,8 +468,7 @@ INSTANTIATE_TEST_SUITE_P(
         HugeCase{"JpgCentred", HugeJpeg, ".jpg", 0, 0, false},
         HugeCase{"JpgZoomed", HugeJpeg, ".jpg", 3, 3, false},
         HugeCase{"JpgZoomedOneWay", HugeJpeg, ".jpg", 3, 0, true}),
-    [](const auto& info) { return std::string(info.param.name); },
-    [](const auto& i) { return quorlin::CaseName(i.index, i.param.name); });
+    [](const auto& info) { return std::string(info.param.name); });
 
 // --- Panel operations --------------------------------------------------------
 

@@ -1,6 +1,5 @@
 #include "render/rtfreader.h"
 #include "render/rtfwriter.h"
-#include "testnames.h"
 
 #include <QGuiApplication>
 #include <QRandomGenerator>
@@ -227,8 +226,7 @@ INSTANTIATE_TEST_SUITE_P(
                     QStringLiteral("{\\rtf1 a") + QChar(0) + QChar(0x7F) + QChar(0xFDD0) +
                         QChar(0x2029) + QStringLiteral("b\\'0d\\'00c\\u-1?d}"),
                     QStringLiteral("abc\uFFFFd")}),
-    [](const auto& info) { return std::string(info.param.name); },
-    [](const auto& i) { return quorlin::CaseName(i.index, i.param.name); });
+    [](const auto& info) { return std::string(info.param.name); });
 
 TEST(RtfReader, ClampsSizes) {
     QTextDocument doc;
