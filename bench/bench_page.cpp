@@ -1,10 +1,11 @@
+#include "benchmain.h"
 #include "lang/labeltables.h"
 #include "model/pagelayout.h"
 #include "render/fontmap.h"
+#include "render/itemstyle.h"
 #include "render/rendercontext.h"
 #include "render/renderitem.h"
 #include "render/rtfwriter.h"
-#include "render/itemstyle.h"
 
 #include <QGuiApplication>
 #include <QPainter>
@@ -131,14 +132,5 @@ BENCHMARK(BM_RenderPage)->Unit(benchmark::kMicrosecond);
 } // namespace
 
 int main(int argc, char** argv) {
-    PrepareLedFonts();
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    QGuiApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv))
-        return 1;
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return quorlin::RunBenchmarks(argc, argv);
 }

@@ -1,7 +1,8 @@
+#include "benchmain.h"
 #include "render/fontmap.h"
+#include "render/itemstyle.h"
 #include "render/rtfreader.h"
 #include "render/rtfwriter.h"
-#include "render/itemstyle.h"
 #include "render/textrender.h"
 
 #include <QGuiApplication>
@@ -99,14 +100,5 @@ BENCHMARK(BM_RenderSubPage)->Unit(benchmark::kMicrosecond);
 } // namespace
 
 int main(int argc, char** argv) {
-    PrepareLedFonts();
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    QGuiApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv))
-        return 1;
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return quorlin::RunBenchmarks(argc, argv);
 }
