@@ -11,7 +11,7 @@
 
 #include <benchmark/benchmark.h>
 
-#include <chrono>
+#include <ctime>
 
 using namespace quorlin;
 
@@ -107,18 +107,26 @@ Fixture& TheFixture() {
 
 double readSeconds = 0;
 
+// Processor time of the work (user and system), so that other programs on a
+// busy machine do not count; all of it runs on this one thread.
+double CpuSeconds() {
+    timespec t{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+    return double(t.tv_sec) + double(t.tv_nsec) / 1e9;
+}
+
 template <typename F> double SecondsPerRun(benchmark::State& state, F&& run) {
     double seconds = 0;
     for (auto _ : state) {
-        const auto start = std::chrono::steady_clock::now();
+        const double start = CpuSeconds();
         run();
-        seconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        seconds += CpuSeconds() - start;
     }
     return state.iterations() ? seconds / double(state.iterations()) : 0;
 }
 
 void Report(benchmark::State& state, double seconds) {
-    state.counters["ms"] = seconds * 1e3;
+    state.counters["cpu_ms"] = seconds * 1e3;
     state.counters["MB"] = double(TheFixture().bytes.size()) / 1e6;
     if (readSeconds > 0)
         state.counters["ratio_to_read"] = seconds / readSeconds;
