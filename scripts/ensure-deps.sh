@@ -6,10 +6,11 @@ set -euo pipefail
 QUORLIN_PACKAGES=(
   cmake g++ pkg-config
   qt6-base-dev qt6-image-formats-plugins libqt6svg6 libgl-dev
-  libopencc-dev opencc
+  libopencc-dev opencc libgif-dev
   libgtest-dev libbenchmark-dev
   fonts-wqy-zenhei xfonts-wqy fonts-liberation2
   xvfb xauth socat iproute2
+  libreoffice-calc-nogui
   dpkg-dev file
 )
 

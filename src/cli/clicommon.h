@@ -35,5 +35,13 @@ int CmdControl(const QString& command, QStringList args);
 int CmdSend(QStringList args);
 int CmdExportUsb(QStringList args);
 int CmdDiscover(QStringList args);
+// Shows or sets a screen's link and card parameters.
+int CmdScreen(QStringList args);
+// Changes the password of the advanced card settings (read from stdin).
+int CmdParamPassword(QStringList args);
+// Edits one item of a project and writes the project back.
+int CmdEdit(QStringList args);
+// An animated GIF of a screen's programme as the sign plays it.
+int CmdPreview(QStringList args);
 
 } // namespace quorlin::cli

@@ -23,11 +23,23 @@ const char kUsage[] =
     "  params write LINK                     send the screen's stored card parameters (needs "
     "--project)\n"
     "  network [--new-ip IP] [--new-port N] [--new-address N] [--new-baud B] LINK\n"
-    "  send PROJECT [--group N] [--screen N | --all-screens | --all-groups] [--plan-only]\n"
+    "  screen PROJECT [--group G] [--screen S] [--udp IP [--local-port N] |\n"
+    "         --serial PORT [--baud B] [--address A]] [--size WxH] [--colour 0|1|2]\n"
+    "         [--card-mode 0|1|2] [--card-type NAME|INDEX] [--usb 0|1]\n"
+    "                                        show or set a screen's link and card\n"
+    "  param-password                        new advanced-settings password from stdin\n"
+    "  send PROJECT [--group N] [--screen N | --all-screens | --all-groups]\n"
+    "       [--list-only | --dry-run]\n"
     "       [--udp IP [--local-port N] | --serial DEVICE [--baud B] [--address A]]\n"
     "                                        send the programme to the screens\n"
     "  export-usb PROJECT [--group N] [--screen N] [--dir DIR]\n"
     "                                        write the screen's USB export files\n"
+    "  edit PROJECT [--group G] [--page P] [--area A] [--item I] [--text TEXT | --rtf FILE]\n"
+    "       [--picture FILE | --table WORKBOOK] [--effect 0..21] [--speed 1..16] [--stay 0..255]\n"
+    "                                        change one item and write the project back\n"
+    "  preview PROJECT [--group G] [--screen S] [--page P] --seconds N --out FILE.gif\n"
+    "          [--at \"yyyy-MM-dd HH:mm:ss\"] [--scale K]\n"
+    "                                        an animated GIF of the programme as played\n"
     "  discover --udp IP | --udp-range A.B.C. [--local-port N] [--interface IF]\n"
     "  discover --serial DEVICE|all [--from A] [--to B]\n"
     "                                        list the controllers that answer\n"
@@ -72,8 +84,16 @@ int main(int argc, char* argv[]) {
         return CmdExportUsb(args);
     if (command == QLatin1String("discover"))
         return CmdDiscover(args);
+    if (command == QLatin1String("preview"))
+        return CmdPreview(args);
     if (command == QLatin1String("send"))
         return CmdSend(args);
+    if (command == QLatin1String("screen"))
+        return CmdScreen(args);
+    if (command == QLatin1String("param-password"))
+        return CmdParamPassword(args);
+    if (command == QLatin1String("edit"))
+        return CmdEdit(args);
     for (const char* c : {"power", "time", "brightness", "schedule", "params", "network"})
         if (command == QLatin1String(c))
             return CmdControl(command, args);

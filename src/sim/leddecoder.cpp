@@ -1,14 +1,10 @@
 #include "leddecoder.h"
 
-#include <array>
+#include "play/playdata.h"
 
 namespace quorlin {
 
 namespace {
-
-bool greyLayout(int modelCode) {
-    return modelCode == 0xC0 || modelCode == 0xC1;
-}
 
 qint64 bytesPerRow(int width) {
     return (qint64(width) - 1) / 8 + 1;
@@ -33,37 +29,9 @@ qint64 ledChunkCount(int width, int height, int modelCode, int colours) {
 }
 
 QImage decodeLedData(const QByteArray& data, int width, int height, int modelCode, int colours) {
-    QImage image(width, height, QImage::Format_RGB32);
-    if (image.isNull())
-        return image;
-    image.fill(Qt::black);
-    const qint64 b = bytesPerRow(width);
-    const qint64 plane = qint64(height) * b * colours;
-    auto bitAt = [&](qint64 offset, int x) {
-        if (offset < 0 || offset >= data.size())
-            return 0;
-        return (static_cast<unsigned char>(data[offset]) >> (7 - x % 8)) & 1;
-    };
-
-    for (int y = 0; y < height; ++y) {
-        auto* line = reinterpret_cast<QRgb*>(image.scanLine(y));
-        for (int x = 0; x < width; ++x) {
-            std::array<int, 3> rgb{0, 0, 0};
-            for (int c = 0; c < colours; ++c) {
-                const qint64 rowOffset = (qint64(colours) * y + c) * b + x / 8;
-                if (greyLayout(modelCode)) {
-                    int value = 0;
-                    for (int e = 0; e < 8; ++e)
-                        value |= bitAt(e * plane + rowOffset, x) << (7 - e);
-                    rgb[c] = value;
-                } else {
-                    rgb[c] = bitAt(rowOffset, x) ? 255 : 0;
-                }
-            }
-            line[x] = qRgb(rgb[0], rgb[1], rgb[2]);
-        }
-    }
-    return image;
+    // One decoder for the saved pictures and for playback, so both agree.
+    const int selector = modelCode == 0xC0 ? 3 : modelCode == 0xC1 ? 4 : 2;
+    return DecodeLedPicture(data, width, height, selector, colours);
 }
 
 } // namespace quorlin

@@ -1,17 +1,22 @@
 #include "faultplan.h"
 #include "pollclient.h"
 #include "serialsession.h"
+#include "signwindow.h"
 #include "simconfig.h"
 #include "simoutput.h"
 #include "udpsession.h"
 #include "virtualcontroller.h"
 
-#include <QCoreApplication>
+#include <QGuiApplication>
+
+#include "play/gifwriter.h"
+#include "render/fontmap.h"
 
 #include <algorithm>
 #include <cerrno>
 #include <csignal>
 #include <cstdio>
+#include <cstring>
 #include <memory>
 
 namespace {
@@ -38,11 +43,49 @@ void printError(const QString& text) {
     std::fwrite(bytes.constData(), 1, size_t(bytes.size()), stderr);
 }
 
+// Writes the recording of what the controller holds; false after a message.
+bool writeRecording(const quorlin::SimConfig& config, quorlin::VirtualController& controller,
+                    quorlin::SimOutput& output) {
+    using namespace quorlin;
+    const QDateTime at =
+        config.recordAt.isEmpty()
+            ? QDateTime::currentDateTime()
+            : QDateTime::fromString(config.recordAt, QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+    const Player player(controller.received(), at);
+    for (const QString& p : player.Problems())
+        output.event(QStringLiteral("sim"), QStringLiteral("missing"),
+                     QStringLiteral("record: ") + p);
+    if (player.Size().isEmpty()) {
+        printError(QStringLiteral("nothing to record: no programme list was received"));
+        return false;
+    }
+    const GifResult r =
+        WritePlayerGif(player, config.recordFile, config.recordSeconds, config.recordScale);
+    if (!r.ok) {
+        printError(QStringLiteral("cannot write %1: %2").arg(config.recordFile, r.error));
+        return false;
+    }
+    output.event(QStringLiteral("sim"), QStringLiteral("record"),
+                 QStringLiteral("recorded %1 s into %2, %3 frames")
+                     .arg(config.recordSeconds)
+                     .arg(config.recordFile)
+                     .arg(r.frames));
+    return true;
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
     using namespace quorlin;
-    QCoreApplication app(argc, argv);
+    // Pictures and clock values are drawn with fonts, which need a Gui
+    // application; without --show no display is needed.
+    bool show = false;
+    for (int i = 1; i < argc; ++i)
+        show = show || std::strcmp(argv[i], "--show") == 0;
+    if (!show && qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    PrepareLedFonts();
+    QGuiApplication app(argc, argv);
     QCoreApplication::setApplicationName(QStringLiteral("quorlin-sim"));
 
     SimConfig config;
@@ -87,6 +130,11 @@ int main(int argc, char** argv) {
         clients.push_back(serial.get());
     }
     controller.saveState();
+    std::unique_ptr<SignWindow> window;
+    if (config.show) {
+        window = std::make_unique<SignWindow>(controller, config.showScale);
+        window->show();
+    }
 
     // The first line is what a test or a user waits for: everything is bound
     // and listening once it appears.
@@ -120,6 +168,9 @@ int main(int argc, char** argv) {
         }
         if (exitAt >= 0)
             timeout = std::min(timeout, std::max<qint64>(0, exitAt - now));
+        // the window wants a frame about every 40 ms
+        if (window)
+            timeout = std::min<qint64>(timeout, 40);
 
         const int ready = ::poll(fds.data(), fds.size(), int(timeout));
         if (ready < 0 && errno != EINTR) {
@@ -135,10 +186,19 @@ int main(int argc, char** argv) {
             if (deadline >= 0 && deadline <= now)
                 client->onTime(now);
         }
+        if (window) {
+            window->tick();
+            QCoreApplication::processEvents();
+            if (!window->isVisible())
+                break;
+        }
     }
 
     output.event(QStringLiteral("sim"), QStringLiteral("stop"), QStringLiteral("stopped"),
                  {{QStringLiteral("messages"), faults.count()}});
+    output.flush();
+    if (!config.recordFile.isEmpty() && !writeRecording(config, controller, output))
+        return 1;
     output.flush();
     return 0;
 }

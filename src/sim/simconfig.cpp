@@ -1,6 +1,7 @@
 #include "simconfig.h"
 
 #include <QCommandLineParser>
+#include <QDateTime>
 
 #include <arpa/inet.h>
 
@@ -33,6 +34,12 @@ Output folder: log.jsonl (one JSON object per line, appended and flushed at
 once), state.json (rewritten after each change), picture-<n>.png and
 picture-<n>.bin (decoded and raw LED data), clock-<set>-<i>.bin, list.bin and
 list.json.
+
+Playback: --show opens a window that plays what the controller holds, LED
+pixels as round dots (resize it to scale them); --record FILE writes the
+first --seconds of the programme as an animated GIF when the controller stops
+(--exit-after, SIGTERM or SIGINT), needing no display. Missing pictures or
+list blocks are named on stdout and play as black.
 
 Faults: N counts from 1 over every frame or datagram that would be answered
 (serial wake-up, header and data frame; UDP datagram), both links together.
@@ -108,6 +115,26 @@ ParseOutcome parseSimArguments(const QStringList& arguments, SimConfig& config, 
         QStringLiteral("Serial silence after which a half-received command is dropped "
                        "(default 3000)."),
         QStringLiteral("ms"));
+    const QCommandLineOption showOpt(QStringLiteral("show"),
+                                     QStringLiteral("Show the sign in a window while running."));
+    const QCommandLineOption showScaleOpt(
+        QStringLiteral("show-scale"), QStringLiteral("Window pixels per LED at start (default 4)."),
+        QStringLiteral("k"));
+    const QCommandLineOption recordOpt(
+        QStringLiteral("record"),
+        QStringLiteral("Write what the sign shows as an animated GIF when stopping."),
+        QStringLiteral("file"));
+    const QCommandLineOption secondsOpt(QStringLiteral("seconds"),
+                                        QStringLiteral("Seconds to record (default 10)."),
+                                        QStringLiteral("n"));
+    const QCommandLineOption scaleOpt(QStringLiteral("scale"),
+                                      QStringLiteral("GIF pixels per LED (default 1)."),
+                                      QStringLiteral("k"));
+    const QCommandLineOption atOpt(
+        QStringLiteral("at"),
+        QStringLiteral("Time the recording starts at, \"yyyy-MM-dd HH:mm:ss\" (default: now)."),
+        QStringLiteral("time"));
+    parser.addOptions({showOpt, showScaleOpt, recordOpt, secondsOpt, scaleOpt, atOpt});
     parser.addOptions({outOpt, udpAddressOpt, noUdpOpt, noSerialOpt, addressOpt, modelOpt,
                        coloursOpt, silentAtOpt, wrongAtOpt, garbageAtOpt, silentOpt, delayOpt,
                        exitAfterOpt, resetOpt});
@@ -162,6 +189,9 @@ ParseOutcome parseSimArguments(const QStringList& arguments, SimConfig& config, 
         !intValue(delayOpt, 0, 600000, config.delayMs) ||
         !intValue(exitAfterOpt, 0, 86400, config.exitAfterSeconds) ||
         !intValue(resetOpt, 100, 600000, config.resetMs) ||
+        !intValue(showScaleOpt, 1, 32, config.showScale) ||
+        !intValue(secondsOpt, 1, 3600, config.recordSeconds) ||
+        !intValue(scaleOpt, 1, 32, config.recordScale) ||
         !listValue(silentAtOpt, config.silentAt) || !listValue(wrongAtOpt, config.wrongAt) ||
         !listValue(garbageAtOpt, config.garbageAt))
         return ParseOutcome::ExitError;
@@ -177,6 +207,16 @@ ParseOutcome parseSimArguments(const QStringList& arguments, SimConfig& config, 
             return ParseOutcome::ExitError;
         }
         config.udpAddress = parser.value(udpAddressOpt);
+    }
+    config.show = parser.isSet(showOpt);
+    config.recordFile = parser.value(recordOpt);
+    if (parser.isSet(atOpt)) {
+        config.recordAt = parser.value(atOpt);
+        if (!QDateTime::fromString(config.recordAt, QStringLiteral("yyyy-MM-dd HH:mm:ss"))
+                 .isValid()) {
+            message = QStringLiteral("--at takes \"yyyy-MM-dd HH:mm:ss\"");
+            return ParseOutcome::ExitError;
+        }
     }
     config.udp = !parser.isSet(noUdpOpt);
     config.serial = !parser.isSet(noSerialOpt);

@@ -24,6 +24,15 @@ struct SimConfig {
     bool silent = false;
     int delayMs = 0;
 
+    // Playback of what was received: a window that is the sign, and an
+    // animated GIF written when the controller stops.
+    bool show = false;
+    int showScale = 4;
+    QString recordFile;
+    int recordSeconds = 10;
+    int recordScale = 1;
+    QString recordAt; // "yyyy-MM-dd HH:mm:ss"; empty: when the controller stops
+
     int exitAfterSeconds = 0; // 0: run until SIGTERM/SIGINT
     int resetMs = 3000;       // serial silence that returns the parser to idle
 };

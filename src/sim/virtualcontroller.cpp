@@ -392,6 +392,8 @@ void VirtualController::finishPicture(Link link, Transfer& t) {
         qint64(info.width) * info.height <= kMaxDecodedPixels) {
         const QImage image =
             decodeLedData(t.data, info.width, info.height, config_.modelCode, config_.colours);
+        received_.pictures.insert(info.number, image);
+        ++generation_;
         if (!image.isNull() && image.save(out_.path(base + QStringLiteral(".png")), "PNG")) {
             saved = base + QStringLiteral(".png");
             details.insert(QStringLiteral("file"), saved);
@@ -474,6 +476,10 @@ void VirtualController::clockRecord(Link link, const Transfer& t, int index,
                       .arg(u16(record, 10))
                       .arg(QString::fromLatin1(text));
     }
+    QList<QByteArray>& held = received_.clockSets[info.setNumber];
+    held.resize(std::max<qsizetype>(info.count, index));
+    held[index - 1] = record;
+    ++generation_;
     QJsonObject set = clockSets_.value(QString::number(info.setNumber)).toObject();
     QJsonArray records = set.value(QStringLiteral("records")).toArray();
     while (records.size() < index)
@@ -500,6 +506,8 @@ void VirtualController::finishList(Link link, Transfer& t) {
     for (const QByteArray& block : std::as_const(t.blocks))
         all.append(block);
     out_.writeFile(QStringLiteral("list.bin"), all);
+    received_.listBlocks = t.blocks;
+    ++generation_;
     QJsonObject list = programmeListToJson(t.blocks, info.c1, info.c2, clockSetNumbers_);
     list.insert(QStringLiteral("counts"), QJsonArray{info.c0, info.c1, info.c2});
     list.insert(QStringLiteral("link"), linkName(link));

@@ -3,6 +3,8 @@
 #include "simconfig.h"
 #include "simoutput.h"
 
+#include "play/playdata.h"
+
 #include <QByteArray>
 #include <QJsonObject>
 #include <QList>
@@ -72,6 +74,11 @@ public:
               const QJsonObject& details = {});
     void saveState();
 
+    // The programme as held for playback, and a counter that grows with
+    // every change to it.
+    const PlayData& received() const { return received_; }
+    int receivedGeneration() const { return generation_; }
+
 private:
     struct Transfer {
         enum class Kind { None, Picture, Clock, List } kind = Kind::None;
@@ -100,6 +107,8 @@ private:
     QJsonObject pictures_;
     QJsonObject clockSets_;
     QSet<int> clockSetNumbers_;
+    PlayData received_;
+    int generation_ = 0;
 };
 
 } // namespace quorlin

@@ -4,10 +4,12 @@
 #include "tform1.h"
 
 #include "scrsendstatuspanel.h"
+#include "txtpagepanel.h"
 
 #include "comm/controlcommands.h"
 #include "comm/transmission.h"
 #include "comm/usbexport.h"
+#include "lang/ownlabels.h"
 
 #include <QCoreApplication>
 #include <QFileDialog>
@@ -47,6 +49,8 @@ void TForm1::scmdCheckTimeClick() {
 }
 
 template <typename F> void TForm1::RunSend(F&& command) {
+    // A long text still waiting in the editor goes out with the rest.
+    TxtPagePanel_->ApplyPendingText();
     CommContext ctx;
     InitCommContext(ctx);
     SendEnv env(
@@ -78,8 +82,8 @@ void TForm1::cmdUSBSaveClick() {
     RunSend([this](SendEnv& env) {
         UsbExportOptions options;
         options.chooseFolder = [this](const QString& preset) -> std::optional<QString> {
-            const QString dir =
-                QFileDialog::getExistingDirectory(this, UsbFolderDialogTitle(), preset);
+            const QString dir = QFileDialog::getExistingDirectory(
+                this, OwnLabel(session_.Language, "window.usbFolder"), preset);
             if (dir.isEmpty())
                 return std::nullopt;
             return dir;

@@ -1,16 +1,21 @@
 #include "tform1.h"
 
 #include "captions.h"
+#include "clockfieldpanel.h"
 #include "groupsizepanel.h"
+#include "imgpagepanel.h"
 #include "layoutchooser.h"
 #include "pageareapanel.h"
 #include "pagecanvas.h"
+#include "playbackband.h"
 #include "projecttrees.h"
 #include "scrsendstatuspanel.h"
 #include "skin.h"
+#include "txtpagepanel.h"
 
 #include "edit/clockfieldops.h"
 #include "lang/inifile.h"
+#include "lang/ownlabels.h"
 #include "model/startup.h"
 #include "model/treeedit.h"
 
@@ -27,6 +32,7 @@
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QSplitter>
+#include <QStackedWidget>
 #include <QStatusBar>
 #include <QTimer>
 #include <QToolBar>
@@ -57,8 +63,15 @@ QMenu* NamedMenu(QMenuBar* bar, const char* name) {
 
 } // namespace
 
+template <typename Panel> void TForm1::ConnectContentPanel(Panel* panel) {
+    // Every content panel reports the same two moments of a change.
+    connect(panel, &Panel::aboutToChange, this, &TForm1::PanelAboutToChange);
+    connect(panel, &Panel::changed, this, &TForm1::PanelChanged);
+}
+
 TForm1::TForm1(const AppPaths& paths, QWidget* parent, FileDialogs* dialogs)
-    : QMainWindow(parent), ownDialogs_(this), dialogs_(dialogs ? dialogs : &ownDialogs_) {
+    : QMainWindow(parent), ownDialogs_(this), dialogs_(dialogs ? dialogs : &ownDialogs_),
+      ownContentDialogs_(this) {
     setObjectName(QStringLiteral("Form1"));
     setWindowTitle(QStringLiteral("Quorlin6.25"));
     resize(1024, 720);
@@ -111,6 +124,9 @@ void TForm1::BuildMenus() {
     connect(NamedAction(send1, "sendgroup1"), &QAction::triggered, this,
             [this] { sendgroup1Click(); });
     connect(NamedAction(send1, "sendall1"), &QAction::triggered, this, [this] { sendall1Click(); });
+    send1->addSeparator();
+    connect(NamedAction(send1, "play1"), &QAction::triggered, this,
+            [this] { PlaybackBand_->cmdPlayClick(); });
     QAction* set1 = bar->addAction(QString());
     set1->setObjectName(QStringLiteral("set1"));
     lan1_ = NamedMenu(bar, "lan1");
@@ -118,23 +134,25 @@ void TForm1::BuildMenus() {
     PopupMenu2_ = new QMenu(this);
     PopupMenu2_->setObjectName(QStringLiteral("PopupMenu2"));
     const struct {
-        const char* text;
+        const char* name;
         ClockMenuEntry entry;
-    } clocks[] = {{"模拟时钟", ClockMenuEntry::Analogue},
-                  {"数字时钟", ClockMenuEntry::Digital},
-                  {"双行时钟", ClockMenuEntry::TwoLines},
-                  {"三行时钟", ClockMenuEntry::ThreeLines}};
+    } clocks[] = {{"ClockAnalogue", ClockMenuEntry::Analogue},
+                  {"ClockDigital", ClockMenuEntry::Digital},
+                  {"ClockTwoLines", ClockMenuEntry::TwoLines},
+                  {"ClockThreeLines", ClockMenuEntry::ThreeLines}};
     for (const auto& c : clocks) {
         const ClockMenuEntry entry = c.entry;
-        connect(PopupMenu2_->addAction(QString::fromUtf8(c.text)), &QAction::triggered, this,
-                [this, entry] {
-                    const QStringList refused =
-                        AddClockMenuFields(session_, entry, QDateTime::currentDateTime());
-                    for (const QString& m : refused)
-                        ShowMessage(m);
-                    RebuildTrees();
-                    RefreshEditor();
-                });
+        QAction* a = NamedAction(PopupMenu2_, c.name);
+        connect(a, &QAction::triggered, this, [this, entry, a] {
+            BeginEdit(a->text());
+            const QStringList refused =
+                AddClockMenuFields(session_, entry, QDateTime::currentDateTime());
+            EndEdit();
+            for (const QString& m : refused)
+                ShowMessage(m);
+            RebuildTrees();
+            RefreshEditor();
+        });
     }
 }
 
@@ -240,6 +258,12 @@ void TForm1::BuildCentralArea() {
     ScrPanel_ = new PageCanvas(session_);
     TntScrollBox1_->setWidget(ScrPanel_);
     bandCol->addWidget(TntScrollBox1_);
+    PlaybackBand_ = new PlaybackBand(session_, ScrPanel_, panel7_);
+    bandCol->addWidget(PlaybackBand_);
+    connect(PlaybackBand_, &PlaybackBand::problems, this, [this](const QString& text) {
+        if (!text.isEmpty())
+            SetStatusText(text);
+    });
     TntPanel5_ = new QWidget(TntSplitter1_);
     TntPanel5_->setObjectName(QStringLiteral("TntPanel5"));
     TntPanel5_->setAttribute(Qt::WA_StyledBackground);
@@ -251,15 +275,56 @@ void TForm1::BuildCentralArea() {
     row->addWidget(TntSplitter1_, 1);
     setCentralWidget(central);
 
-    ClearPanel_ = new QWidget(TntPanel5_);
+    // The editor panels lie on one another in a stack; the one in front is
+    // what the operator edits. A panel larger than the editor area scrolls.
+    auto* editorCol = new QVBoxLayout(TntPanel5_);
+    editorCol->setContentsMargins(0, 0, 0, 0);
+    auto* editorScroll = new QScrollArea(TntPanel5_);
+    editorScroll->setObjectName(QStringLiteral("EditorScroll"));
+    editorScroll->setFrameShape(QFrame::NoFrame);
+    editorScroll->setWidgetResizable(true);
+    PanelStack_ = new QStackedWidget;
+    PanelStack_->setObjectName(QStringLiteral("PanelStack"));
+    editorScroll->setWidget(PanelStack_);
+    editorCol->addWidget(editorScroll);
+    ClearPanel_ = new QWidget;
     ClearPanel_->setObjectName(QStringLiteral("ClearPanel"));
     ClearPanel_->setAttribute(Qt::WA_StyledBackground);
-    GroupSizePanel_ = new GroupSizePanel(session_, TntPanel5_);
-    PageAreaPanel_ = new PageAreaPanel(session_, TntPanel5_);
-    ScrSendStatusPanel_ = new ScrSendStatusPanel(TntPanel5_);
+    PanelStack_->addWidget(ClearPanel_);
+    GroupSizePanel_ = new GroupSizePanel(session_);
+    PageAreaPanel_ = new PageAreaPanel(session_);
+    ScrSendStatusPanel_ = new ScrSendStatusPanel;
+    TxtPagePanel_ = new TxtPagePanel(session_, &ownContentDialogs_);
+    ImgPagePanel_ = new ImgPagePanel(session_, &ownContentDialogs_);
+    ClockFieldPanel_ = new ClockFieldPanel(session_);
+    for (QWidget* panel :
+         {static_cast<QWidget*>(GroupSizePanel_), static_cast<QWidget*>(PageAreaPanel_),
+          static_cast<QWidget*>(ScrSendStatusPanel_), static_cast<QWidget*>(TxtPagePanel_),
+          static_cast<QWidget*>(ImgPagePanel_), static_cast<QWidget*>(ClockFieldPanel_)})
+        AddToPanelStack(panel);
+    // The page-layout chooser lies over the editor area, outside the stack.
     Panel1_ = new LayoutChooser(TntPanel5_);
 
+    ConnectContentPanel(TxtPagePanel_);
+    ConnectContentPanel(ImgPagePanel_);
+    ConnectContentPanel(ClockFieldPanel_);
+    connect(ImgPagePanel_, &ImgPagePanel::showFrame, this, [this](const QImage& frame) {
+        ScrPanel_->ShowAreaFrame(session_.cursor.CurArea, frame);
+    });
+    connect(ImgPagePanel_, &ImgPagePanel::previewOutdated, this,
+            [this] { ScrPanel_->RefreshPagePreview(); });
+    ClockTimer_ = new QTimer(this);
+    ClockTimer_->setObjectName(QStringLiteral("ClockTimer"));
+    ClockTimer_->setInterval(1000);
+    connect(ClockTimer_, &QTimer::timeout, this, &TForm1::ClockTick);
+
     connect(GroupSizePanel_, &GroupSizePanel::message, this, &TForm1::ShowMessage);
+    connect(GroupSizePanel_, &GroupSizePanel::aboutToChange, this, &TForm1::BeginEdit);
+    connect(GroupSizePanel_, &GroupSizePanel::changed, this, &TForm1::EndEdit);
+    connect(PageAreaPanel_, &PageAreaPanel::aboutToChange, this, &TForm1::BeginEdit);
+    connect(PageAreaPanel_, &PageAreaPanel::changed, this, &TForm1::EndEdit);
+    connect(ScrPanel_, &PageCanvas::aboutToChange, this, &TForm1::BeginEdit);
+    connect(ScrPanel_, &PageCanvas::changed, this, &TForm1::EndEdit);
     connect(GroupSizePanel_, &GroupSizePanel::groupResized, this, [this] {
         RebuildTrees();
         RefreshEditor();
@@ -329,8 +394,63 @@ void TForm1::FillEditorLists() {
     // screen panels fill theirs from the label tables when they are added.
 }
 
+void TForm1::retranslate(const LabelTables& labels) {
+    static constexpr CaptionRow kRows[] = {
+        {"file1", Lan::LanMenuStr, 0},
+        {"new1", Lan::LanMenuStr, 1},
+        {"open1", Lan::LanMenuStr, 2},
+        {"save1", Lan::LanMenuStr, 3},
+        {"saveas1", Lan::LanMenuStr, 4},
+        {"exit1", Lan::LanMenuStr, 5},
+        {"sendgroup1", Lan::LanMenuStr, 6},
+        {"sendplain1", Lan::LanMenuStr, 7},
+        {"sendscr1", Lan::LanMenuStr, 8},
+        {"sendall1", Lan::LanMenuStr, 9},
+        {"set1", Lan::LanMenuStr, 10},
+        {"lan1", Lan::LanMenuStr, 11},
+        {"send1", Lan::LanMenuStr, 14},
+        {"scmdAddScr", Lan::LanSpeedButtonStr, 0},
+        {"scmdAddGroup", Lan::LanSpeedButtonStr, 1},
+        {"scmdTxtPage", Lan::LanSpeedButtonStr, 2},
+        {"scmdImgPage", Lan::LanSpeedButtonStr, 3},
+        {"scmdAddPage", Lan::LanSpeedButtonStr, 4},
+        {"scmdClockField", Lan::LanSpeedButtonStr, 5},
+        {"scmdDel", Lan::LanSpeedButtonStr, 6},
+        {"scmdOpenScr", Lan::LanSpeedButtonStr, 7},
+        {"scmdCloseScr", Lan::LanSpeedButtonStr, 8},
+        {"scmdCheckTime", Lan::LanSpeedButtonStr, 9},
+        {"scmdSendScr", Lan::LanSpeedButtonStr, 12},
+    };
+    ApplyCaptionRows(this, labels, kRows);
+    const int language = session_.Language;
+    const struct {
+        const char* control;
+        const char* key;
+    } own[] = {
+        {"edit1", "window.edit"},
+        {"ClockAnalogue", "window.clockAnalogue"},
+        {"ClockDigital", "window.clockDigital"},
+        {"ClockTwoLines", "window.clockTwoLines"},
+        {"ClockThreeLines", "window.clockThreeLines"},
+    };
+    for (const auto& o : own)
+        SetCaptionOf(this, o.control, OwnLabel(language, o.key));
+    UpdateEditActions();
+}
+
 void TForm1::ApplyCaptions() {
-    quorlin::ApplyCaptions(this, session_.labels);
+    retranslate(session_.labels);
+    GroupSizePanel_->retranslate(session_.labels);
+    PageAreaPanel_->retranslate(session_.labels);
+    ScrSendStatusPanel_->retranslate(session_.labels, session_.Language);
+    Panel1_->retranslate(session_.labels, session_.Language);
+    ScrPanel_->retranslate(session_.labels);
+    TxtPagePanel_->retranslate(session_.labels);
+    ImgPagePanel_->retranslate(session_.labels);
+    ClockFieldPanel_->retranslate(session_.labels);
+    PlaybackBand_->ApplyCaptions(session_.Language);
+    if (auto* play1 = findChild<QAction*>(QStringLiteral("play1")))
+        play1->setText(OwnLabel(session_.Language, "play.menu"));
 }
 
 void TForm1::LanguageMenuClick(int language) {
@@ -340,6 +460,8 @@ void TForm1::LanguageMenuClick(int language) {
     // save was cancelled stays as it is in memory.
     if (SaveProject(session_, *dialogs_))
         LoadProject(session_, *dialogs_);
+    // The project was read again: the steps before refer to the old one.
+    history_.Clear();
     WriteProfileString(session_.paths.SettingsFile(), CodePage::Gbk, QStringLiteral("Save"),
                        QStringLiteral("LanID"), QString::number(language));
     // The settings name the last project that was opened, which need not be
@@ -351,9 +473,12 @@ void TForm1::LanguageMenuClick(int language) {
     FillEditorLists();
     RebuildTrees();
     RefreshEditor();
+    UpdateTitle();
+    UpdateEditActions();
 }
 
 void TForm1::BeginEdit(const QString& label) {
+    PlaybackBand_->ProjectChanged();
     history_.Checkpoint(session_, label);
     UpdateEditActions();
 }
@@ -400,6 +525,13 @@ void TForm1::UpdateTitle() {
 void TForm1::UpdateEditActions() {
     if (!undo1_)
         return;
+    // "Undo <what>" names the change it takes back.
+    auto caption = [this](const char* key, const QString& what) {
+        const QString verb = OwnLabel(session_.Language, key);
+        return what.isEmpty() ? verb : verb + QLatin1Char(' ') + what.trimmed();
+    };
+    undo1_->setText(caption("window.undo", history_.UndoLabel()));
+    redo1_->setText(caption("window.redo", history_.RedoLabel()));
     undo1_->setEnabled(history_.CanUndo());
     redo1_->setEnabled(history_.CanRedo());
 }
@@ -415,22 +547,62 @@ void TForm1::RebuildTrees() {
         RefreshEditor();
 }
 
+void TForm1::AddToPanelStack(QWidget* panel) {
+    // Each panel sits at the top of its page, centred horizontally.
+    auto* page = new QWidget;
+    page->setObjectName(panel->objectName() + QStringLiteral("Page"));
+    auto* col = new QVBoxLayout(page);
+    col->setContentsMargins(0, 0, 0, 0);
+    col->addWidget(panel, 0, Qt::AlignTop | Qt::AlignHCenter);
+    PanelStack_->addWidget(page);
+}
+
 void TForm1::BringToFront(QWidget* panel) {
-    if (panel == ClearPanel_)
-        ClearPanel_->setGeometry(TntPanel5_->rect());
-    else
+    if (panel == ClearPanel_) {
+        PanelStack_->setCurrentWidget(ClearPanel_);
+    } else if (QWidget* page = panel->parentWidget(); page && PanelStack_->indexOf(page) >= 0) {
+        PanelStack_->setCurrentWidget(page);
+    } else {
         CenterPanel(panel);
-    panel->show();
-    panel->raise();
+        panel->show();
+        panel->raise();
+    }
     front_ = panel;
 }
 
 void TForm1::CenterPanels() {
-    ClearPanel_->setGeometry(TntPanel5_->rect());
-    for (QWidget* p :
-         {static_cast<QWidget*>(GroupSizePanel_), static_cast<QWidget*>(PageAreaPanel_),
-          static_cast<QWidget*>(ScrSendStatusPanel_), static_cast<QWidget*>(Panel1_)})
-        CenterPanel(p);
+    // The stacked panels are placed by their pages; only the chooser lies
+    // over the editor area.
+    Panel1_->FitInto(TntPanel5_->size());
+    CenterPanel(Panel1_);
+}
+
+void TForm1::setContentDialogs(ContentDialogs* dialogs) {
+    ContentDialogs* d = dialogs ? dialogs : &ownContentDialogs_;
+    TxtPagePanel_->setDialogs(d);
+    ImgPagePanel_->setDialogs(d);
+}
+
+void TForm1::PanelAboutToChange(const QString& step) {
+    BeginEdit(step);
+}
+
+void TForm1::PanelChanged() {
+    // EndEdit also redraws the preview.
+    EndEdit();
+    UpdateClockTimer();
+}
+
+void TForm1::UpdateClockTimer() {
+    const bool clocks = session_.cursor.SelKind >= SelItem && ScrPanel_->ShowsClockFields();
+    if (clocks && !ClockTimer_->isActive())
+        ClockTimer_->start();
+    else if (!clocks)
+        ClockTimer_->stop();
+}
+
+void TForm1::ClockTick() {
+    ScrPanel_->RefreshClockFields();
 }
 
 void TForm1::ShowStatus() {
@@ -448,10 +620,13 @@ void TForm1::ShowStatus() {
 
 void TForm1::RefreshEditor() {
     Session& s = session_;
+    // the preview shows the editor's page again
+    PlaybackBand_->Stop();
     BringToFront(ClearPanel_);
     const TGroupParam* g = s.CurrentGroup();
     if (!g) {
         ScrPanel_->hide();
+        ClockTimer_->stop();
         return;
     }
     ScrPanel_->show();
@@ -465,6 +640,7 @@ void TForm1::RefreshEditor() {
         LayoutPreview();
         break;
     case SelScreen:
+        // The screen panel is filled and brought to the front here.
         if (const TScrParam* scr = s.CurrentScreen()) {
             ScrPanel_->ClearCanvas();
             ScrPanel_->SetLedSize(scr->CardParam.ScrWidth, scr->CardParam.ScrHeight);
@@ -476,10 +652,29 @@ void TForm1::RefreshEditor() {
         PageAreaPanel_->Fill();
         BringToFront(PageAreaPanel_);
         break;
+    case SelItem:
+        if (const TItemParam* item = s.CurrentItem()) {
+            if (item->ItemType == 1) {
+                TxtPagePanel_->Fill();
+                BringToFront(TxtPagePanel_);
+            } else if (item->ItemType == 2) {
+                ImgPagePanel_->Fill();
+                BringToFront(ImgPagePanel_);
+            }
+            // A clock item (type 4) has nothing to edit: the empty editor stays.
+        }
+        break;
+    case SelClock:
+        if (s.CurrentClock()) {
+            ClockFieldPanel_->Fill();
+            BringToFront(ClockFieldPanel_);
+        }
+        break;
     default:
         break;
     }
     ScrPanel_->RefreshPagePreview();
+    UpdateClockTimer();
 }
 
 void TForm1::LayoutPreview() {
@@ -531,19 +726,31 @@ void TForm1::PageTreeClick(QTreeWidgetItem* item) {
 }
 
 void TForm1::scrTreeEdited(QTreeWidgetItem* item) {
-    if (RenameNode(session_, ProjectTree::Screens, NodeLevel(item), item->text(0)))
+    BeginEdit(OwnLabel(session_.Language, "window.rename"));
+    const bool renamed = RenameNode(session_, ProjectTree::Screens, NodeLevel(item), item->text(0));
+    EndEdit();
+    if (renamed)
         // The edit is still finishing inside the tree; rebuild once it is done.
         QTimer::singleShot(0, this, [this] { RebuildTrees(); });
 }
 
 void TForm1::PageTreeEdited(QTreeWidgetItem* item) {
+    BeginEdit(OwnLabel(session_.Language, "window.rename"));
     RenameNode(session_, ProjectTree::Pages, NodeLevel(item), item->text(0));
+    EndEdit();
     // Area names are not stored: the rebuild shows the generated name again.
     QTimer::singleShot(0, this, [this] { RebuildPageTree(PageTree_, session_); });
 }
 
+QString TForm1::CommandLabel(Lan table, int index) const {
+    return session_.labels.Text(table, index);
+}
+
 void TForm1::scmdAddGroupClick() {
-    if (!AddGroup(session_))
+    BeginEdit(CommandLabel(Lan::LanSpeedButtonStr, 1));
+    const bool added = AddGroup(session_);
+    EndEdit();
+    if (!added)
         return;
     RebuildTrees();
     RefreshEditor();
@@ -553,7 +760,10 @@ void TForm1::scmdAddGroupClick() {
 }
 
 void TForm1::scmdAddScrClick() {
-    if (!AddScreen(session_))
+    BeginEdit(CommandLabel(Lan::LanSpeedButtonStr, 0));
+    const bool added = AddScreen(session_);
+    EndEdit();
+    if (!added)
         return;
     RebuildTrees();
     RefreshEditor();
@@ -571,7 +781,9 @@ void TForm1::scmdAddPageClick() {
 
 void TForm1::LayoutThumbClick(int t) {
     QString refusal;
+    BeginEdit(CommandLabel(Lan::LanSpeedButtonStr, 4));
     const bool added = AddPageFromTemplate(session_, t, &refusal);
+    EndEdit();
     Panel1_->hide();
     if (!added) {
         if (!refusal.isEmpty())
@@ -589,7 +801,10 @@ void TForm1::cmdAddPageCancleClick() {
 
 void TForm1::scmdTxtPageClick() {
     QString refusal;
-    if (AddItem(session_, 1, &refusal)) {
+    BeginEdit(CommandLabel(Lan::LanSpeedButtonStr, 2));
+    const bool added = AddItem(session_, 1, &refusal);
+    EndEdit();
+    if (added) {
         RebuildTrees();
         RefreshEditor();
     } else if (!refusal.isEmpty()) {
@@ -599,7 +814,10 @@ void TForm1::scmdTxtPageClick() {
 
 void TForm1::scmdImgPageClick() {
     QString refusal;
-    if (AddItem(session_, 2, &refusal)) {
+    BeginEdit(CommandLabel(Lan::LanSpeedButtonStr, 3));
+    const bool added = AddItem(session_, 2, &refusal);
+    EndEdit();
+    if (added) {
         RebuildTrees();
         RefreshEditor();
     } else if (!refusal.isEmpty()) {
@@ -615,7 +833,10 @@ void TForm1::scmdDelClick() {
     const DeleteQuestion q = DeleteConfirmation(session_);
     if (q.needed && !dialogs_->AskYesNo(q.caption, q.text))
         return;
-    if (!DeleteSelection(session_))
+    BeginEdit(CommandLabel(Lan::LanSpeedButtonStr, 6));
+    const bool deleted = DeleteSelection(session_);
+    EndEdit();
+    if (!deleted)
         return;
     RebuildTrees();
     RefreshEditor();

@@ -18,6 +18,16 @@ SimProcess::~SimProcess() {
         process_.kill();
 }
 
+int SimProcess::Stop(int ms) {
+    process_.terminate();
+    if (!process_.waitForFinished(ms))
+        return -1;
+    const QString rest = QString::fromUtf8(process_.readAllStandardOutput());
+    pending_ += rest;
+    all_ += rest;
+    return process_.exitCode();
+}
+
 QString SimProcess::ReadLine(int ms) {
     QElapsedTimer t;
     t.start();

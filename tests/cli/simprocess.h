@@ -18,6 +18,9 @@ public:
     QString outDir() const { return dir_.path(); }
     // Waits up to `ms` for a stdout line containing `part`.
     bool WaitForLine(const QString& part, int ms = 5000);
+    // Stops the simulator as SIGTERM does and waits for it; its exit code,
+    // or -1 when it did not end. The rest of its output is read.
+    int Stop(int ms = 30000);
     // Everything printed so far.
     QString output() const { return all_; }
 

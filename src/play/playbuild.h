@@ -1,0 +1,21 @@
+#pragma once
+
+#include "playdata.h"
+
+#include "model/session.h"
+#include "render/rendercontext.h"
+
+#include <functional>
+
+namespace quorlin {
+
+// The data a send of `screen` of `group` would put on the controller, built
+// with the sender's own functions: every used frame rendered (clock fields
+// in the first picture of their item), converted to the screen's LED data
+// and decoded back, the clock records, and the programme list. The frame
+// counts are recounted on a copy; the session is left as it was.
+// `progress` gets (pictures done, pictures in all).
+PlayData BuildPlayData(const Session& s, const RenderContext& rc, int group, int screen,
+                       int threshold, const std::function<void(int, int)>& progress = {});
+
+} // namespace quorlin
