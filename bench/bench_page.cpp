@@ -1,3 +1,4 @@
+#include "benchmain.h"
 #include "lang/labeltables.h"
 #include "model/pagelayout.h"
 #include "render/fontmap.h"
@@ -131,14 +132,5 @@ BENCHMARK(BM_RenderPage)->Unit(benchmark::kMicrosecond);
 } // namespace
 
 int main(int argc, char** argv) {
-    PrepareLedFonts();
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    QGuiApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv))
-        return 1;
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return quorlin::RunBenchmarks(argc, argv);
 }

@@ -2,6 +2,7 @@
 // every area) to quorlin-sim: over UDP loopback against a plain datagram round
 // trip to the same simulator, and over its pseudo-terminal against the wire
 // time at 115200 baud.
+#include "benchmain.h"
 #include "comm/transmission.h"
 #include "lang/labeltables.h"
 #include "render/fontmap.h"
@@ -251,12 +252,5 @@ BENCHMARK(BM_SendProgrammePty)->Arg(8)->Unit(benchmark::kMillisecond)->Iteration
 } // namespace
 
 int main(int argc, char** argv) {
-    PrepareLedFonts();
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    QGuiApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return quorlin::RunBenchmarks(argc, argv);
 }

@@ -1,3 +1,4 @@
+#include "benchmain.h"
 #include "render/fontmap.h"
 #include "render/itemstyle.h"
 #include "render/rtfreader.h"
@@ -132,14 +133,5 @@ BENCHMARK(BM_SendEverySubPage)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillis
 } // namespace
 
 int main(int argc, char** argv) {
-    PrepareLedFonts();
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    QGuiApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv))
-        return 1;
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return quorlin::RunBenchmarks(argc, argv);
 }

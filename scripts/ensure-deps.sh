@@ -5,13 +5,14 @@ set -euo pipefail
 
 QUORLIN_PACKAGES=(
   cmake g++ pkg-config
-  qt6-base-dev qt6-serialport-dev qt6-image-formats-plugins libqt6svg6 libgl-dev
+  qt6-base-dev qt6-image-formats-plugins libqt6svg6 libgl-dev
   libopencc-dev opencc libgif-dev
   libgtest-dev libbenchmark-dev
   fonts-wqy-zenhei xfonts-wqy fonts-liberation2
   xvfb xauth socat iproute2
   libreoffice-calc-nogui
   clang libclang-rt-14-dev
+  dpkg-dev file
 )
 
 missing=()

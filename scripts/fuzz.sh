@@ -19,7 +19,7 @@ if command -v ccache >/dev/null; then
   launcher=(-DCMAKE_CXX_COMPILER_LAUNCHER=ccache -DCMAKE_C_COMPILER_LAUNCHER=ccache)
 fi
 CC=clang CXX=clang++ cmake -S . -B build-fuzz -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-  -DQUORLIN_FUZZ=ON -DQUORLIN_BENCH=OFF -DQUORLIN_WERROR=ON "${launcher[@]}" >/dev/null
+  -DQUORLIN_FUZZ=ON -DQUORLIN_BENCH=OFF -DQUORLIN_TESTS=OFF -DQUORLIN_WERROR=ON "${launcher[@]}" >/dev/null
 cmake --build build-fuzz -j"$(nproc)" --target "${targets[@]}"
 
 export QT_QPA_PLATFORM=offscreen

@@ -1,13 +1,17 @@
 #include "render/fontmap.h"
 #include "ui/tform1.h"
+#include "ui/widgetdialogs.h"
 
 #include <QApplication>
+#include <QFileInfo>
+#include <QIcon>
 #include <QSocketNotifier>
 #include <QStandardPaths>
 
 #include <csignal>
 #include <sys/socket.h>
 #include <unistd.h>
+#include <utility>
 
 namespace {
 
@@ -18,6 +22,18 @@ void OnTerminate(int) {
     // Only async-signal-safe work here; the event loop does the rest.
     [[maybe_unused]] ssize_t n = ::write(gSignalFds[0], &c, 1);
 }
+
+// A project named on the command line (a double-click on a .qn3 file) opens
+// as File > Open does when the operator picks that file: same save prompt,
+// same messages, remembered as the last project.
+class OpenNamedFile : public quorlin::WidgetDialogs {
+public:
+    OpenNamedFile(QWidget* parent, const QString& path) : WidgetDialogs(parent), path_(path) {}
+    QString OpenFileName(const QString&) override { return std::exchange(path_, QString()); }
+
+private:
+    QString path_;
+};
 
 } // namespace
 
@@ -46,6 +62,8 @@ int main(int argc, char* argv[]) {
         QCoreApplication::applicationDirPath(),
         QStandardPaths::writableLocation(QStandardPaths::AppConfigLocation));
     quorlin::TForm1 window(paths);
+    // After the window: it registers the icon resources.
+    QApplication::setWindowIcon(QIcon(QStringLiteral(":/icons/quorlin.svg")));
 
     if (signalPipe) {
         auto* notifier = new QSocketNotifier(gSignalFds[1], QSocketNotifier::Read, &app);
@@ -58,5 +76,12 @@ int main(int argc, char* argv[]) {
     }
 
     window.show();
+    const QStringList args = app.arguments();
+    if (args.size() > 1 && !args[1].startsWith(QLatin1Char('-'))) {
+        OpenNamedFile named(&window, QFileInfo(args[1]).absoluteFilePath());
+        window.setDialogs(&named);
+        window.open1Click();
+        window.setDialogs(nullptr);
+    }
     return app.exec();
 }

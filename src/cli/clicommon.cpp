@@ -3,6 +3,7 @@
 #include "model/startup.h"
 
 #include <QCoreApplication>
+#include <QFileInfo>
 #include <QStandardPaths>
 
 #include <cstdio>
@@ -30,6 +31,19 @@ Session MakeSession() {
                           QStandardPaths::writableLocation(QStandardPaths::AppConfigLocation));
     InitSettings(s);
     return s;
+}
+
+bool LoadNamedProject(Session& s, const QString& path, QString* messages) {
+    messages->clear();
+    if (!QFileInfo(path).isFile()) {
+        *messages = QStringLiteral("No project file \"%1\".").arg(path);
+        return false;
+    }
+    s.ProjectFile = QFileInfo(path).absoluteFilePath();
+    SilentDialogs dialogs;
+    const bool ok = LoadProject(s, dialogs);
+    *messages = dialogs.messages.join(QLatin1Char('\n'));
+    return ok;
 }
 
 QString TakeOption(QStringList& args, const QString& name, const QString& fallback, bool* ok) {

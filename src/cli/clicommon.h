@@ -14,6 +14,11 @@ void Err(const QString& text);
 // A session set up as the window sets it up: paths, settings, language.
 Session MakeSession();
 
+// Reads the project file named on the command line into `s` as the window's
+// Open does (ProjectFile becomes its absolute path). False when it is missing
+// or cannot be read; `messages` receives what the reader said either way.
+bool LoadNamedProject(Session& s, const QString& path, QString* messages);
+
 // Takes `--name VALUE` out of `args`; `fallback` when absent. `ok` false when
 // the option is there without a value.
 QString TakeOption(QStringList& args, const QString& name, const QString& fallback, bool* ok);

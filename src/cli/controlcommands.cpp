@@ -107,16 +107,8 @@ bool TakeLink(QStringList& args, Link& link, QString* error) {
     link.session = MakeSession();
     Session& s = link.session;
     if (!project.isEmpty()) {
-        if (!QFileInfo(project).isFile()) {
-            *error = QStringLiteral("No project file \"%1\".").arg(project);
+        if (!LoadNamedProject(s, project, error))
             return false;
-        }
-        s.ProjectFile = QFileInfo(project).absoluteFilePath();
-        SilentDialogs dialogs;
-        if (!LoadProject(s, dialogs)) {
-            *error = dialogs.messages.join(QLatin1Char('\n'));
-            return false;
-        }
         link.projectPath = s.ProjectFile;
         if (*group < 1 || *group > s.project.groups.size() || *screen < 1 ||
             *screen > s.project.groups[*group - 1].ScrCount()) {

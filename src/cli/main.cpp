@@ -8,6 +8,7 @@ namespace {
 
 const char kUsage[] =
     "usage: quorlin-cli COMMAND ...\n"
+    "  --version                             print the program's version\n"
     "  dump PROJECT                          print the whole project as JSON\n"
     "  resave IN OUT                         read a project and write it again\n"
     "  language-files DIR [--with-traditional]\n"
@@ -59,7 +60,12 @@ int main(int argc, char* argv[]) {
     QGuiApplication app(argc, argv);
     QCoreApplication::setApplicationName(QStringLiteral("Quorlin"));
     QCoreApplication::setOrganizationName(QStringLiteral("Quorlin"));
+    QCoreApplication::setApplicationVersion(QStringLiteral(QUORLIN_VERSION));
     QStringList args = app.arguments().mid(1);
+    if (args.size() == 1 && args[0] == QLatin1String("--version")) {
+        quorlin::cli::Out(QStringLiteral("quorlin-cli ") + QCoreApplication::applicationVersion());
+        return 0;
+    }
     if (args.isEmpty() || args[0] == QLatin1String("--help") || args[0] == QLatin1String("-h")) {
         quorlin::cli::Out(QString::fromLatin1(kUsage));
         return args.isEmpty() ? 2 : 0;

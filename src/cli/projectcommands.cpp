@@ -18,15 +18,10 @@ namespace {
 // Reads a project as the window's Open does; prints the reader's message and
 // returns false on a bad file.
 bool LoadInto(Session& s, const QString& path) {
-    if (!QFileInfo(path).isFile()) {
-        Err(QStringLiteral("No project file \"%1\".").arg(path));
-        return false;
-    }
-    s.ProjectFile = QFileInfo(path).absoluteFilePath();
-    SilentDialogs dialogs;
-    const bool ok = LoadProject(s, dialogs);
-    for (const QString& m : dialogs.messages)
-        Err(m);
+    QString messages;
+    const bool ok = LoadNamedProject(s, path, &messages);
+    if (!messages.isEmpty())
+        Err(messages);
     return ok;
 }
 

@@ -49,16 +49,12 @@ int CmdRender(QStringList args) {
         }
     }
     Session s = MakeSession();
-    if (!QFileInfo(args[0]).isFile()) {
-        Err(QStringLiteral("No project file \"%1\".").arg(args[0]));
+    QString messages;
+    const bool loaded = LoadNamedProject(s, args[0], &messages);
+    if (!messages.isEmpty())
+        Err(messages);
+    if (!loaded)
         return 1;
-    }
-    s.ProjectFile = QFileInfo(args[0]).absoluteFilePath();
-    SilentDialogs dialogs;
-    if (!LoadProject(s, dialogs)) {
-        Err(dialogs.messages.join(QLatin1Char('\n')));
-        return 1;
-    }
     int first = 0, last = static_cast<int>(s.project.groups.size()) - 1;
     if (!groupText.isEmpty()) {
         const std::optional<int> g = ParseInt32(groupText);

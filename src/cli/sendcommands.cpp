@@ -198,16 +198,12 @@ int CmdSend(QStringList args) {
     }
 
     Session s = MakeSession();
-    if (!QFileInfo(args[0]).isFile()) {
-        Err(QStringLiteral("No project file \"%1\".").arg(args[0]));
+    QString messages;
+    const bool loaded = LoadNamedProject(s, args[0], &messages);
+    if (!messages.isEmpty())
+        Err(messages);
+    if (!loaded)
         return 1;
-    }
-    s.ProjectFile = QFileInfo(args[0]).absoluteFilePath();
-    SilentDialogs dialogs;
-    if (!LoadProject(s, dialogs)) {
-        Err(dialogs.messages.join(QLatin1Char('\n')));
-        return 1;
-    }
     if (!allGroups && (*group < 1 || *group > s.project.groups.size())) {
         Err(QStringLiteral("The project has no group %1.").arg(*group));
         return 1;

@@ -84,15 +84,10 @@ int CmdExportUsb(QStringList args) {
         return 2;
     }
     Session s = MakeSession();
-    if (!QFileInfo(args[0]).isFile()) {
-        Err(QStringLiteral("No project file \"%1\".").arg(args[0]));
-        return 1;
-    }
-    s.ProjectFile = QFileInfo(args[0]).absoluteFilePath();
-    SilentDialogs dialogs;
-    const bool loaded = LoadProject(s, dialogs);
-    for (const QString& m : dialogs.messages)
-        Err(m);
+    QString messages;
+    const bool loaded = LoadNamedProject(s, args[0], &messages);
+    if (!messages.isEmpty())
+        Err(messages);
     if (!loaded)
         return 1;
     if (*group < 1 || *group > s.project.groups.size() || *screen < 1 ||

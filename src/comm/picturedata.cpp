@@ -6,26 +6,31 @@
 
 namespace quorlin {
 
+qint64 PictureSendBytes(int width, int height, int planes, int selector) {
+    if (width <= 0 || height <= 0 || planes <= 0)
+        return 0;
+    const qint64 b = (width - 1) / 8 + 1;
+    if (selector == 3 || selector == 4)
+        return qint64(height) * (selector == 3 ? 8 : 5) * planes * b;
+    return qint64(height) * planes * (width / 8);
+}
+
+int PictureChunkCount(qint64 bytes) {
+    return bytes > 0 ? static_cast<int>((bytes - 1) / kPictureChunkSize + 1) : 1;
+}
+
 PictureData PreparePicture(const QImage& bitmap, int width, int height, int planes, int selector,
                            int threshold) {
     PictureData d;
-    if (width <= 0 || height <= 0 || planes <= 0) {
-        d.buffer.clear();
-        d.bytesToSend = 0;
-        d.chunks = 1;
+    if (width <= 0 || height <= 0 || planes <= 0)
         return d;
-    }
-    const long long b = (width - 1) / 8 + 1;
-    long long send = 0;
-    if (selector == 3 || selector == 4) {
+    if (selector == 3 || selector == 4)
         d.buffer = BitmapToGreyPlanes(bitmap, width, height, planes);
-        send = static_cast<long long>(height) * (selector == 3 ? 8 : 5) * planes * b;
-    } else {
+    else
         d.buffer = BitmapToRowPlanes(bitmap, width, height, planes, threshold);
-        send = static_cast<long long>(height) * planes * (width / 8);
-    }
+    const qint64 send = PictureSendBytes(width, height, planes, selector);
     d.bytesToSend = static_cast<int>(send);
-    d.chunks = d.bytesToSend > 0 ? (d.bytesToSend - 1) / kPictureChunkSize + 1 : 1;
+    d.chunks = PictureChunkCount(send);
     return d;
 }
 

@@ -103,15 +103,7 @@ int Selector(const TScrParam& screen) {
 
 // Chunks of one picture, as the protocols count them.
 int PictureChunks(int width, int height, int planes, int selector) {
-    const qint64 rowBytes = (width - 1) / 8 + 1;
-    qint64 bytes = 0;
-    if (selector == 3)
-        bytes = qint64(height) * 8 * planes * rowBytes;
-    else if (selector == 4)
-        bytes = qint64(height) * 5 * planes * rowBytes;
-    else
-        bytes = qint64(height) * planes * (width / 8);
-    return static_cast<int>(std::max<qint64>(1, (bytes - 1) / kPictureChunkSize + 1));
+    return PictureChunkCount(PictureSendBytes(width, height, planes, selector));
 }
 
 qint64 PictureWireBytes(bool network, int chunks) {

@@ -82,7 +82,6 @@ public:
 
     // False with the error when the last bytes could not be written out.
     bool Close(QString* error) {
-        env_.session.UsbFileMode = false;
         if (!env_.comm.usb.IsOn())
             return true;
         return env_.comm.usb.SetUsbMode(false, error);
@@ -204,7 +203,6 @@ UsbExportOutcome ExportToUsb(SendEnv& env, const UsbExportOptions& options) {
         Tell(env, out.status);
         return out;
     }
-    s.UsbFileMode = true;
 
     // The send, the clock command and the parameter file; the files are
     // closed below whatever this leaves them in.

@@ -550,7 +550,7 @@ void FillBuiltinTexts(LabelTables& tables, int language) {
     for (const BuiltinTable& bt : kBuiltinTables)
         for (std::size_t i = 0; i < bt.texts.size(); ++i)
             tables.SetText(bt.table, bt.first + static_cast<int>(i), Pick(bt.texts[i], language));
-    const LabelTableSpec& cardTypes = kLabelTableSpecs[static_cast<int>(Lan::LanCardTypeStr)];
+    const LabelTableShape& cardTypes = kLabelTableShapes[static_cast<int>(Lan::LanCardTypeStr)];
     for (int i = static_cast<int>(std::size(kLanCardTypeStr)); i < cardTypes.length; ++i)
         tables.SetText(Lan::LanCardTypeStr, i, Pick(kCustomCardType, language));
 }

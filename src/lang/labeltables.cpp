@@ -8,7 +8,7 @@
 
 namespace quorlin {
 
-const std::array<LabelTableSpec, kLabelTableCount> kLabelTableSpecs = {{
+const std::array<LabelTableShape, kLabelTableCount> kLabelTableShapes = {{
     {"LanPasswordStr", "LanPasswordStr", 3},
     {"LanShowMessageStr0", "LanShowMessageStr0", 18},
     {"LanShowMessageStr1", "LanShowMessageStr1", 10},
@@ -54,8 +54,8 @@ namespace {
 
 const QString kSection = QStringLiteral("Setting");
 
-const LabelTableSpec& SpecOf(Lan t) {
-    return kLabelTableSpecs[static_cast<std::size_t>(t)];
+const LabelTableShape& ShapeOf(Lan t) {
+    return kLabelTableShapes[static_cast<std::size_t>(t)];
 }
 
 // Calls f(table, entry) for every entry of every table, in the order of the
@@ -63,13 +63,13 @@ const LabelTableSpec& SpecOf(Lan t) {
 template <typename F> void ForEachEntry(F f) {
     for (int k = 0; k < kLabelTableCount; ++k) {
         const Lan t = static_cast<Lan>(k);
-        for (int i = 0; i < SpecOf(t).length; ++i)
+        for (int i = 0; i < ShapeOf(t).length; ++i)
             f(t, i);
     }
 }
 
 QString WrittenKey(Lan t, int i) {
-    return QLatin1String(SpecOf(t).writtenPrefix) + QString::number(i);
+    return QLatin1String(ShapeOf(t).writtenPrefix) + QString::number(i);
 }
 
 QString LanguagePath(const QString& folder, int n) {
@@ -133,7 +133,7 @@ const TraditionalOverride kTraditionalOverrides[] = {
 LabelTables::LabelTables() {
     for (int k = 0; k < kLabelTableCount; ++k)
         tables_[static_cast<std::size_t>(k)].resize(
-            kLabelTableSpecs[static_cast<std::size_t>(k)].length);
+            kLabelTableShapes[static_cast<std::size_t>(k)].length);
 }
 
 const QString& LabelTables::Text(Lan t, int i) const {
@@ -155,7 +155,7 @@ void LabelTables::Clear() {
 }
 
 QString LabelKey(Lan t, int i) {
-    return QLatin1String(SpecOf(t).keyPrefix) + QString::number(i);
+    return QLatin1String(ShapeOf(t).keyPrefix) + QString::number(i);
 }
 
 QString LanguageFileName(int n) {

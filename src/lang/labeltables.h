@@ -57,14 +57,14 @@ enum class Lan : int {
 
 inline constexpr int kLabelTableCount = 39;
 
-struct LabelTableSpec {
+struct LabelTableShape {
     const char* keyPrefix;     // as the loader asks for it
     const char* writtenPrefix; // as the generator writes it (differs only in case)
     int length;
 };
 
 // Key prefixes and fixed lengths, indexed by Lan.
-extern const std::array<LabelTableSpec, kLabelTableCount> kLabelTableSpecs;
+extern const std::array<LabelTableShape, kLabelTableCount> kLabelTableShapes;
 
 // The label tables of the current language plus the fixed value tables that
 // every load sets alongside them. Held by the session and passed explicitly.

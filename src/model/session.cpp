@@ -18,16 +18,24 @@ AppPaths AppPaths::Resolve(const QString& programFolder, const QString& userConf
     AppPaths p;
     p.programFolder = QDir::cleanPath(programFolder);
     p.dataFolder = p.programFolder;
+    // An installed copy (bin/ next to share/quorlin/) ships its language files
+    // there, and even a root that could write into bin/ must not keep its
+    // settings among the system's programs.
+    const QString installed =
+        QDir::cleanPath(p.programFolder + QStringLiteral("/../share/quorlin"));
+    const bool isInstalled = QFileInfo(installed).isDir();
+    const QString shipped = isInstalled ? installed : p.programFolder;
     const QFileInfo info(p.programFolder);
-    if (info.isDir() && info.isWritable())
+    if (!isInstalled && info.isDir() && info.isWritable())
         return p;
-    if (userConfigFolder.isEmpty())
+    if (userConfigFolder.isEmpty()) {
+        p.dataFolder = shipped;
         return p;
+    }
     p.dataFolder = QDir::cleanPath(userConfigFolder);
     QDir().mkpath(p.dataFolder);
-    // An installed copy ships its settings and language files next to the
-    // program; the user's folder starts from those and keeps its own changes.
-    const QDir from(p.programFolder);
+    // The user's folder starts from the shipped files and keeps its own changes.
+    const QDir from(shipped);
     const QDir to(p.dataFolder);
     for (const QString& name : from.entryList({QStringLiteral("*.ini")}, QDir::Files)) {
         if (!to.exists(name))

@@ -11,16 +11,17 @@ namespace quorlin {
 
 // Where the program keeps its files. The settings file, the language files and
 // the default project live in `dataFolder`: the program's own folder, or the
-// per-user configuration folder when the program's folder cannot be written.
+// per-user configuration folder when the program's folder cannot be written or
+// the program is installed (its shipped files in ../share/quorlin).
 struct AppPaths {
     QString programFolder;
     QString dataFolder;
 
     QString SettingsFile() const;
     QString DefaultProjectFile() const;
-    // Resolves the folders for a program installed in `programFolder`; when that
-    // folder is not writable, uses `userConfigFolder` and seeds it with the
-    // shipped settings and language files that it lacks.
+    // Resolves the folders for a program in `programFolder`; when that folder
+    // is not writable or the program is installed, uses `userConfigFolder` and
+    // seeds it with the shipped settings and language files that it lacks.
     static AppPaths Resolve(const QString& programFolder, const QString& userConfigFolder);
 };
 
@@ -54,8 +55,6 @@ struct Session {
     // True when ProjectFile holds exactly StoredImage: writing the project
     // back then loses nothing the reader skipped or did not know.
     bool StoredLossless = false;
-    // The serial protocol's USB-file mode; off at start-up.
-    bool UsbFileMode = false;
 
     // Objects under the cursor; nullptr when an index they need is -1 or out of range.
     TGroupParam* CurrentGroup();

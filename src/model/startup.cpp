@@ -87,7 +87,6 @@ void InitSettings(Session& s, int oemCodePage) {
     QString projectFile;
     s.settings = ReadSettings(s.paths.SettingsFile(), &projectFile);
     s.ProjectFile = projectFile.isEmpty() ? s.paths.DefaultProjectFile() : projectFile;
-    s.UsbFileMode = false;
     s.Modified = false;
     s.cursor.CurScreen = -1;
     s.cursor.CurPage = -1;

@@ -1,4 +1,5 @@
 #include "comm/discovery.h"
+#include "testnames.h"
 
 #include <gtest/gtest.h>
 
@@ -106,7 +107,8 @@ TEST_P(AddressText, KeepsTheLowEightBitsAndTakesZeroAsOne) {
 INSTANTIATE_TEST_SUITE_P(Edits, AddressText,
                          ::testing::Values(AddressTextCase{"5", 5}, AddressTextCase{"0", 1},
                                            AddressTextCase{"", 1}, AddressTextCase{"a1b2", 12},
-                                           AddressTextCase{"256", 1}, AddressTextCase{"300", 44}));
+                                           AddressTextCase{"256", 1}, AddressTextCase{"300", 44}),
+                         [](const auto& i) { return quorlin::CaseName(i.index, i.param.text); });
 
 TEST(DiscoveryResult, SerialLineSetsModePortBaudAndAddress) {
     const QString line = SerialResultLine({3, QStringLiteral("/dev/ttyS2")}, 9600, 12);

@@ -2,6 +2,7 @@
 #include "comm/gencomm.h"
 #include "comm/protocolconstants.h"
 #include "support/ptypeer.h"
+#include "testnames.h"
 
 #include <gtest/gtest.h>
 
@@ -251,8 +252,8 @@ TEST_P(SerialNoDevice, CannotOpen) {
 
 INSTANTIATE_TEST_SUITE_P(Serial, SerialNoDevice,
                          ::testing::Values("SetTime", "Brightness", "Power", "Schedule", "Network",
-                                           "WriteParams", "ReadParams", "List", "Clock",
-                                           "Picture"));
+                                           "WriteParams", "ReadParams", "List", "Clock", "Picture"),
+                         [](const auto& i) { return quorlin::CaseName(i.index, i.param); });
 
 // ---------------------------------------------------------------------------
 // Success paths: what reaches the controller.
@@ -472,7 +473,11 @@ INSTANTIATE_TEST_SUITE_P(Serial, LineSetup,
                                            LineCase{28800, 'S', 5, 1, true, false},
                                            LineCase{230400, 'O', 6, 2, true, true},
                                            LineCase{38400, 'n', 4, 1, false, false},
-                                           LineCase{0, 'n', 8, 1, false, false}));
+                                           LineCase{0, 'n', 8, 1, false, false}),
+                         [](const auto& i) {
+                             return quorlin::CaseName(i.index, i.param.baud, i.param.parity,
+                                                      i.param.dataBits, i.param.stopBits);
+                         });
 
 TEST(ComPorts, SettingsMapNumbersToDevices) {
     PtyPeer free1, held, free5;

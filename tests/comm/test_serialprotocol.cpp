@@ -1,5 +1,6 @@
 #include "comm/comsenddata.h"
 #include "comm/protocolconstants.h"
+#include "testnames.h"
 
 #include <gtest/gtest.h>
 
@@ -122,7 +123,8 @@ INSTANTIATE_TEST_SUITE_P(
         IpCase{"1.2.3.", -1, {}, 0, {1, 2, 3, 0}}, IpCase{"1.2.3.4.5", -1, {}, -1, {}},
         IpCase{"300.2.3.4", 0, {44, 2, 3, 4}, 0, {44, 2, 3, 4}},
         IpCase{"99999999999999999999.0.0.1", 0, {255, 0, 0, 1}, 0, {255, 0, 0, 1}},
-        IpCase{" 1.2.3.4", -1, {}, -1, {}}, IpCase{"1.2.3.-4", -1, {}, -1, {}}));
+        IpCase{" 1.2.3.4", -1, {}, -1, {}}, IpCase{"1.2.3.-4", -1, {}, -1, {}}),
+    [](const auto& i) { return quorlin::CaseName(i.index, i.param.text); });
 
 TScrCardParam DefaultCard() {
     TScrCardParam c;

@@ -1,6 +1,7 @@
 #include "comm/commcontext.h"
 #include "comm/udpsocketunit.h"
 #include "support/udppeer.h"
+#include "testnames.h"
 
 #include <gtest/gtest.h>
 
@@ -74,7 +75,8 @@ INSTANTIATE_TEST_SUITE_P(Cases, AddressText,
                                          AddressCase{"255.255.255.255", 0xFFFFFFFFu, true},
                                          AddressCase{"192.168.1.x", 0xFFFFFFFFu, true},
                                          AddressCase{"not an address", 0xFFFFFFFFu, true},
-                                         AddressCase{"", 0xFFFFFFFFu, true}));
+                                         AddressCase{"", 0xFFFFFFFFu, true}),
+                         [](const auto& i) { return quorlin::CaseName(i.index, i.param.text); });
 
 class UdpWait : public testing::Test {
 protected:

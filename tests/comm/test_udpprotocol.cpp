@@ -4,6 +4,7 @@
 #include "comm/udpsocketunit.h"
 #include "render/pictodata.h"
 #include "support/udppeer.h"
+#include "testnames.h"
 
 #include <gtest/gtest.h>
 
@@ -246,7 +247,8 @@ TEST_P(BadIpText, GivesMinusOneAndSendsNothing) {
 
 INSTANTIATE_TEST_SUITE_P(Cases, BadIpText,
                          testing::Values("192.168.1.x", "192.168.1.", "1..2.3", ".1.2.3",
-                                         "1.2.3.4.5", "1.2.3.-4", "１.2.3.4"));
+                                         "1.2.3.4.5", "1.2.3.-4", "１.2.3.4"),
+                         [](const auto& i) { return quorlin::CaseName(i.index, i.param); });
 
 // Four list blocks of 2, 3, 4 and 5 bytes: one page of two areas.
 const QList<int> kLengths{2, 3, 4, 5};

@@ -134,7 +134,6 @@ TEST(UsbExport, OneTextItemGivesTheNinetyFourByteListFile) {
     EXPECT_EQ(pictures.size(), 4 + 7 + 16 + 5 + 512);
 
     EXPECT_FALSE(f.ctx.usb.IsOn());
-    EXPECT_FALSE(f.s.UsbFileMode);
     EXPECT_EQ(out.status, f.s.labels.Text(Lan::LanShowMessageStr1, 8));
 }
 

@@ -1,4 +1,5 @@
 #include "edit/clockfieldops.h"
+#include "testnames.h"
 
 #include "lang/labeltables.h"
 #include "lang/totraditional.h"
@@ -57,7 +58,10 @@ INSTANTIATE_TEST_SUITE_P(
                       PresetCase{1, 0, 2, u"%+d天"}, PresetCase{1, 1, 1, u"%+d Day %+h:%+m:%+s"},
                       PresetCase{2, 0, 1, u"%-d Day"}, PresetCase{2, 1, 0, u"%-d天%-h:%-m:%-s"},
                       PresetCase{3, 0, 0, u"%t℃ "}, PresetCase{3, 0, 2, u"%t℃"},
-                      PresetCase{3, 1, 1, u"%H％"}, PresetCase{4, 0, 0, u""}));
+                      PresetCase{3, 1, 1, u"%H％"}, PresetCase{4, 0, 0, u""}),
+    [](const auto& i) {
+        return quorlin::CaseName(i.index, i.param.kind, i.param.mode, i.param.language);
+    });
 
 TEST(FormatPreset, TraditionalIsTheConvertedChinese) {
     for (int mode = 0; mode <= 6; ++mode)

@@ -1,4 +1,5 @@
 #include "edit/pictureitemops.h"
+#include "testnames.h"
 
 #include "lang/labeltables.h"
 #include "render/picturerender.h"
@@ -266,7 +267,10 @@ INSTANTIATE_TEST_SUITE_P(PicturePanel, GammaTrack,
                          ::testing::Values(TrackCase{30, "0.6"}, TrackCase{70, "3"},
                                            TrackCase{50, "1"}, TrackCase{0, "0"},
                                            TrackCase{1, "0.02"}, TrackCase{49, "0.98"},
-                                           TrackCase{51, "1.1"}, TrackCase{90, "5"}));
+                                           TrackCase{51, "1.1"}, TrackCase{90, "5"}),
+                         [](const auto& i) {
+                             return quorlin::CaseName(i.index, i.param.position);
+                         });
 
 TEST(GammaTrack, HalvesGoToTheEvenPositionAndTheRangeHolds) {
     EXPECT_EQ(TrackPositionFromGamma(1.25), 52);

@@ -1,4 +1,5 @@
 #include "edit/textitemops.h"
+#include "testnames.h"
 
 #include "lang/labeltables.h"
 #include "render/fontmap.h"
@@ -133,7 +134,11 @@ INSTANTIATE_TEST_SUITE_P(Boxes, TextApplyNumbers,
                                            NumberCase{"16", "007", "12ab", 16, "007", 7, 12},
                                            NumberCase{"99999999999", "99999999999", "-99999999999",
                                                       41, "99999999999", 41, 41},
-                                           NumberCase{"4", "6", "a-5", 4, "6", 6, 0}));
+                                           NumberCase{"4", "6", "a-5", 4, "6", 6, 0}),
+                         [](const auto& i) {
+                             return quorlin::CaseName(i.index, i.param.speed, i.param.stay,
+                                                      i.param.x);
+                         });
 
 TEST(TextApply, KeepsTheSelectedSubPageWithinTheSubPages) {
     for (auto [selected, kept] : {std::pair{-1, 0}, std::pair{2, 2}, std::pair{9, 2}}) {

@@ -1,4 +1,5 @@
 #include "lang/codepage.h"
+#include "testnames.h"
 
 #include <gtest/gtest.h>
 
@@ -33,7 +34,8 @@ INSTANTIATE_TEST_SUITE_P(Texts, CodePageRoundTrip,
                                            CodedText{CodePage::Big5, u"顯體：",
                                                      "\xC5\xE3\xC5\xE9\xA1\x47"},
                                            CodedText{CodePage::Big5, u"P16 ", "P16 "},
-                                           CodedText{CodePage::Gbk, u"", ""}));
+                                           CodedText{CodePage::Gbk, u"", ""}),
+                         [](const auto& i) { return quorlin::CaseName(i.index, i.param.text); });
 
 struct Unmappable {
     CodePage cp;
@@ -53,7 +55,8 @@ TEST_P(CodePageUnmappable, BecomesQuestionMark) {
 INSTANTIATE_TEST_SUITE_P(Texts, CodePageUnmappable,
                          ::testing::Values(Unmappable{CodePage::Gbk, u"a\u0E01b", "a?b"},
                                            Unmappable{CodePage::Big5, u"显示", "?\xA5\xDC"},
-                                           Unmappable{CodePage::Big5, u"\u0E01\u0E02", "??"}));
+                                           Unmappable{CodePage::Big5, u"\u0E01\u0E02", "??"}),
+                         [](const auto& i) { return quorlin::CaseName(i.index, i.param.text); });
 
 TEST(CodePage, UndecodableBytesBecomeQuestionMarks) {
     EXPECT_EQ(DecodeCodePage(QByteArray("A\xFF"
@@ -83,7 +86,8 @@ INSTANTIATE_TEST_SUITE_P(
                       LocaleCase{"zh_TW.Big5", 950}, LocaleCase{"zh_HK.UTF-8", 950},
                       LocaleCase{"zh_MO", 950}, LocaleCase{"zh-Hant-TW", 950},
                       LocaleCase{"en_US.UTF-8", 437}, LocaleCase{"de_DE@euro", 437},
-                      LocaleCase{"C", 437}, LocaleCase{"", 437}));
+                      LocaleCase{"C", 437}, LocaleCase{"", 437}),
+    [](const auto& i) { return quorlin::CaseName(i.index, i.param.locale); });
 
 } // namespace
 } // namespace quorlin

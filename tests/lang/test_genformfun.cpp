@@ -1,4 +1,5 @@
 #include "lang/genformfun.h"
+#include "testnames.h"
 
 #include <gtest/gtest.h>
 
@@ -31,7 +32,8 @@ INSTANTIATE_TEST_SUITE_P(
                       NumberText{"--3", "3", "0", "-0"}, NumberText{" 7", "7", "0", "0"},
                       NumberText{"007", "007", "007", "007"}, NumberText{"abc", "0", "0", "0"},
                       NumberText{"3-4", "34", "3", "3"}, NumberText{"１２", "0", "0", "0"},
-                      NumberText{"宽16", "16", "0", "0"}));
+                      NumberText{"宽16", "16", "0", "0"}),
+    [](const auto& i) { return quorlin::CaseName(i.index, i.param.input); });
 
 struct IntText {
     const char* text;
@@ -51,7 +53,8 @@ INSTANTIATE_TEST_SUITE_P(Texts, Int32Parsing,
                                            IntText{"-2147483648", -2147483647 - 1},
                                            IntText{"-2147483649", std::nullopt},
                                            IntText{"99999999999999999999", std::nullopt},
-                                           IntText{"00000000000000000042", 42}));
+                                           IntText{"00000000000000000042", 42}),
+                         [](const auto& i) { return quorlin::CaseName(i.index, i.param.text); });
 
 TEST(GenFormFun, DigitsToIntFallsBackOnOverflow) {
     EXPECT_EQ(DigitsToInt(QStringLiteral("x12y"), 5), 12);

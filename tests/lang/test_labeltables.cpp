@@ -1,6 +1,7 @@
 #include "lang/inifile.h"
 #include "lang/labeltables.h"
 #include "lang/totraditional.h"
+#include "testnames.h"
 
 #include <QDir>
 #include <QFile>
@@ -26,7 +27,7 @@ void WriteBytes(const QString& path, const QByteArray& bytes) {
 
 void ForEachEntry(const std::function<void(Lan, int)>& f) {
     for (int k = 0; k < kLabelTableCount; ++k)
-        for (int i = 0; i < kLabelTableSpecs[k].length; ++i)
+        for (int i = 0; i < kLabelTableShapes[k].length; ++i)
             f(static_cast<Lan>(k), i);
 }
 
@@ -95,10 +96,10 @@ TEST(LabelTables, PrefixesAndLengthsInLoaderOrder) {
     const LabelTables tables;
     for (int k = 0; k < kLabelTableCount; ++k) {
         SCOPED_TRACE(expected[k].first);
-        EXPECT_STREQ(kLabelTableSpecs[k].keyPrefix, expected[k].first);
-        EXPECT_EQ(kLabelTableSpecs[k].length, expected[k].second);
+        EXPECT_STREQ(kLabelTableShapes[k].keyPrefix, expected[k].first);
+        EXPECT_EQ(kLabelTableShapes[k].length, expected[k].second);
         EXPECT_EQ(tables.Table(static_cast<Lan>(k)).size(), expected[k].second);
-        const QLatin1String written(kLabelTableSpecs[k].writtenPrefix);
+        const QLatin1String written(kLabelTableShapes[k].writtenPrefix);
         EXPECT_EQ(written.compare(QLatin1String(expected[k].first), Qt::CaseInsensitive), 0);
         const char* spelled =
             static_cast<Lan>(k) == Lan::LanScrAutorulestr ? "LanScrAutoRuleStr" : expected[k].first;
@@ -133,7 +134,8 @@ INSTANTIATE_TEST_SUITE_P(
                       KeyCase{Lan::LanShowMessageStr0, 10, "LanShowMessageStr010"},
                       KeyCase{Lan::LanLabelStr, 37, "LanLabelStr37"},
                       KeyCase{Lan::LanScrAutorulestr, 1, "LanScrAutorulestr1"},
-                      KeyCase{Lan::lanScrStr, 0, "lanScrStr0"}));
+                      KeyCase{Lan::lanScrStr, 0, "lanScrStr0"}),
+    [](const auto& i) { return quorlin::CaseName(i.index, i.param.key); });
 
 TEST(LanguageFiles, NamesAndCodePages) {
     EXPECT_EQ(LanguageFileName(0), QStringLiteral("1.ini"));
@@ -314,7 +316,11 @@ INSTANTIATE_TEST_SUITE_P(Cases, StartLanguageRule,
                                            StartCase{255, 3, 437, 1}, StartCase{255, 2, 1252, 1},
                                            StartCase{255, 1, 437, 0}, StartCase{1, 3, 950, 1},
                                            StartCase{0, 3, 437, 0}, StartCase{255, 0, 950, 255},
-                                           StartCase{7, 0, 936, 7}));
+                                           StartCase{7, 0, 936, 7}),
+                         [](const auto& i) {
+                             return quorlin::CaseName(i.index, i.param.lanId, i.param.lanCount,
+                                                      i.param.oemCodePage);
+                         });
 
 class Generator : public LanguageFolder {
 protected:

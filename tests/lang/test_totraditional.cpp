@@ -1,6 +1,7 @@
 #include "lang/codepage.h"
 #include "lang/labeltables.h"
 #include "lang/totraditional.h"
+#include "testnames.h"
 
 #include <gtest/gtest.h>
 
@@ -30,14 +31,15 @@ INSTANTIATE_TEST_SUITE_P(
                       Conversion{u"主控类型：", u"主控類型："}, Conversion{u"顯示屏", u"顯示屏"},
                       Conversion{u"一二三四五六日", u"一二三四五六日"},
                       // Variants Big5 lacks are replaced by those it has.
-                      Conversion{u"保存为", u"保存為"}, Conversion{u"启动", u"啟動"}));
+                      Conversion{u"保存为", u"保存為"}, Conversion{u"启动", u"啟動"}),
+    [](const auto& i) { return quorlin::CaseName(i.index, i.param.simplified); });
 
 TEST(ToTraditional, EveryBuiltinSimplifiedTextFitsBig5) {
     LabelTables tables;
     FillBuiltinTexts(tables, 0);
     for (int k = 0; k < kLabelTableCount; ++k) {
         const Lan t = static_cast<Lan>(k);
-        for (int i = 0; i < kLabelTableSpecs[k].length; ++i) {
+        for (int i = 0; i < kLabelTableShapes[k].length; ++i) {
             const QString converted = ToTraditional(tables.Text(t, i));
             EXPECT_EQ(converted.size(), tables.Text(t, i).size()) << LabelKey(t, i).toStdString();
             EXPECT_TRUE(CanEncode(converted, CodePage::Big5))

@@ -1,4 +1,5 @@
 #include "sampleproject.h"
+#include "testnames.h"
 
 #include "model/projectfile.h"
 
@@ -91,13 +92,13 @@ TEST_P(ItemIntegerText, ReadsAsTheFormatSays) {
     EXPECT_EQ(got, c.expected);
 }
 
-INSTANTIATE_TEST_SUITE_P(Cases, ItemIntegerText,
-                         testing::Values(IntCase{"scrx", "-16", -16},
-                                         IntCase{"ShowTime", "-16", 16},
-                                         IntCase{"ShowTime", "1 024", 1024},
-                                         IntCase{"ShowTime", "", 0}, IntCase{"scry", "-", 0},
-                                         IntCase{"scry", "12px", 12}, IntCase{"scry", "--3", 0},
-                                         IntCase{"ShowTime", "2147483647", 2147483647}));
+INSTANTIATE_TEST_SUITE_P(
+    Cases, ItemIntegerText,
+    testing::Values(IntCase{"scrx", "-16", -16}, IntCase{"ShowTime", "-16", 16},
+                    IntCase{"ShowTime", "1 024", 1024}, IntCase{"ShowTime", "", 0},
+                    IntCase{"scry", "-", 0}, IntCase{"scry", "12px", 12}, IntCase{"scry", "--3", 0},
+                    IntCase{"ShowTime", "2147483647", 2147483647}),
+    [](const auto& i) { return quorlin::CaseName(i.index, i.param.element, i.param.text); });
 
 TEST(ProjectFile, CardSizeCorrectionsMakeReadAndSaveAFixedPoint) {
     const ProjectReadResult r = ParseProjectDocument(Utf16(Doc(QStringLiteral(

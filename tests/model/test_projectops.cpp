@@ -1,5 +1,6 @@
 #include "model/projectops.h"
 #include "model/session.h"
+#include "testnames.h"
 
 #include "lang/labeltables.h"
 
@@ -24,7 +25,8 @@ INSTANTIATE_TEST_SUITE_P(
     testing::Values(NameCase{{QStringLiteral("显示页3"), QStringLiteral("显示页10")}, "显示页11"},
                     NameCase{{QStringLiteral("Page5a")}, "显示页1"}, NameCase{{}, "显示页1"},
                     NameCase{{QStringLiteral("a1b12")}, "显示页13"},
-                    NameCase{{QStringLiteral("x99999999999999")}, "显示页1"}));
+                    NameCase{{QStringLiteral("x99999999999999")}, "显示页1"}),
+    [](const auto& i) { return quorlin::CaseName(i.index, i.param.expected); });
 
 TEST(SlotArray, RefusesBeyondItsCapacity) {
     TGroupParam g;

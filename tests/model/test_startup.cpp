@@ -316,3 +316,32 @@ TEST_F(StartupTest, ADeviceNamedAsTheLastProjectGivesAMessageNotAHang) {
     ASSERT_EQ(dialogs.messages.size(), 1);
     EXPECT_TRUE(dialogs.messages[0].contains(QStringLiteral("/dev/zero")));
 }
+
+TEST(AppPathsTest, InstalledCopySeedsTheUserFolderFromShareQuorlin) {
+    QTemporaryDir root, user;
+    const QDir r(root.path());
+    ASSERT_TRUE(r.mkpath(QStringLiteral("usr/bin")));
+    ASSERT_TRUE(r.mkpath(QStringLiteral("usr/share/quorlin")));
+    for (const char* name : {"1.ini", "2.ini", "Quorlin.ini"}) {
+        QFile f(r.filePath(QStringLiteral("usr/share/quorlin/") + QLatin1String(name)));
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("[Setting]\r\nLanCount=2\r\n");
+    }
+    const QString cfg = user.filePath(QStringLiteral("Quorlin"));
+    // The operator's own settings survive; only what is missing is copied.
+    ASSERT_TRUE(QDir().mkpath(cfg));
+    QFile own(cfg + QStringLiteral("/Quorlin.ini"));
+    ASSERT_TRUE(own.open(QIODevice::WriteOnly));
+    own.write("[Save]\r\nLanID=1\r\n");
+    own.close();
+
+    // bin/ is writable here, as it is for root: the installed layout decides.
+    const AppPaths p = AppPaths::Resolve(r.filePath(QStringLiteral("usr/bin")), cfg);
+    EXPECT_EQ(p.dataFolder, QDir::cleanPath(cfg));
+    EXPECT_TRUE(QFileInfo::exists(cfg + QStringLiteral("/1.ini")));
+    EXPECT_TRUE(QFileInfo::exists(cfg + QStringLiteral("/2.ini")));
+    QFile kept(cfg + QStringLiteral("/Quorlin.ini"));
+    ASSERT_TRUE(kept.open(QIODevice::ReadOnly));
+    EXPECT_EQ(kept.readAll(), QByteArray("[Save]\r\nLanID=1\r\n"));
+    EXPECT_FALSE(QFileInfo::exists(r.filePath(QStringLiteral("usr/bin/Quorlin.ini"))));
+}

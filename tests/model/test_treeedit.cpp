@@ -1,6 +1,7 @@
 #include "model/pagelayout.h"
 #include "model/session.h"
 #include "model/treeedit.h"
+#include "testnames.h"
 
 #include <gtest/gtest.h>
 
@@ -242,7 +243,10 @@ INSTANTIATE_TEST_SUITE_P(TreeEdit, GroupSize,
                                            SizeCase{"256", "7", false, false, true, false},
                                            SizeCase{"", "", true, false, true, false},
                                            SizeCase{"99999999999", "64", true, false, true, false},
-                                           SizeCase{"100000", "64", true, false, true, false}));
+                                           SizeCase{"100000", "64", true, false, true, false}),
+                         [](const auto& i) {
+                             return quorlin::CaseName(i.index, i.param.width, i.param.height);
+                         });
 
 TEST(TreeEdit, TooSmallShowsTheSizeMessage) {
     Session s = Chinese();
@@ -323,7 +327,10 @@ TEST_P(SplitDrop, VerticalDropsSnapAndStayInside) {
 
 INSTANTIATE_TEST_SUITE_P(TreeEdit, SplitDrop,
                          ::testing::Values(DropCase{64, 37, 32}, DropCase{64, 64, 64},
-                                           DropCase{64, -5, 8}, DropCase{64, 200, 120}));
+                                           DropCase{64, -5, 8}, DropCase{64, 200, 120}),
+                         [](const auto& i) {
+                             return quorlin::CaseName(i.index, i.param.from, i.param.to);
+                         });
 
 TEST(TreeEdit, HorizontalDropsComeBackTwoPixelsInside) {
     Session s = WithPage(1); // line at 32 on a 64-high page

@@ -2,6 +2,7 @@
 #include "render/clockformat.h"
 #include "render/clockrender.h"
 #include "render/fontmap.h"
+#include "testnames.h"
 
 #include "lang/totraditional.h"
 
@@ -399,7 +400,10 @@ INSTANTIATE_TEST_SUITE_P(Angles, HandTip,
                          ::testing::Values(TipCase{0, 40, 0, -40}, TipCase{90, 40, 40, 0},
                                            TipCase{180, 40, 0, 40}, TipCase{270, 40, -40, 0},
                                            TipCase{30, 27, 14, -23}, TipCase{30, 25, 12, -22},
-                                           TipCase{750, 27, 14, -23}));
+                                           TipCase{750, 27, 14, -23}),
+                         [](const auto& i) {
+                             return quorlin::CaseName(i.index, i.param.angle, i.param.length);
+                         });
 
 TEST(ClockHand, AbsurdLengthStaysInsideTheBitmap) {
     QImage img = Black(32, 32);

@@ -1,4 +1,5 @@
 #include "render/fontmap.h"
+#include "testnames.h"
 
 #include <QFontInfo>
 #include <QGuiApplication>
@@ -38,7 +39,8 @@ TEST_P(LedPixels, AreNinetySixDotsPerInch) {
 INSTANTIATE_TEST_SUITE_P(Sizes, LedPixels,
                          ::testing::Values(PixelCase{12, 16}, PixelCase{9, 12}, PixelCase{10.5, 14},
                                            PixelCase{11, 15}, PixelCase{72, 96}, PixelCase{0, 1},
-                                           PixelCase{1e9, 4096}));
+                                           PixelCase{1e9, 4096}),
+                         [](const auto& i) { return quorlin::CaseName(i.index, i.param.points); });
 
 struct FaceCase {
     const char16_t* face;
@@ -93,7 +95,10 @@ INSTANTIATE_TEST_SUITE_P(
                       FaceCase{u"Times New Roman", 12, false, "Liberation Serif"},
                       FaceCase{u"times new roman", 24, true, "Liberation Serif"},
                       FaceCase{u"Arial", 12, false, "Liberation Sans"},
-                      FaceCase{u"Terminal", 12, false, "Liberation Mono"}));
+                      FaceCase{u"Terminal", 12, false, "Liberation Mono"}),
+    [](const auto& i) {
+        return quorlin::CaseName(i.index, i.param.face, i.param.points, i.param.bold);
+    });
 
 TEST(LedFonts, TerminalIsFixedPitch) {
     EXPECT_TRUE(

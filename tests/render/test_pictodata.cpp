@@ -1,4 +1,5 @@
 #include "render/pictodata.h"
+#include "testnames.h"
 
 #include <QColor>
 #include <QRandomGenerator>
@@ -89,11 +90,13 @@ TEST_P(SingleColourPixel, ComparesTheWholeColourNumber) {
     EXPECT_EQ(BitmapToRowPlanes(image, 8, 1, 1, 64), Bytes({expected}));
 }
 
-INSTANTIATE_TEST_SUITE_P(PicToData, SingleColourPixel,
-                         ::testing::Values(std::make_tuple(qRgb(10, 1, 0), 0x80),
-                                           std::make_tuple(qRgb(64, 0, 0), 0x00),
-                                           std::make_tuple(qRgb(65, 0, 0), 0x80),
-                                           std::make_tuple(qRgb(0, 0, 1), 0x80)));
+INSTANTIATE_TEST_SUITE_P(
+    PicToData, SingleColourPixel,
+    ::testing::Values(std::make_tuple(qRgb(10, 1, 0), 0x80), std::make_tuple(qRgb(64, 0, 0), 0x00),
+                      std::make_tuple(qRgb(65, 0, 0), 0x80), std::make_tuple(qRgb(0, 0, 1), 0x80)),
+    [](const auto& i) {
+        return quorlin::CaseName(i.index, QString::number(std::get<0>(i.param), 16));
+    });
 
 TEST(PicToData, PositionsBeyondWidthStayOff) {
     // Even when every pixel is on (T = -1 lights black too) the low four bits
@@ -242,6 +245,10 @@ INSTANTIATE_TEST_SUITE_P(
                                          QImage::Format_ARGB32_Premultiplied, QImage::Format_RGB888,
                                          QImage::Format_Indexed8),
                        ::testing::Values(1, 7, 8, 12, 15, 16, 17, 31, 33, 63, 64, 65, 100, 513),
-                       ::testing::Values(1, 2, 3)));
+                       ::testing::Values(1, 2, 3)),
+    [](const auto& i) {
+        return quorlin::CaseName(i.index, std::get<0>(i.param), std::get<1>(i.param),
+                                 std::get<2>(i.param));
+    });
 
 } // namespace

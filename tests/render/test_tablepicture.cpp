@@ -5,6 +5,7 @@
 #include "render/tablesheet.h"
 #include "render/tabletemplate.h"
 #include "render/tabletopicture.h"
+#include "testnames.h"
 
 #include <QBuffer>
 #include <QDir>
@@ -301,7 +302,8 @@ TEST_P(DeletedWorkbook, StillRendersFromSavestr) {
             ASSERT_EQ(area.pixel(x, y), picture.image.pixel(x + 1, y + 1)) << x << "," << y;
     EXPECT_EQ(area.pixel(190, 10), kBlack);
 }
-INSTANTIATE_TEST_SUITE_P(Table, DeletedWorkbook, ::testing::Values("xls", "XLSX", "ods"));
+INSTANTIATE_TEST_SUITE_P(Table, DeletedWorkbook, ::testing::Values("xls", "XLSX", "ods"),
+                         [](const auto& i) { return quorlin::CaseName(i.index, i.param); });
 
 // --- Through LibreOffice ----------------------------------------------------
 
@@ -325,7 +327,8 @@ TEST_P(OfficeFormats, GiveTheSamePicture) {
     ExpectWorkbookPicture(image);
     EXPECT_EQ(image, direct.image);
 }
-INSTANTIATE_TEST_SUITE_P(Table, OfficeFormats, ::testing::Values("xls", "xlsx", "ods"));
+INSTANTIATE_TEST_SUITE_P(Table, OfficeFormats, ::testing::Values("xls", "xlsx", "ods"),
+                         [](const auto& i) { return quorlin::CaseName(i.index, i.param); });
 
 TEST(NewTable, ReadsBackBlackWithRedLinesAndYellowText) {
     QTemporaryDir dir;
