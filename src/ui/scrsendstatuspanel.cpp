@@ -32,6 +32,17 @@ void ScrSendStatusPanel::AddStatus(const QString& line) {
     listscrsendstatus_->addItem(line);
 }
 
+void ScrSendStatusPanel::Clear() {
+    listscrsendstatus_->clear();
+}
+
+QStringList ScrSendStatusPanel::lines() const {
+    QStringList l;
+    for (int i = 0; i < listscrsendstatus_->count(); ++i)
+        l.append(listscrsendstatus_->item(i)->text());
+    return l;
+}
+
 int ScrSendStatusPanel::statusCount() const {
     return listscrsendstatus_->count();
 }

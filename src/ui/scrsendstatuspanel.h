@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QStringList>
 #include <QWidget>
 
 class QListWidget;
@@ -13,6 +14,9 @@ public:
     explicit ScrSendStatusPanel(QWidget* parent = nullptr);
 
     void AddStatus(const QString& line);
+    // Emptied when a send starts.
+    void Clear();
+    QStringList lines() const;
     int statusCount() const;
 
 signals:

@@ -1,19 +1,53 @@
-// The window's controller commands and send commands: each runs the comm
-// layer's operation on the current selection and shows its texts in the
-// status bar, repainting before the blocking exchange.
+// The window's controller commands: sends, USB export, switch and clock
+// commands, the control panel's and the screen panel's commands, and
+// discovery. Each runs on a worker thread on a snapshot of the session, so
+// the window keeps repainting and edits made meanwhile cannot change what is
+// sent; the outcome comes back to this thread and is applied here.
 #include "tform1.h"
 
+#include "checkscrpanel.h"
+#include "controlpanel.h"
+#include "jobrunner.h"
+#include "projecttrees.h"
 #include "scrsendstatuspanel.h"
+#include "sendparampanel.h"
 
-#include "comm/controlcommands.h"
+#include "comm/discovery.h"
+#include "comm/gencomm.h"
 #include "comm/transmission.h"
 #include "comm/usbexport.h"
+#include "lang/ownlabels.h"
+#include "model/treeedit.h"
 
-#include <QCoreApplication>
 #include <QFileDialog>
 #include <QLabel>
+#include <QProgressBar>
+#include <QToolButton>
+
+#include <memory>
 
 namespace quorlin {
+namespace {
+
+// The frame counts a send recounted on its snapshot, put back into the live
+// project wherever the structure still matches.
+void CopyFrameCounts(const TProject& from, TProject& to) {
+    for (int g = 0; g < std::min(from.groups.size(), to.groups.size()); ++g) {
+        const TGroupParam& fg = from.groups[g];
+        TGroupParam& tg = to.groups[g];
+        for (int p = 0; p < std::min(fg.PageCount(), tg.PageCount()); ++p) {
+            for (int a = 0; a < std::min(fg.pages[p].areas.size(), tg.pages[p].areas.size()); ++a) {
+                const auto& fi = fg.pages[p].areas[a].items;
+                auto& ti = tg.pages[p].areas[a].items;
+                for (int i = 0; i < std::min(fi.size(), ti.size()); ++i)
+                    if (fi[i].ItemType == ti[i].ItemType && fi[i].text == ti[i].text)
+                        ti[i].txtPageCount = fi[i].txtPageCount;
+            }
+        }
+    }
+}
+
+} // namespace
 
 void TForm1::InitCommContext(CommContext& ctx) const {
     const StartupSettings& st = session_.settings;
@@ -25,67 +59,302 @@ void TForm1::InitCommContext(CommContext& ctx) const {
 
 void TForm1::SetStatusText(const QString& text) {
     statusPanels_[2]->setText(text);
-    QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+}
+
+bool TForm1::RefuseSecondJob() {
+    if (!jobs_->busy())
+        return false;
+    ShowMessage(OwnLabel(session_.Language, u"job.busy"));
+    return true;
+}
+
+void TForm1::JobBusyChanged(bool busy) {
+    for (const char* name :
+         {"scmdSendScr", "cmdUSBSave", "scmdOpenScr", "scmdCloseScr", "scmdCheckTime"})
+        if (auto* b = findChild<QToolButton*>(QLatin1String(name)))
+            b->setEnabled(!busy);
+    SendParamPanel_->setCommandsEnabled(!busy);
+    ControlPanel_->setCommandsEnabled(!busy);
+    CheckScrPanel_->setSearching(busy);
+    JobProgress_->setVisible(busy);
+    JobCancel_->setVisible(busy);
+    JobCancel_->setEnabled(busy);
+    if (busy) {
+        JobProgress_->setRange(0, 0);
+        JobProgress_->setFormat(QString());
+        jobClock_.start();
+    }
+}
+
+void TForm1::ShowJobProgress(const JobProgress& p) {
+    if (p.total <= 0)
+        return;
+    JobProgress_->setRange(0, p.total);
+    JobProgress_->setValue(p.number);
+    QString text =
+        OwnLabel(session_.Language, u"job.picture").arg(p.number).arg(p.total).arg(p.sentBytes);
+    // The time left scales the time so far by the bytes still to go.
+    if (p.expectedBytes > p.sentBytes && p.sentBytes > 0) {
+        const qint64 left = jobClock_.elapsed() * (p.expectedBytes - p.sentBytes) / p.sentBytes;
+        text += OwnLabel(session_.Language, u"job.left").arg((left + 999) / 1000);
+    }
+    JobProgress_->setFormat(text);
+    JobProgress_->setToolTip(text);
+}
+
+void TForm1::RunSend(std::function<void(SendEnv&)> command, bool oneScreen) {
+    if (RefuseSecondJob())
+        return;
+    ScrSendStatusPanel_->Clear();
+    auto snap = std::make_shared<Session>(session_);
+    auto ctx = std::make_shared<CommContext>();
+    InitCommContext(*ctx);
+    auto lines = std::make_shared<QStringList>();
+    const TSelectionCursor at = session_.cursor;
+    jobs_->Start(
+        [snap, ctx, lines, command, oneScreen, at](JobControl& job) {
+            qint64 expected = 0;
+            if (oneScreen && at.CurGroup >= 0)
+                expected =
+                    EstimateSend(*snap, *ctx, at.CurGroup, std::max(0, at.CurScreen), false).bytes;
+            SendEnv env(
+                *snap, *ctx, [&job](const QString& t) { job.status(t); },
+                [&job, expected](const SendProgress& p) {
+                    job.progress({p.number, p.total, p.sentBytes, expected});
+                },
+                [&job](const QString& m) { job.message(m); });
+            command(env);
+            *lines = env.sendStatus;
+        },
+        [this, snap, lines](bool cancelled) {
+            CopyFrameCounts(snap->project, session_.project);
+            for (const QString& line : *lines)
+                ScrSendStatusPanel_->AddStatus(line);
+            if (cancelled) {
+                const QString word = OwnLabel(session_.Language, u"job.cancelled");
+                ScrSendStatusPanel_->AddStatus(word);
+                SetStatusText(word);
+            }
+            const QString status = statusPanels_[2]->text();
+            RefreshEditor();
+            statusPanels_[2]->setText(status);
+            // Failures open the list by themselves.
+            if (ScrSendStatusPanel_->statusCount() > 0)
+                StatusBar1Click();
+        });
+}
+
+void TForm1::RunControl(ControlCommand command, ControlDone done) {
+    if (RefuseSecondJob())
+        return;
+    // The screen is found here, so that an empty selection sends nothing.
+    if (!ScreenForCommand(session_))
+        return;
+    auto snap = std::make_shared<Session>(session_);
+    auto ctx = std::make_shared<CommContext>();
+    InitCommContext(*ctx);
+    auto outcome = std::make_shared<CommandOutcome>();
+    const TSelectionCursor at = session_.cursor;
+    const TScrSendParam before = snap->CurrentScreen()->SendParam;
+    jobs_->Start(
+        [snap, ctx, outcome, command](JobControl& job) {
+            *outcome = command(*snap, *ctx, [&job](const QString& t) { job.status(t); });
+        },
+        [this, snap, outcome, at, before, done](bool) {
+            // What the command stored in its screen goes into the live one,
+            // when the screen is still there.
+            const TScrParam* after = snap->CurrentScreen();
+            if (after && after->SendParam != before &&
+                at.CurGroup < session_.project.groups.size()) {
+                TGroupParam& live = session_.project.groups[at.CurGroup];
+                if (TScrParam* scr = live.screens.at(at.CurScreen)) {
+                    scr->SendParam = after->SendParam;
+                    session_.Modified = true;
+                }
+            }
+            if (done)
+                done(*outcome, *snap);
+        });
 }
 
 void TForm1::scmdOpenScrClick() {
-    CommContext ctx;
-    InitCommContext(ctx);
-    SwitchScreen(session_, ctx, true, [this](const QString& t) { SetStatusText(t); });
+    RunControl([](Session& s, CommContext& c, const StatusCallback& st) {
+        return SwitchScreen(s, c, true, st);
+    });
 }
 
 void TForm1::scmdCloseScrClick() {
-    CommContext ctx;
-    InitCommContext(ctx);
-    SwitchScreen(session_, ctx, false, [this](const QString& t) { SetStatusText(t); });
+    RunControl([](Session& s, CommContext& c, const StatusCallback& st) {
+        return SwitchScreen(s, c, false, st);
+    });
 }
 
 void TForm1::scmdCheckTimeClick() {
-    CommContext ctx;
-    InitCommContext(ctx);
-    SetScreenTime(session_, ctx, 0, [this](const QString& t) { SetStatusText(t); });
-}
-
-template <typename F> void TForm1::RunSend(F&& command) {
-    CommContext ctx;
-    InitCommContext(ctx);
-    SendEnv env(
-        session_, ctx, [this](const QString& t) { SetStatusText(t); }, {},
-        [this](const QString& m) { ShowMessage(m); });
-    command(env);
-    for (const QString& line : env.sendStatus)
-        ScrSendStatusPanel_->AddStatus(line);
-    RefreshEditor();
+    RunControl([](Session& s, CommContext& c, const StatusCallback& st) {
+        return SetScreenTime(s, c, 0, st);
+    });
 }
 
 void TForm1::scmdSendScrClick() {
-    RunSend([](SendEnv& env) { SendCurrentScreen(env); });
+    RunSend([](SendEnv& env) { SendCurrentScreen(env); }, true);
 }
 
 void TForm1::sendgroup1Click() {
-    RunSend([](SendEnv& env) { SendCurrentGroup(env); });
+    RunSend([](SendEnv& env) { SendCurrentGroup(env); }, false);
 }
 
 void TForm1::sendall1Click() {
-    RunSend([](SendEnv& env) { SendAllGroups(env); });
+    RunSend([](SendEnv& env) { SendAllGroups(env); }, false);
 }
 
 void TForm1::sendplain1Click() {
-    RunSend([](SendEnv& env) { SendPlan(env); });
+    RunSend([](SendEnv& env) { SendPlan(env); }, false);
 }
 
 void TForm1::cmdUSBSaveClick() {
-    RunSend([this](SendEnv& env) {
-        UsbExportOptions options;
-        options.chooseFolder = [this](const QString& preset) -> std::optional<QString> {
-            const QString dir =
-                QFileDialog::getExistingDirectory(this, UsbFolderDialogTitle(), preset);
-            if (dir.isEmpty())
-                return std::nullopt;
-            return dir;
-        };
-        ExportToUsb(env, options);
-    });
+    if (RefuseSecondJob())
+        return;
+    // The folder is chosen here, before the export goes to its thread.
+    UsbExportOptions options;
+    const QList<RemovableDrive> drives = FindRemovableDrives(options.roots);
+    if (drives.size() == 1) {
+        options.folder = drives.front().mountPoint;
+    } else {
+        const QString preset = drives.isEmpty() ? QString() : drives.back().mountPoint;
+        options.folder = QFileDialog::getExistingDirectory(this, UsbFolderDialogTitle(), preset);
+        if (options.folder.isEmpty())
+            return;
+    }
+    RunSend([options](SendEnv& env) { ExportToUsb(env, options); }, true);
+}
+
+// ---- The Set menu's control panel --------------------------------------------
+
+void TForm1::set1Click() {
+    if (!ControlPanel_->Fill())
+        return;
+    BringToFront(ClearPanel_);
+    BringToFront(ControlPanel_);
+}
+
+// ---- Screen panel commands ---------------------------------------------------
+
+void TForm1::CardParamsStored() {
+    RebuildTrees();
+    RefreshEditor();
+    const GroupSizeResult r = FollowFirstScreen(session_);
+    if (!r.error.isEmpty())
+        ShowMessage(r.error);
+    if (r.resized) {
+        RebuildTrees();
+        RefreshEditor();
+    }
+}
+
+void TForm1::CmdGetParam() {
+    auto block = std::make_shared<QByteArray>();
+    RunControl(
+        [block](Session& s, CommContext& c, const StatusCallback& st) {
+            return ReadScreenParams(s, c, block.get(), st);
+        },
+        [this, block](const CommandOutcome& out, const Session&) {
+            if (out.ok()) {
+                SendParamPanel_->ShowCardParamBytes(*block);
+                SendParamPanel_->StoreCardParams();
+                SendParamPanel_->MatchCardType();
+                CardParamsStored();
+            } else {
+                RebuildTrees();
+            }
+        });
+}
+
+void TForm1::CmdSetParam(const QByteArray& block) {
+    RunControl([block](Session& s, CommContext& c,
+                       const StatusCallback& st) { return WriteScreenParams(s, c, block, st); },
+               [this](const CommandOutcome& out, const Session&) {
+                   if (out.ok()) {
+                       SendParamPanel_->StoreCardParams();
+                       CardParamsStored();
+                   } else {
+                       RebuildTrees();
+                   }
+               });
+}
+
+void TForm1::CmdComIPSet(const NetworkChange& change, bool viaNetwork) {
+    RunControl(
+        [change, viaNetwork](Session& s, CommContext& c, const StatusCallback& st) {
+            return SetScreenNetwork(s, c, change, viaNetwork, st);
+        },
+        [this](const CommandOutcome& out, const Session&) {
+            if (out.ok())
+                SendParamPanel_->ShowNewLink();
+        });
+}
+
+// ---- Discovery ---------------------------------------------------------------
+
+void TForm1::Button6Click() {
+    CheckScrPanel_->Open(SendParamPanel_->portNumbers(), SendParamPanel_->networkLink());
+    BringToFront(CheckScrPanel_);
+}
+
+void TForm1::RunDiscovery(const DiscoveryRequest& request) {
+    if (RefuseSecondJob())
+        return;
+    auto ctx = std::make_shared<CommContext>();
+    InitCommContext(*ctx);
+    const TScrParam* scr = session_.CurrentScreen();
+    const int localPort = scr ? scr->SendParam.ScrPort : 11024;
+    const LabelTables labels = session_.labels;
+    const QString settingsFile = session_.paths.SettingsFile();
+    auto outcome = std::make_shared<NetworkScanOutcome>();
+    auto count = std::make_shared<int>(0);
+    jobs_->Start(
+        [this, ctx, request, localPort, labels, settingsFile, outcome, count](JobControl& job) {
+            const FoundCallback found = [this, &job, count](const QString& line) {
+                ++*count;
+                job.post([this, line] { CheckScrPanel_->addResult(line); });
+            };
+            const CancelCheck cancelled = [&job] { return job.cancelled(); };
+            if (request.network) {
+                NetworkScanRequest r;
+                r.text = request.text;
+                r.range = request.range;
+                r.localPort = localPort;
+                r.found = found;
+                r.cancelled = cancelled;
+                *outcome = ScanIpAddresses(*ctx, labels, r);
+                return;
+            }
+            for (int port : request.ports) {
+                if (job.cancelled())
+                    break;
+                ScanComPort(*ctx, {port, ComPortDevice(port, settingsFile)}, request.firstAddress,
+                            request.lastAddress, found, cancelled);
+            }
+        },
+        [this, request, outcome, count](bool) {
+            if (request.network && outcome->code < 0)
+                ShowMessage(session_.labels.Text(Lan::LanCheckscrstr, 13));
+            else if (!outcome->message.isEmpty())
+                ShowMessage(outcome->message);
+            if (*count == 0)
+                CheckScrPanel_->showOutcome(session_.labels.Text(Lan::LanCheckscrstr, 8));
+        });
+}
+
+void TForm1::TakeDiscoveryLine(const QString& line, bool network) {
+    TScrParam* scr = session_.CurrentScreen();
+    if (!scr)
+        return;
+    TScrSendParam send = scr->SendParam;
+    if (!TakeDiscoveryResult(send, line, network))
+        return;
+    scr->SendParam = send;
+    session_.Modified = true;
+    RefreshEditor();
 }
 
 } // namespace quorlin

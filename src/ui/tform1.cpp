@@ -1,15 +1,20 @@
 #include "tform1.h"
 
 #include "captions.h"
+#include "checkscrpanel.h"
+#include "controlpanel.h"
 #include "groupsizepanel.h"
+#include "jobrunner.h"
 #include "layoutchooser.h"
 #include "pageareapanel.h"
 #include "pagecanvas.h"
 #include "projecttrees.h"
 #include "scrsendstatuspanel.h"
+#include "sendparampanel.h"
 #include "skin.h"
 
 #include "lang/inifile.h"
+#include "lang/ownlabels.h"
 #include "model/startup.h"
 #include "model/treeedit.h"
 #include "render/clockfieldops.h"
@@ -22,6 +27,7 @@
 #include <QLabel>
 #include <QMenu>
 #include <QMenuBar>
+#include <QProgressBar>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QSplitter>
@@ -64,6 +70,11 @@ TForm1::TForm1(const AppPaths& paths, QWidget* parent, FileDialogs* dialogs)
     FormCreate();
 }
 
+TForm1::~TForm1() {
+    // The worker may still be posting to panels that are about to go.
+    jobs_->CancelAndWait();
+}
+
 void TForm1::FormCreate() {
     InitIconResources();
     setStyleSheet(SkinStyleSheet());
@@ -100,6 +111,7 @@ void TForm1::BuildMenus() {
     connect(NamedAction(send1, "sendall1"), &QAction::triggered, this, [this] { sendall1Click(); });
     QAction* set1 = bar->addAction(QString());
     set1->setObjectName(QStringLiteral("set1"));
+    connect(set1, &QAction::triggered, this, [this] { set1Click(); });
     lan1_ = NamedMenu(bar, "lan1");
 
     PopupMenu2_ = new QMenu(this);
@@ -244,7 +256,53 @@ void TForm1::BuildCentralArea() {
     GroupSizePanel_ = new GroupSizePanel(session_, TntPanel5_);
     PageAreaPanel_ = new PageAreaPanel(session_, TntPanel5_);
     ScrSendStatusPanel_ = new ScrSendStatusPanel(TntPanel5_);
+    SendParamPanel_ = new SendParamPanel(session_, TntPanel5_);
+    ControlPanel_ = new ControlPanel(session_, TntPanel5_);
+    CheckScrPanel_ = new CheckScrPanel(session_, TntPanel5_);
     Panel1_ = new LayoutChooser(TntPanel5_);
+    for (QWidget* p : {static_cast<QWidget*>(SendParamPanel_), static_cast<QWidget*>(ControlPanel_),
+                       static_cast<QWidget*>(CheckScrPanel_)})
+        p->hide();
+    jobs_ = new JobRunner(this);
+    connect(jobs_, &JobRunner::busyChanged, this, &TForm1::JobBusyChanged);
+    connect(jobs_, &JobRunner::statusText, this, &TForm1::SetStatusText);
+    connect(jobs_, &JobRunner::progressed, this, &TForm1::ShowJobProgress);
+    connect(jobs_, &JobRunner::messageRequested, this, &TForm1::ShowMessage);
+
+    connect(SendParamPanel_, &SendParamPanel::message, this, &TForm1::ShowMessage);
+    connect(SendParamPanel_, &SendParamPanel::refreshRequested, this, [this] { RefreshEditor(); });
+    connect(SendParamPanel_, &SendParamPanel::cardParamsStored, this, &TForm1::CardParamsStored);
+    connect(SendParamPanel_, &SendParamPanel::getParamRequested, this, &TForm1::CmdGetParam);
+    connect(SendParamPanel_, &SendParamPanel::setParamRequested, this, &TForm1::CmdSetParam);
+    connect(SendParamPanel_, &SendParamPanel::networkSetRequested, this, &TForm1::CmdComIPSet);
+    connect(SendParamPanel_, &SendParamPanel::discoveryRequested, this, &TForm1::Button6Click);
+    connect(CheckScrPanel_, &CheckScrPanel::message, this, &TForm1::ShowMessage);
+    connect(CheckScrPanel_, &CheckScrPanel::searchRequested, this, &TForm1::RunDiscovery);
+    connect(CheckScrPanel_, &CheckScrPanel::resultChosen, this, &TForm1::TakeDiscoveryLine);
+    connect(CheckScrPanel_, &CheckScrPanel::closeRequested, this,
+            [this] { BringToFront(ClearPanel_); });
+    connect(ControlPanel_, &ControlPanel::scheduleRequested, this,
+            [this](int onH, int onM, int offH, int offM, int rule) {
+                RunControl([=](Session& s, CommContext& c, const StatusCallback& st) {
+                    return SetScreenSchedule(s, c, onH, onM, offH, offM, rule, st);
+                });
+            });
+    connect(ControlPanel_, &ControlPanel::checkTimeRequested, this, [this](int seconds) {
+        RunControl([seconds](Session& s, CommContext& c, const StatusCallback& st) {
+            return SetScreenTime(s, c, seconds, st);
+        });
+    });
+    connect(ControlPanel_, &ControlPanel::brightnessRequested, this, [this](int level) {
+        RunControl([level](Session& s, CommContext& c, const StatusCallback& st) {
+            return SetScreenBrightness(s, c, level, st);
+        });
+    });
+    connect(ControlPanel_, &ControlPanel::thresholdRequested, this, [this](const QString& text) {
+        // Talks to no controller: the settings file is written at once.
+        CommContext ctx;
+        InitCommContext(ctx);
+        SetColorThreshold(session_, ctx, text, [this](const QString& t) { SetStatusText(t); });
+    });
 
     connect(GroupSizePanel_, &GroupSizePanel::message, this, &TForm1::ShowMessage);
     connect(GroupSizePanel_, &GroupSizePanel::groupResized, this, [this] {
@@ -291,6 +349,21 @@ void TForm1::BuildStatusBar() {
     for (int z = 1; z <= PageCanvas::kMaxZoom; ++z)
         ZoomBox_->addItem(QStringLiteral("%1x").arg(z));
     bar->addPermanentWidget(ZoomBox_);
+    // A running controller job: its progress and the way to stop it.
+    JobProgress_ = new QProgressBar(bar);
+    JobProgress_->setObjectName(QStringLiteral("JobProgress"));
+    JobProgress_->setMinimumWidth(260);
+    JobProgress_->setTextVisible(true);
+    JobProgress_->hide();
+    JobCancel_ = new QToolButton(bar);
+    JobCancel_->setObjectName(QStringLiteral("JobCancel"));
+    JobCancel_->hide();
+    connect(JobCancel_, &QToolButton::clicked, this, [this] {
+        JobCancel_->setEnabled(false);
+        jobs_->Cancel();
+    });
+    bar->addPermanentWidget(JobProgress_);
+    bar->addPermanentWidget(JobCancel_);
     connect(ZoomBox_, &QComboBox::currentIndexChanged, this, [this](int index) {
         ScrPanel_->setZoom(index + 1);
         LayoutPreview();
@@ -318,6 +391,21 @@ void TForm1::FillEditorLists() {
 
 void TForm1::ApplyCaptions() {
     quorlin::ApplyCaptions(this, session_.labels);
+    SendParamPanel_->retranslate(session_.labels);
+    ControlPanel_->retranslate(session_.labels);
+    CheckScrPanel_->retranslate(session_.labels);
+    JobCancel_->setText(OwnLabel(session_.Language, u"job.cancel"));
+    ApplyToolTips();
+}
+
+void TForm1::ApplyToolTips() {
+    for (const char* name : {"scmdAddGroup", "scmdAddScr", "scmdAddPage", "scmdTxtPage",
+                             "scmdImgPage", "scmdClockField", "scmdDel", "scmdOpenScr",
+                             "scmdCloseScr", "scmdCheckTime", "cmdUSBSave", "scmdSendScr"}) {
+        if (auto* b = findChild<QToolButton*>(QLatin1String(name)))
+            b->setToolTip(
+                OwnLabel(session_.Language, QStringLiteral("tip.%1").arg(QLatin1String(name))));
+    }
 }
 
 void TForm1::LanguageMenuClick(int language) {
@@ -365,7 +453,9 @@ void TForm1::CenterPanels() {
     ClearPanel_->setGeometry(TntPanel5_->rect());
     for (QWidget* p :
          {static_cast<QWidget*>(GroupSizePanel_), static_cast<QWidget*>(PageAreaPanel_),
-          static_cast<QWidget*>(ScrSendStatusPanel_), static_cast<QWidget*>(Panel1_)})
+          static_cast<QWidget*>(ScrSendStatusPanel_), static_cast<QWidget*>(Panel1_),
+          static_cast<QWidget*>(SendParamPanel_), static_cast<QWidget*>(ControlPanel_),
+          static_cast<QWidget*>(CheckScrPanel_)})
         CenterPanel(p);
 }
 
@@ -401,9 +491,13 @@ void TForm1::RefreshEditor() {
         LayoutPreview();
         break;
     case SelScreen:
-        if (const TScrParam* scr = s.CurrentScreen()) {
+        if (s.CurrentScreen()) {
+            SendParamPanel_->Fill();
             ScrPanel_->ClearCanvas();
+            // The fill may have normalised the screen; read it afterwards.
+            const TScrParam* scr = s.CurrentScreen();
             ScrPanel_->SetLedSize(scr->CardParam.ScrWidth, scr->CardParam.ScrHeight);
+            BringToFront(SendParamPanel_);
             LayoutPreview();
         }
         break;
@@ -583,6 +677,8 @@ void TForm1::exit1Click() {
 }
 
 void TForm1::closeEvent(QCloseEvent* event) {
+    // A running job stops at its next frame before the project is saved.
+    jobs_->CancelAndWait();
     if (SaveOnClose(session_, *dialogs_))
         event->accept();
     else

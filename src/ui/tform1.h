@@ -3,14 +3,19 @@
 #include "widgetdialogs.h"
 
 #include "comm/commcontext.h"
+#include "comm/controlcommands.h"
 #include "model/session.h"
 
+#include <QElapsedTimer>
 #include <QMainWindow>
+
+#include <functional>
 
 class QComboBox;
 class QGroupBox;
 class QLabel;
 class QMenu;
+class QProgressBar;
 class QScrollArea;
 class QSplitter;
 class QToolButton;
@@ -19,7 +24,14 @@ class QTreeWidgetItem;
 
 namespace quorlin {
 
+class CheckScrPanel;
+class ControlPanel;
 class GroupSizePanel;
+class JobRunner;
+struct DiscoveryRequest;
+struct JobProgress;
+struct SendEnv;
+class SendParamPanel;
 class LayoutChooser;
 class PageAreaPanel;
 class PageCanvas;
@@ -37,6 +49,7 @@ public:
     // when null).
     explicit TForm1(const AppPaths& paths, QWidget* parent = nullptr,
                     FileDialogs* dialogs = nullptr);
+    ~TForm1() override;
 
     Session& session() { return session_; }
 
@@ -74,6 +87,11 @@ public:
     void save1Click();
     void saveas1Click();
     void exit1Click();
+    // The Set menu: the screen-control panel.
+    void set1Click();
+
+    // The controller job running off this window's thread; at most one.
+    JobRunner& jobs() { return *jobs_; }
 
 protected:
     void closeEvent(QCloseEvent* event) override;
@@ -95,7 +113,23 @@ private:
     void ShowMessage(const QString& text);
     void InitCommContext(CommContext& ctx) const;
     void SetStatusText(const QString& text);
-    template <typename F> void RunSend(F&& command);
+    // Refuses with a message when a controller job runs; true then.
+    bool RefuseSecondJob();
+    void JobBusyChanged(bool busy);
+    void ShowJobProgress(const JobProgress& p);
+    void RunSend(std::function<void(SendEnv&)> command, bool oneScreen);
+    using ControlCommand =
+        std::function<CommandOutcome(Session&, CommContext&, const StatusCallback&)>;
+    using ControlDone = std::function<void(const CommandOutcome&, const Session& snapshot)>;
+    void RunControl(ControlCommand command, ControlDone done = {});
+    void RunDiscovery(const DiscoveryRequest& request);
+    void TakeDiscoveryLine(const QString& line, bool network);
+    void CardParamsStored();
+    void CmdGetParam();
+    void CmdSetParam(const QByteArray& block);
+    void CmdComIPSet(const NetworkChange& change, bool viaNetwork);
+    void Button6Click();
+    void ApplyToolTips();
 
     void scrTreeClick(QTreeWidgetItem* item);
     void PageTreeClick(QTreeWidgetItem* item);
@@ -122,6 +156,13 @@ private:
     GroupSizePanel* GroupSizePanel_ = nullptr;
     PageAreaPanel* PageAreaPanel_ = nullptr;
     ScrSendStatusPanel* ScrSendStatusPanel_ = nullptr;
+    SendParamPanel* SendParamPanel_ = nullptr;
+    ControlPanel* ControlPanel_ = nullptr;
+    CheckScrPanel* CheckScrPanel_ = nullptr;
+    JobRunner* jobs_ = nullptr;
+    QProgressBar* JobProgress_ = nullptr;
+    QToolButton* JobCancel_ = nullptr;
+    QElapsedTimer jobClock_;
     LayoutChooser* Panel1_ = nullptr;
     QLabel* statusPanels_[3] = {nullptr, nullptr, nullptr};
     QComboBox* ZoomBox_ = nullptr;
