@@ -1,18 +1,20 @@
 #pragma once
 
 #include <QString>
-#include <QStringView>
 
 namespace quorlin {
 
-// Texts the program shows beyond the label tables: tool-bar tooltips, job
-// progress and refusals. Every entry exists in Simplified Chinese (built in),
-// English and Traditional Chinese; `language` is the loaded language number
-// (0 Simplified, 1 English, 2 Traditional; any other number gives English).
-// An unknown key gives the key itself, so a missing entry shows up in testing.
-QString OwnLabel(int language, QStringView key);
+// Texts the program shows beyond the label tables, in the three languages
+// (0 Simplified Chinese, 1 English, 2 Traditional Chinese, the numbering of
+// the language files). Keys are plain identifiers; %1, %2 ... are filled by
+// the caller with QString::arg.
 
-// True when the key is in the table (for the tests that check every key).
-bool HasOwnLabel(QStringView key);
+// The text of `key` in `language` (English for a number outside 0..2); the
+// key itself when the table has no such entry.
+QString OwnLabel(int language, const char* key);
+
+// Every key of the table, in table order (for the tests).
+int OwnLabelCount();
+const char* OwnLabelKey(int i);
 
 } // namespace quorlin

@@ -100,7 +100,7 @@ ControlPanel::ControlPanel(Session& session, QWidget* parent) : QWidget(parent),
 
 void ControlPanel::retranslate(const LabelTables& labels) {
     ApplyCaptions(this, labels);
-    GroupBoxColorSet_->setTitle(OwnLabel(s_.Language, u"control.threshold"));
+    GroupBoxColorSet_->setTitle(OwnLabel(s_.Language, "control.threshold"));
     const int rule = comAutoScrRule_->currentIndex();
     FillComboFromTable(comAutoScrRule_, labels, Lan::LanScrAutorulestr, 1, rule < 0 ? 0 : rule);
     // The colour threshold button shares the caption of the other set buttons.

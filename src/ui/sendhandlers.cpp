@@ -64,7 +64,7 @@ void TForm1::SetStatusText(const QString& text) {
 bool TForm1::RefuseSecondJob() {
     if (!jobs_->busy())
         return false;
-    ShowMessage(OwnLabel(session_.Language, u"job.busy"));
+    ShowMessage(OwnLabel(session_.Language, "job.busy"));
     return true;
 }
 
@@ -92,11 +92,11 @@ void TForm1::ShowJobProgress(const JobProgress& p) {
     JobProgress_->setRange(0, p.total);
     JobProgress_->setValue(p.number);
     QString text =
-        OwnLabel(session_.Language, u"job.picture").arg(p.number).arg(p.total).arg(p.sentBytes);
+        OwnLabel(session_.Language, "job.picture").arg(p.number).arg(p.total).arg(p.sentBytes);
     // The time left scales the time so far by the bytes still to go.
     if (p.expectedBytes > p.sentBytes && p.sentBytes > 0) {
         const qint64 left = jobClock_.elapsed() * (p.expectedBytes - p.sentBytes) / p.sentBytes;
-        text += OwnLabel(session_.Language, u"job.left").arg((left + 999) / 1000);
+        text += OwnLabel(session_.Language, "job.left").arg((left + 999) / 1000);
     }
     JobProgress_->setFormat(text);
     JobProgress_->setToolTip(text);
@@ -131,7 +131,7 @@ void TForm1::RunSend(std::function<void(SendEnv&)> command, bool oneScreen) {
             for (const QString& line : *lines)
                 ScrSendStatusPanel_->AddStatus(line);
             if (cancelled) {
-                const QString word = OwnLabel(session_.Language, u"job.cancelled");
+                const QString word = OwnLabel(session_.Language, "comm.cancelled");
                 ScrSendStatusPanel_->AddStatus(word);
                 SetStatusText(word);
             }

@@ -4,9 +4,8 @@
 
 #include "comm/comsenddata.h"
 #include "comm/gencomm.h"
-#include "lang/codepage.h"
+#include "edit/paramlock.h"
 #include "lang/genformfun.h"
-#include "lang/inifile.h"
 #include "model/session.h"
 
 #include <QApplication>
@@ -52,37 +51,6 @@ void FillFromTable(QComboBox* c, const LabelTables& labels, Lan table, int last)
     for (int i = 0; i <= last; ++i)
         items.append(labels.Text(table, i));
     FillItems(c, items);
-}
-
-// The wiring of a new custom type: the same values as the first built-in.
-TScrCardParam CustomDefaults(const QString& name) {
-    TScrCardParam c;
-    c.ScrCardName = name;
-    c.ScrScan = 4;
-    c.ScrRowS = 4;
-    c.ScrRow_F = 3;
-    c.scrCardWidth = 64;
-    c.scrCardHeight = 32;
-    return c;
-}
-
-void CopyWiring(const TScrCardParam& from, TScrCardParam& to) {
-    to.ScrCols = from.ScrCols;
-    to.ScrOESign = from.ScrOESign;
-    to.ScrDataSign = from.ScrDataSign;
-    to.ScrScan = from.ScrScan;
-    to.ScrRowS = from.ScrRowS;
-    to.ScrRow_F = from.ScrRow_F;
-    to.ScrCol_F = from.ScrCol_F;
-    to.ScrRowOrder = from.ScrRowOrder;
-    to.ScrColorOrder = from.ScrColorOrder;
-}
-
-bool SameWiring(const TScrCardParam& a, const TScrCardParam& b) {
-    return a.ScrCols == b.ScrCols && a.ScrOESign == b.ScrOESign && a.ScrDataSign == b.ScrDataSign &&
-           a.ScrScan == b.ScrScan && a.ScrRowS == b.ScrRowS && a.ScrRow_F == b.ScrRow_F &&
-           a.ScrCol_F == b.ScrCol_F && a.ScrRowOrder == b.ScrRowOrder &&
-           a.ScrColorOrder == b.ScrColorOrder;
 }
 
 int Digits(const QLineEdit* e) {
@@ -160,19 +128,14 @@ void SendParamPanel::BuildLinkBox() {
     buttons->addWidget(cmdGetParam1_);
     buttons->addWidget(Button6_);
     g->addLayout(buttons, 5, 0, 1, 4);
+    LabelLinkProblem_ = Named<QLabel>(box, "LabelLinkProblem");
+    LabelLinkProblem_->setStyleSheet(QStringLiteral("color: #c00000;"));
+    g->addWidget(LabelLinkProblem_, 6, 0, 1, 4);
     layout()->addWidget(box);
 
     connect(ComScrSendMode_, &QComboBox::activated, this, [this] { ComScrSendModeChange(); });
     connect(ComCommPort_, &QComboBox::activated, this, [this] { ApplyLinkEdits(); });
     connect(ComBps_, &QComboBox::activated, this, [this] { ApplyLinkEdits(); });
-    connect(ComScrColor_, &QComboBox::activated, this, [this] {
-        // The colour type belongs to the card parameters; it is stored with them.
-        if (TScrParam* scr = s_.CurrentScreen(); scr && ComScrColor_->currentIndex() >= 0) {
-            emit aboutToChange(QString());
-            scr->CardParam.ScrColorSign = ComScrColor_->currentIndex();
-            Touch();
-        }
-    });
     for (QLineEdit* e : {TxtScrIP_, txtLocalPort_, TxtAddress_})
         connect(e, &QLineEdit::textEdited, this, [this] { ApplyLinkEdits(); });
     connect(CheckBoxUsb_, &QCheckBox::clicked, this, [this] { CheckBoxUsbClick(); });
@@ -275,22 +238,12 @@ void SendParamPanel::BuildCardEditor(QWidget* page) {
     connect(cmdSetParam_, &QPushButton::clicked, this, [this] { cmdSetParamClick(); });
     connect(CmdGetParam_, &QPushButton::clicked, this, [this] { CmdGetParamClick(); });
     // Boards and dots: the edit with the focus decides the direction.
-    connect(TxtScrWidth_, &QLineEdit::textChanged, this, [this] {
-        txtShowWidth_->setText(TxtScrWidth_->text());
-        BoardsFromDots(TxtScrWidth_, txtScrCardwidth_, txtScrW1_);
-    });
-    connect(TxtScrHeight_, &QLineEdit::textChanged, this, [this] {
-        txtShowHeight_->setText(TxtScrHeight_->text());
-        BoardsFromDots(TxtScrHeight_, txtScrCardHeight_, txtScrH1_);
-    });
-    connect(txtScrCardwidth_, &QLineEdit::textChanged, this,
-            [this] { BoardsFromDots(TxtScrWidth_, txtScrCardwidth_, txtScrW1_); });
-    connect(txtScrCardHeight_, &QLineEdit::textChanged, this,
-            [this] { BoardsFromDots(TxtScrHeight_, txtScrCardHeight_, txtScrH1_); });
-    connect(txtScrW1_, &QLineEdit::textChanged, this,
-            [this] { DotsFromBoards(txtScrW1_, txtScrCardwidth_, TxtScrWidth_); });
-    connect(txtScrH1_, &QLineEdit::textChanged, this,
-            [this] { DotsFromBoards(txtScrH1_, txtScrCardHeight_, TxtScrHeight_); });
+    for (QLineEdit* e : {TxtScrWidth_, txtScrCardwidth_})
+        connect(e, &QLineEdit::textChanged, this, [this] { DotsChanged(CardAxis::Width); });
+    for (QLineEdit* e : {TxtScrHeight_, txtScrCardHeight_})
+        connect(e, &QLineEdit::textChanged, this, [this] { DotsChanged(CardAxis::Height); });
+    connect(txtScrW1_, &QLineEdit::textChanged, this, [this] { BoardsEdited(CardAxis::Width); });
+    connect(txtScrH1_, &QLineEdit::textChanged, this, [this] { BoardsEdited(CardAxis::Height); });
 }
 
 void SendParamPanel::BuildConnectTab(QWidget* page) {
@@ -343,8 +296,14 @@ void SendParamPanel::retranslate(const LabelTables& labels) {
     filling_ = true;
     FillLists(labels);
     ApplyCaptions(this, labels);
-    RefillCardTypeList();
-    Select(comDisType_, current_);
+    // The built-in display types are named in the current language.
+    PullCard();
+    const int at = cv_.comDisTypeIndex;
+    RefillCardTypeList(cv_, s_.project.cards, labels);
+    cv_.comDisTypeIndex = at < cv_.comDisTypeItems.size() ? at : -1;
+    if (cv_.comDisTypeIndex >= 0)
+        cv_.comDisTypeText = cv_.comDisTypeItems[cv_.comDisTypeIndex];
+    PushCard();
     filling_ = false;
     Lock();
 }
@@ -372,102 +331,189 @@ bool SendParamPanel::networkLink() const {
     return ComScrSendMode_->currentIndex() == 1;
 }
 
+void SendParamPanel::PullLink() {
+    lv_.TxtAddress = TxtAddress_->text();
+    lv_.ComScrSendMode = std::max(0, ComScrSendMode_->currentIndex());
+    lv_.ComCommPortIndex = ComCommPort_->currentIndex();
+    lv_.ComBpsIndex = ComBps_->currentIndex();
+    lv_.TxtScrIP = TxtScrIP_->text();
+    lv_.txtLocalPort = txtLocalPort_->text();
+    lv_.CheckBoxUsb = CheckBoxUsb_->isChecked();
+    lv_.txtNewPort = txtNewPort_->text();
+    lv_.txtNewIP = txtNewIP_->text();
+    lv_.comboNewBpsIndex = comboNewBps_->currentIndex();
+    lv_.txtNewAddress = txtNewAddress_->text();
+}
+
+void SendParamPanel::PushLink() {
+    const bool wasFilling = filling_;
+    filling_ = true;
+    const auto setText = [](QLineEdit* e, const QString& t) {
+        // Rewriting an unchanged text would move the operator's cursor.
+        if (e->text() != t)
+            e->setText(t);
+    };
+    setText(TxtAddress_, lv_.TxtAddress);
+    Select(ComScrSendMode_, lv_.ComScrSendMode);
+    if (ComCommPort_->count() != lv_.ComCommPortItems.size()) {
+        ComCommPort_->clear();
+        for (const QString& n : lv_.ComCommPortItems) {
+            ComCommPort_->addItem(n, n.toInt());
+            ComCommPort_->setItemData(ComCommPort_->count() - 1,
+                                      ComPortDevice(n.toInt(), s_.paths.SettingsFile()),
+                                      Qt::ToolTipRole);
+        }
+    }
+    Select(ComCommPort_, lv_.ComCommPortIndex);
+    if (ComBps_->count() != lv_.ComBpsItems.size()) {
+        ComBps_->clear();
+        ComBps_->addItems(lv_.ComBpsItems);
+    }
+    Select(ComBps_, lv_.ComBpsIndex);
+    setText(TxtScrIP_, lv_.TxtScrIP);
+    setText(txtLocalPort_, lv_.txtLocalPort);
+    CheckBoxUsb_->setChecked(lv_.CheckBoxUsb);
+    setText(txtNewPort_, lv_.txtNewPort);
+    setText(txtNowIP_, lv_.txtNowIP);
+    setText(txtNewIP_, lv_.txtNewIP);
+    Select(comboNewBps_, lv_.comboNewBpsIndex);
+    setText(txtNewAddress_, lv_.txtNewAddress);
+    TxtScrIP_->setEnabled(lv_.TxtScrIPEnabled);
+    txtLocalPort_->setEnabled(lv_.txtLocalPortEnabled);
+    txtNewIP_->setEnabled(lv_.txtNewIPEnabled);
+    txtNewPort_->setEnabled(lv_.txtNewPortEnabled);
+    ComCommPort_->setEnabled(lv_.ComCommPortEnabled);
+    ComBps_->setEnabled(lv_.ComBpsEnabled);
+    comboNewBps_->setEnabled(lv_.comboNewBpsEnabled);
+    txtNewAddress_->setEnabled(lv_.txtNewAddressEnabled);
+    LabelLinkProblem_->setText(ScreenLinkProblem(lv_, s_.Language));
+    filling_ = wasFilling;
+}
+
+void SendParamPanel::PullCard() {
+    cv_.ComCardMode = ComCardMode_->currentIndex();
+    cv_.ComScrColor = ComScrColor_->currentIndex();
+    cv_.comScanMode = comScanMode_->currentIndex();
+    cv_.comRows = comRows_->currentIndex();
+    cv_.comRowF = comRowF_->currentIndex();
+    cv_.comColF = comColF_->currentIndex();
+    cv_.comRowOrder = comRowOrder_->currentIndex();
+    cv_.comColorOrder = comColorOrder_->currentIndex();
+    cv_.ComOESign = ComOESign_->currentIndex();
+    cv_.comDataSign = comDataSign_->currentIndex();
+    cv_.comCols = comCols_->currentText();
+    cv_.TxtScrWidth = TxtScrWidth_->text();
+    cv_.TxtScrHeight = TxtScrHeight_->text();
+    cv_.txtShowWidth = txtShowWidth_->text();
+    cv_.txtShowHeight = txtShowHeight_->text();
+    cv_.txtScrW1 = txtScrW1_->text();
+    cv_.txtScrH1 = txtScrH1_->text();
+    cv_.txtScrCardwidth = txtScrCardwidth_->text();
+    cv_.txtScrCardHeight = txtScrCardHeight_->text();
+    cv_.comDisTypeIndex = comDisType_->currentIndex();
+    cv_.comDisTypeText = comDisType_->currentText();
+    cv_.GroupBox7Visible = !GroupBox7_->isHidden();
+}
+
+void SendParamPanel::PushCard() {
+    const bool wasFilling = filling_;
+    filling_ = true;
+    const auto setText = [](QLineEdit* e, const QString& t) {
+        if (e->text() != t)
+            e->setText(t);
+    };
+    Select(ComCardMode_, cv_.ComCardMode);
+    Select(ComScrColor_, cv_.ComScrColor);
+    Select(comScanMode_, cv_.comScanMode);
+    Select(comRows_, cv_.comRows);
+    Select(comRowF_, cv_.comRowF);
+    Select(comColF_, cv_.comColF);
+    Select(comRowOrder_, cv_.comRowOrder);
+    Select(comColorOrder_, cv_.comColorOrder);
+    Select(ComOESign_, cv_.ComOESign);
+    Select(comDataSign_, cv_.comDataSign);
+    if (comCols_->currentText() != cv_.comCols)
+        comCols_->setCurrentText(cv_.comCols);
+    setText(TxtScrWidth_, cv_.TxtScrWidth);
+    setText(TxtScrHeight_, cv_.TxtScrHeight);
+    setText(txtShowWidth_, cv_.txtShowWidth);
+    setText(txtShowHeight_, cv_.txtShowHeight);
+    setText(txtScrW1_, cv_.txtScrW1);
+    setText(txtScrH1_, cv_.txtScrH1);
+    setText(txtScrCardwidth_, cv_.txtScrCardwidth);
+    setText(txtScrCardHeight_, cv_.txtScrCardHeight);
+    QStringList items;
+    for (int i = 0; i < comDisType_->count(); ++i)
+        items.append(comDisType_->itemText(i));
+    if (items != cv_.comDisTypeItems) {
+        comDisType_->clear();
+        comDisType_->addItems(cv_.comDisTypeItems);
+    }
+    Select(comDisType_, cv_.comDisTypeIndex);
+    if (cv_.comDisTypeIndex < 0 || comDisType_->currentText() != cv_.comDisTypeText)
+        comDisType_->setEditText(cv_.comDisTypeIndex < 0 ? QString() : cv_.comDisTypeText);
+    cmdSaveCardType_->setEnabled(cv_.cmdSaveCardTypeEnabled);
+    cmdDelCardType_->setEnabled(cv_.cmdDelCardTypeEnabled);
+    GroupBox7_->setVisible(cv_.GroupBox7Visible);
+    Button11_->setText(cv_.Button11Caption);
+    filling_ = wasFilling;
+}
+
 void SendParamPanel::Fill() {
     const TScrParam* scr = s_.CurrentScreen();
     if (!scr)
         return;
-    filling_ = true;
     if (ComBps_->count() == 0)
         FillLists(s_.labels);
-    const TScrSendParam& p = scr->SendParam;
-    TxtAddress_->setText(QString::number(p.ScrAddress));
-    Select(ComScrColor_, scr->CardParam.ScrColorSign);
-    Select(ComScrSendMode_, p.ScrSendMode != 0 ? 1 : 0);
-    const int bps = ComBps_->findText(QString::number(p.ScrBps));
-    ComBps_->setCurrentIndex(bps >= 0 ? bps : 2);
-    TxtScrIP_->setText(p.ScrIP);
-    txtLocalPort_->setText(QString::number(p.ScrPort));
-    CheckBoxUsb_->setChecked(p.SaveToUSB == 1);
-
-    // Probing the ports takes time: only a serial screen needs the list. The
-    // screen's own port stays in the list even when it cannot be opened now
-    // (an adapter unplugged), so that a commit never swaps it for another.
-    ComCommPort_->clear();
-    if (p.ScrSendMode == 0) {
-        for (const ComPortEntry& e : ListComPorts(s_.paths.SettingsFile())) {
-            ComCommPort_->addItem(QStringLiteral("COM%1").arg(e.number), e.number);
-            ComCommPort_->setItemData(ComCommPort_->count() - 1, e.device, Qt::ToolTipRole);
-        }
+    // Probing the ports takes time: only a serial screen needs the list.
+    QStringList ports;
+    if (scr->SendParam.ScrSendMode == 0)
+        for (const ComPortEntry& e : ListComPorts(s_.paths.SettingsFile()))
+            ports.append(QString::number(e.number));
+    lv_ = {};
+    ShowScreenLink(lv_, *scr, s_.labels.BaudRates, ports);
+    // The screen's own port stays in the list even when it cannot be opened
+    // now (an adapter unplugged, or a network screen whose list is not
+    // probed), so that a commit never swaps it for another port or for 0.
+    const QString own = QString::number(scr->SendParam.ScrComPort);
+    if (!lv_.ComCommPortItems.contains(own)) {
+        lv_.ComCommPortItems.append(own);
+        lv_.ComCommPortIndex = int(lv_.ComCommPortItems.size()) - 1;
     }
-    if (ComCommPort_->findData(p.ScrComPort) < 0)
-        ComCommPort_->addItem(QStringLiteral("COM%1").arg(p.ScrComPort), p.ScrComPort);
-    ComCommPort_->setCurrentIndex(0);
-    ComCommPort_->setCurrentIndex(ComCommPort_->findData(p.ScrComPort));
-
-    txtNewPort_->setText(QString::number(p.ScrPort));
-    txtNowIP_->setText(TxtScrIP_->text());
-    txtNewIP_->setText(TxtScrIP_->text());
-    comboNewBps_->setCurrentIndex(ComBps_->currentIndex());
-    txtNewAddress_->setText(TxtAddress_->text());
-
-    RefillCardTypeList();
-    Select(comDisType_, scr->ScrType);
-    current_ = comDisType_->currentIndex();
-    s_.project.cards.selected = current_;
-    EnableLibraryButtons();
-    ShowCardParams();
-    EnableLinkFields();
-    filling_ = false;
+    ComCommPort_->clear();
+    PushLink();
+    ShowCardEditor(s_, cv_);
+    PushCard();
     ApplyLinkEdits();
-}
-
-void SendParamPanel::EnableLinkFields() {
-    const bool net = networkLink();
-    for (QWidget* w : {static_cast<QWidget*>(TxtScrIP_), static_cast<QWidget*>(txtLocalPort_),
-                       static_cast<QWidget*>(txtNewPort_)})
-        w->setEnabled(net);
-    for (QWidget* w : {static_cast<QWidget*>(ComCommPort_), static_cast<QWidget*>(ComBps_),
-                       static_cast<QWidget*>(comboNewBps_), static_cast<QWidget*>(txtNewAddress_)})
-        w->setEnabled(!net);
-    txtNewIP_->setEnabled(true);
-}
-
-void SendParamPanel::EnableLibraryButtons() {
-    cmdSaveCardType_->setEnabled(current_ > 3);
-    cmdDelCardType_->setEnabled(current_ > 3);
-}
-
-void SendParamPanel::Touch() {
-    s_.Modified = true;
-    emit changed();
 }
 
 void SendParamPanel::ApplyLinkEdits() {
     TScrParam* scr = s_.CurrentScreen();
     if (!scr || filling_)
         return;
-    for (QLineEdit* e : {TxtAddress_, TxtScrWidth_, TxtScrHeight_, txtLocalPort_}) {
-        const QString digits = DigitsOnly(e->text());
-        if (digits != e->text())
-            e->setText(digits);
-    }
-    txtShowWidth_->setText(TxtScrWidth_->text());
-    txtShowHeight_->setText(TxtScrHeight_->text());
-    TScrSendParam p = scr->SendParam;
-    p.ScrAddress = Digits(TxtAddress_);
-    p.ScrSendMode = std::max(0, ComScrSendMode_->currentIndex());
-    if (ComCommPort_->currentIndex() >= 0)
-        p.ScrComPort = ComCommPort_->currentData().toInt();
-    p.ScrBps = DigitsToInt(ComBps_->currentText(), 0);
-    p.ScrIP = TxtScrIP_->text();
-    p.ScrPort = Digits(txtLocalPort_);
+    PullLink();
     // Showing a screen runs this commit too; it marks the project changed
     // only when a field really differs.
-    if (p == scr->SendParam)
-        return;
-    emit aboutToChange(QString());
-    scr->SendParam = p;
-    Touch();
+    const TScrSendParam before = scr->SendParam;
+    const bool wasModified = s_.Modified;
+    TScrSendParam after = before;
+    {
+        Session probe;
+        probe.project.groups.append(TGroupParam{});
+        probe.project.groups[0].screens.append(*scr);
+        probe.cursor.CurGroup = 0;
+        probe.cursor.CurScreen = 0;
+        CommitScreenLink(probe, lv_);
+        after = probe.project.groups[0].screens[0].SendParam;
+    }
+    if (after != before) {
+        emit aboutToChange(QString());
+        CommitScreenLink(s_, lv_);
+        emit changed();
+    } else {
+        s_.Modified = wasModified;
+    }
+    PushLink();
 }
 
 void SendParamPanel::ComScrSendModeChange() {
@@ -476,11 +522,11 @@ void SendParamPanel::ComScrSendModeChange() {
 }
 
 void SendParamPanel::CheckBoxUsbClick() {
-    if (TScrParam* scr = s_.CurrentScreen()) {
-        emit aboutToChange(QString());
-        scr->SendParam.SaveToUSB = CheckBoxUsb_->isChecked() ? 1 : 0;
-        Touch();
-    }
+    if (!s_.CurrentScreen())
+        return;
+    emit aboutToChange(QString());
+    SetSaveToUsb(s_, CheckBoxUsb_->isChecked());
+    emit changed();
 }
 
 void SendParamPanel::ShowNewLink() {
@@ -489,204 +535,80 @@ void SendParamPanel::ShowNewLink() {
 
 // ---- Card editor -----------------------------------------------------------
 
-void SendParamPanel::RefillCardTypeList() {
-    const TCardLibrary& lib = s_.project.cards;
-    comDisType_->clear();
-    for (int i = 0; i < lib.count; ++i)
-        comDisType_->addItem(i < TCardLibrary::kBuiltIn ? s_.labels.Text(Lan::LanCardTypeStr, i)
-                                                        : lib.entries[i].ScrCardName);
-}
-
-void SendParamPanel::ShowCardParams() {
+TScrCardParam SendParamPanel::CardFromControls() {
+    PullCard();
     const TScrParam* scr = s_.CurrentScreen();
-    if (!scr)
-        return;
-    const TScrCardParam& c = scr->CardParam;
-    const bool wasFilling = filling_;
-    filling_ = true;
-    Select(ComCardMode_, c.ScrCardMode);
-    Select(ComScrColor_, c.ScrColorSign);
-    Select(ComOESign_, c.ScrOESign);
-    Select(comDataSign_, c.ScrDataSign);
-    Select(comScanMode_, c.ScrScan);
-    Select(comRows_, c.ScrRowS);
-    Select(comRowF_, c.ScrRow_F);
-    Select(comColF_, c.ScrCol_F);
-    Select(comRowOrder_, c.ScrRowOrder);
-    Select(comColorOrder_, c.ScrColorOrder);
-    comCols_->setCurrentText(QString::number(c.ScrCols));
-    txtScrCardwidth_->setText(QString::number(c.scrCardWidth));
-    txtScrCardHeight_->setText(QString::number(c.scrCardHeight));
-    TxtScrWidth_->setText(QString::number(c.ScrWidth));
-    TxtScrHeight_->setText(QString::number(c.ScrHeight));
-    txtShowWidth_->setText(TxtScrWidth_->text());
-    txtShowHeight_->setText(TxtScrHeight_->text());
-    filling_ = wasFilling;
-}
-
-TScrCardParam SendParamPanel::CardFromControls() const {
-    TScrCardParam c;
-    if (const TScrParam* scr = s_.CurrentScreen())
-        c = scr->CardParam;
-    c.ScrWidth = Digits(TxtScrWidth_);
-    c.ScrHeight = Digits(TxtScrHeight_);
-    c.ScrCardName = comDisType_->currentText();
-    c.ScrCardMode = ComCardMode_->currentIndex();
-    c.ScrOESign = ComOESign_->currentIndex();
-    c.ScrDataSign = comDataSign_->currentIndex();
-    c.ScrColorSign = ComScrColor_->currentIndex();
-    c.ScrScan = comScanMode_->currentIndex();
-    c.ScrRowS = comRows_->currentIndex();
-    c.ScrColorOrder = comColorOrder_->currentIndex();
-    c.ScrRowOrder = comRowOrder_->currentIndex();
-    c.ScrRow_F = comRowF_->currentIndex();
-    c.ScrCol_F = comColF_->currentIndex();
-    c.ScrCols = DigitsToInt(comCols_->currentText(), 0);
-    return c;
+    return CardParamsFromEditor(cv_, scr ? scr->CardParam : TScrCardParam{});
 }
 
 void SendParamPanel::StoreCardParams() {
-    TScrParam* scr = s_.CurrentScreen();
-    if (!scr)
+    if (!s_.CurrentScreen())
         return;
+    PullCard();
     emit aboutToChange(QString());
-    const TScrCardParam c = CardFromControls();
-    scr->ScrType = current_;
-    // The unit-board size is not stored from the edits.
-    const int unitWidth = scr->CardParam.scrCardWidth;
-    const int unitHeight = scr->CardParam.scrCardHeight;
-    scr->CardParam = c;
-    scr->CardParam.scrCardWidth = unitWidth;
-    scr->CardParam.scrCardHeight = unitHeight;
-    TxtScrWidth_->setText(QString::number(c.ScrWidth));
-    TxtScrHeight_->setText(QString::number(c.ScrHeight));
-    Touch();
+    quorlin::StoreCardParams(s_, cv_);
+    PushCard();
+    emit changed();
 }
 
 void SendParamPanel::ShowCardParamBytes(const QByteArray& block) {
-    const std::optional<TScrCardParam> c = DecodeParamBlock(block);
-    if (!c)
+    const std::optional<TScrCardParam> decoded = DecodeParamBlock(block);
+    if (!decoded)
         return;
-    Select(ComCardMode_, c->ScrCardMode);
-    Select(ComScrColor_, c->ScrColorSign);
-    Select(ComOESign_, c->ScrOESign);
-    Select(comDataSign_, c->ScrDataSign);
-    Select(comScanMode_, c->ScrScan);
-    Select(comRows_, c->ScrRowS);
-    Select(comRowF_, c->ScrRow_F);
-    Select(comColF_, c->ScrCol_F);
-    Select(comRowOrder_, c->ScrRowOrder);
-    Select(comColorOrder_, c->ScrColorOrder);
-    comCols_->setCurrentText(QString::number(c->ScrCols));
-    TxtScrWidth_->setText(QString::number(c->ScrWidth));
-    TxtScrHeight_->setText(QString::number(c->ScrHeight));
-    txtShowWidth_->setText(TxtScrWidth_->text());
-    txtShowHeight_->setText(TxtScrHeight_->text());
+    PullCard();
+    quorlin::ShowCardParamBytes(cv_, *decoded);
+    PushCard();
 }
 
 void SendParamPanel::MatchCardType() {
-    TScrParam* scr = s_.CurrentScreen();
-    if (!scr)
+    if (!s_.CurrentScreen())
         return;
-    const TCardLibrary& lib = s_.project.cards;
-    for (int i = 0; i < lib.count; ++i) {
-        if (SameWiring(lib.entries[i], scr->CardParam)) {
-            scr->ScrType = i;
-            comDisType_->setCurrentIndex(i);
-            txtScrCardwidth_->setText(QString::number(lib.entries[i].scrCardWidth));
-            txtScrCardHeight_->setText(QString::number(lib.entries[i].scrCardHeight));
-            return;
-        }
-    }
-    comDisType_->setCurrentIndex(comDisType_->count() - 1);
+    PullCard();
+    emit aboutToChange(QString());
+    quorlin::MatchCardType(s_, cv_);
+    PushCard();
+    emit changed();
 }
 
 void SendParamPanel::comDisTypeSelect(int index) {
-    TScrParam* scr = s_.CurrentScreen();
-    TCardLibrary& lib = s_.project.cards;
-    if (!scr || index < 0 || index >= lib.count)
+    if (!s_.CurrentScreen() || filling_)
         return;
+    PullCard();
     emit aboutToChange(QString());
-    current_ = lib.selected = index;
-    const TScrCardParam& e = lib.entries[index];
-    TScrCardParam& c = scr->CardParam;
-    c.ScrCardName = comDisType_->itemText(index);
-    CopyWiring(e, c);
-    c.scrCardWidth = e.scrCardWidth;
-    c.scrCardHeight = e.scrCardHeight;
-    ShowCardParams();
-    EnableLibraryButtons();
-    Touch();
-}
-
-void SendParamPanel::AppendSpareAfter(int index) {
-    TCardLibrary& lib = s_.project.cards;
-    lib.entries[index + 1] = CustomDefaults(s_.labels.Text(Lan::LanCardTypeStr, index + 1));
-    lib.count = index + 2;
+    SelectCardType(s_, cv_, index);
+    PushCard();
+    emit changed();
 }
 
 void SendParamPanel::cmdSaveCardTypeClick() {
-    const int a = current_;
-    TScrParam* scr = s_.CurrentScreen();
-    TCardLibrary& lib = s_.project.cards;
-    if (a <= 3 || a >= lib.count || !scr)
-        return;
-    const QString name = comDisType_->currentText();
-    const bool spare = a == comDisType_->count() - 1;
-    StoreCardParams();
-    TScrCardParam& e = lib.entries[a];
-    e.ScrCardName = name;
-    CopyWiring(scr->CardParam, e);
-    e.scrCardWidth = Digits(txtScrCardwidth_);
-    e.scrCardHeight = Digits(txtScrCardHeight_);
-    if (a <= TCardLibrary::kSlots - 2) {
-        if (spare)
-            AppendSpareAfter(a);
-        RefillCardTypeList();
-        comDisType_->setCurrentIndex(a);
-    }
-    Touch();
+    PullCard();
+    emit aboutToChange(QString());
+    if (SaveCardType(s_, cv_))
+        emit changed();
+    PushCard();
 }
 
 void SendParamPanel::cmdsavecardtypeasClick() {
-    TScrParam* scr = s_.CurrentScreen();
-    TCardLibrary& lib = s_.project.cards;
-    if (!scr || lib.count < 1)
+    if (!s_.CurrentScreen())
         return;
-    const int t = lib.count - 1;
+    PullCard();
     const QString name = askName(s_.labels.Text(Lan::LanPasswordStr, 0),
                                  s_.labels.Text(Lan::LanMenuStr, 4) + QStringLiteral("    "),
-                                 s_.labels.Text(Lan::LanCardTypeStr, t) + QStringLiteral("1"));
+                                 ProposedCardTypeName(s_));
     if (name.isEmpty())
         return;
-    const bool last = t == comDisType_->count() - 1;
-    StoreCardParams();
-    TScrCardParam& e = lib.entries[t];
-    e.ScrCardName = name;
-    CopyWiring(scr->CardParam, e);
-    e.scrCardWidth = Digits(txtScrCardwidth_);
-    e.scrCardHeight = Digits(txtScrCardHeight_);
-    if (t <= TCardLibrary::kSlots - 2) {
-        if (last)
-            AppendSpareAfter(t);
-        RefillCardTypeList();
-        comDisType_->setCurrentIndex(t);
-    }
-    Touch();
+    emit aboutToChange(QString());
+    if (SaveCardTypeAs(s_, cv_, name))
+        emit changed();
+    PushCard();
 }
 
 void SendParamPanel::cmdDelCardTypeClick() {
-    const int a = current_;
-    TCardLibrary& lib = s_.project.cards;
-    if (a < TCardLibrary::kBuiltIn || a >= lib.count || a == comDisType_->count() - 1)
-        return;
+    PullCard();
     emit aboutToChange(QString());
-    for (int i = a; i + 1 < lib.count; ++i)
-        lib.entries[i] = lib.entries[i + 1];
-    --lib.count;
-    RefillCardTypeList();
-    comDisType_->setCurrentIndex(-1);
-    Touch();
+    if (DeleteCardType(s_, cv_))
+        emit changed();
+    PushCard();
 }
 
 void SendParamPanel::cmdSaveParamClick() {
@@ -712,26 +634,25 @@ void SendParamPanel::cmdParamShowClick() {
     const QString typed =
         askPassword(s_.labels.Text(Lan::LanPasswordStr, 0),
                     s_.labels.Text(Lan::LanPasswordStr, 1) + QStringLiteral("    "));
-    if (typed.isEmpty())
+    switch (TryUnlock(ReadParamPassword(s_.paths.SettingsFile()), typed)) {
+    case UnlockAnswer::Empty:
         return;
-    // The password is read where it is kept, compared, and forgotten.
-    const QString password =
-        ReadProfileString(s_.paths.SettingsFile(), CodePage::Gbk, QStringLiteral("Setting"),
-                          QStringLiteral("AdvancedPassword"), QStringLiteral("473"));
-    if (typed != password) {
+    case UnlockAnswer::Wrong:
         emit message(s_.labels.Text(Lan::LanPasswordStr, 2));
         return;
+    case UnlockAnswer::Unlocked:
+        unlocked_ = true;
+        GroupBox1_->show();
+        GroupBox2_->show();
+        PageControl1_->show();
+        return;
     }
-    unlocked_ = true;
-    GroupBox1_->show();
-    GroupBox2_->show();
-    PageControl1_->show();
 }
 
 void SendParamPanel::Button11Click() {
-    const bool open = !GroupBox7_->isVisible();
-    GroupBox7_->setVisible(open);
-    Button11_->setText(open ? QStringLiteral("<<<") : QStringLiteral(">>>"));
+    PullCard();
+    ToggleWiringGroup(cv_);
+    PushCard();
 }
 
 void SendParamPanel::cmdComIPSetClick() {
@@ -752,34 +673,32 @@ void SendParamPanel::Button6Click() {
 
 // ---- Boards and dots ---------------------------------------------------------
 
-void SendParamPanel::BoardsFromDots(QLineEdit* dots, QLineEdit* unit, QLineEdit* boards) {
-    if (boards->hasFocus())
+void SendParamPanel::DotsChanged(CardAxis axis) {
+    if (filling_)
         return;
-    const int d = Digits(dots);
-    const int u = Digits(unit);
-    if (d == 0 || u == 0)
-        return;
-    boards->setText(QString::number(static_cast<double>(d) / u, 'g', 15));
+    QLineEdit* boards = axis == CardAxis::Width ? txtScrW1_ : txtScrH1_;
+    PullCard();
+    DotsOrUnitChanged(cv_, axis, boards->hasFocus());
+    cv_.txtShowWidth = cv_.TxtScrWidth;
+    cv_.txtShowHeight = cv_.TxtScrHeight;
+    PushCard();
 }
 
-void SendParamPanel::DotsFromBoards(QLineEdit* boards, QLineEdit* unit, QLineEdit* dots) {
-    if (!boards->hasFocus())
+void SendParamPanel::BoardsEdited(CardAxis axis) {
+    if (filling_)
         return;
-    bool ok = false;
-    const double b = boards->text().toDouble(&ok);
-    const int u = Digits(unit);
-    if (!ok || DigitsToInt(boards->text(), 0) == 0 || u == 0)
-        return;
-    dots->setText(LeadingDigits(QString::number(u * b, 'g', 15)));
+    QLineEdit* boards = axis == CardAxis::Width ? txtScrW1_ : txtScrH1_;
+    PullCard();
+    BoardsChanged(cv_, axis, boards->hasFocus());
+    PushCard();
 }
 
 bool SendParamPanel::eventFilter(QObject* watched, QEvent* event) {
     if (watched == comCols_->lineEdit() && event->type() == QEvent::KeyPress) {
-        const auto* key = static_cast<QKeyEvent*>(event);
-        const QString t = key->text();
-        const bool digit = t.size() == 1 && t[0] >= QLatin1Char('0') && t[0] <= QLatin1Char('9');
-        const bool printable = !t.isEmpty() && t[0].isPrint();
-        if (printable && !digit) {
+        // Only what would type a character is checked; arrows and the like pass.
+        const QString t = static_cast<QKeyEvent*>(event)->text();
+        if (!t.isEmpty() && (t[0].isPrint() || t[0] == QChar(0x08)) &&
+            !WiringModeKeyAccepted(t[0])) {
             QApplication::beep();
             return true;
         }

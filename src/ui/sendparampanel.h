@@ -1,6 +1,8 @@
 #pragma once
 
 #include "comm/controlcommands.h"
+#include "edit/cardparams.h"
+#include "edit/screenlink.h"
 
 #include <QByteArray>
 #include <QList>
@@ -11,6 +13,7 @@
 class QCheckBox;
 class QComboBox;
 class QGroupBox;
+class QLabel;
 class QLineEdit;
 class QPushButton;
 class QTabWidget;
@@ -51,9 +54,8 @@ public:
     void StoreCardParams();
     void ShowCardParamBytes(const QByteArray& block);
     void MatchCardType();
-    void RefillCardTypeList();
     // The card parameters as the controls show them.
-    TScrCardParam CardFromControls() const;
+    TScrCardParam CardFromControls();
     // After a successful network-settings change: the link fields show the
     // screen's new values.
     void ShowNewLink();
@@ -101,17 +103,21 @@ private:
     void BuildCardEditor(QWidget* page);
     void BuildConnectTab(QWidget* page);
     void FillLists(const LabelTables& labels);
-    void EnableLinkFields();
-    void EnableLibraryButtons();
-    void BoardsFromDots(QLineEdit* dots, QLineEdit* unit, QLineEdit* boards);
-    void DotsFromBoards(QLineEdit* boards, QLineEdit* unit, QLineEdit* dots);
-    void AppendSpareAfter(int index);
-    void Touch();
+    // The controls into the editor values and back.
+    void PullLink();
+    void PushLink();
+    void PullCard();
+    void PushCard();
+    void DotsChanged(CardAxis axis);
+    void BoardsEdited(CardAxis axis);
 
     Session& s_;
     bool unlocked_ = false;
+    // Set while the panel writes its own controls: their change events store nothing.
     bool filling_ = false;
-    int current_ = -1; // current display-type index
+    CardEditorValues cv_;
+    ScreenLinkValues lv_;
+    QLabel* LabelLinkProblem_ = nullptr;
 
     // Link fields.
     QLineEdit* TxtAddress_;

@@ -394,7 +394,7 @@ void TForm1::ApplyCaptions() {
     SendParamPanel_->retranslate(session_.labels);
     ControlPanel_->retranslate(session_.labels);
     CheckScrPanel_->retranslate(session_.labels);
-    JobCancel_->setText(OwnLabel(session_.Language, u"job.cancel"));
+    JobCancel_->setText(OwnLabel(session_.Language, "job.cancel"));
     ApplyToolTips();
 }
 
@@ -403,8 +403,7 @@ void TForm1::ApplyToolTips() {
                              "scmdImgPage", "scmdClockField", "scmdDel", "scmdOpenScr",
                              "scmdCloseScr", "scmdCheckTime", "cmdUSBSave", "scmdSendScr"}) {
         if (auto* b = findChild<QToolButton*>(QLatin1String(name)))
-            b->setToolTip(
-                OwnLabel(session_.Language, QStringLiteral("tip.%1").arg(QLatin1String(name))));
+            b->setToolTip(OwnLabel(session_.Language, (QByteArray("tip.") + name).constData()));
     }
 }
 
