@@ -4,7 +4,7 @@
 #include "render/rendercontext.h"
 #include "render/renderitem.h"
 #include "render/rtfwriter.h"
-#include "render/textitemops.h"
+#include "render/itemstyle.h"
 
 #include <QGuiApplication>
 #include <QPainter>

@@ -5,7 +5,7 @@
 #include "protocolconstants.h"
 #include "udpsenddata.h"
 
-#include "render/clockfieldops.h"
+#include "render/clockformat.h"
 #include "render/pictodata.h"
 #include "render/renderitem.h"
 

@@ -2,7 +2,7 @@
 
 #include "fontmap.h"
 #include "rtfreader.h"
-#include "textitemops.h"
+#include "itemstyle.h"
 
 #include <QFontMetrics>
 #include <QHash>

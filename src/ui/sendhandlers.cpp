@@ -168,8 +168,9 @@ void TForm1::RunControl(ControlCommand command, ControlDone done) {
                 at.CurGroup < session_.project.groups.size()) {
                 TGroupParam& live = session_.project.groups[at.CurGroup];
                 if (TScrParam* scr = live.screens.at(at.CurScreen)) {
+                    BeginEdit(QString());
                     scr->SendParam = after->SendParam;
-                    session_.Modified = true;
+                    EndEdit();
                 }
             }
             if (done)
@@ -352,8 +353,9 @@ void TForm1::TakeDiscoveryLine(const QString& line, bool network) {
     TScrSendParam send = scr->SendParam;
     if (!TakeDiscoveryResult(send, line, network))
         return;
+    BeginEdit(QString());
     scr->SendParam = send;
-    session_.Modified = true;
+    EndEdit();
     RefreshEditor();
 }
 

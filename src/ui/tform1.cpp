@@ -13,17 +13,19 @@
 #include "sendparampanel.h"
 #include "skin.h"
 
+#include "edit/clockfieldops.h"
 #include "lang/inifile.h"
 #include "lang/ownlabels.h"
 #include "model/startup.h"
 #include "model/treeedit.h"
-#include "render/clockfieldops.h"
 
 #include <QAction>
 #include <QCloseEvent>
 #include <QComboBox>
 #include <QCursor>
+#include <QFileInfo>
 #include <QGroupBox>
+#include <QKeySequence>
 #include <QLabel>
 #include <QMenu>
 #include <QMenuBar>
@@ -89,6 +91,7 @@ void TForm1::FormCreate() {
     BuildLanguageMenu();
     RebuildTrees();
     RefreshEditor();
+    UpdateTitle();
 }
 
 void TForm1::BuildMenus() {
@@ -101,6 +104,16 @@ void TForm1::BuildMenus() {
     connect(NamedAction(file1, "saveas1"), &QAction::triggered, this, [this] { saveas1Click(); });
     file1->addSeparator();
     connect(NamedAction(file1, "exit1"), &QAction::triggered, this, [this] { exit1Click(); });
+    edit1_ = NamedMenu(bar, "edit1");
+    undo1_ = NamedAction(edit1_, "undo1");
+    undo1_->setShortcuts(QKeySequence::Undo);
+    connect(undo1_, &QAction::triggered, this, &TForm1::Undo);
+    redo1_ = NamedAction(edit1_, "redo1");
+    // Both redo keys of the common editors.
+    redo1_->setShortcuts(
+        {QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Z), QKeySequence(Qt::CTRL | Qt::Key_Y)});
+    connect(redo1_, &QAction::triggered, this, &TForm1::Redo);
+    UpdateEditActions();
     QMenu* send1 = NamedMenu(bar, "send1");
     connect(NamedAction(send1, "sendplain1"), &QAction::triggered, this,
             [this] { sendplain1Click(); });
@@ -270,6 +283,10 @@ void TForm1::BuildCentralArea() {
     connect(jobs_, &JobRunner::messageRequested, this, &TForm1::ShowMessage);
 
     connect(SendParamPanel_, &SendParamPanel::message, this, &TForm1::ShowMessage);
+    connect(SendParamPanel_, &SendParamPanel::aboutToChange, this, &TForm1::BeginEdit);
+    connect(SendParamPanel_, &SendParamPanel::changed, this, &TForm1::EndEdit);
+    connect(ControlPanel_, &ControlPanel::aboutToChange, this, &TForm1::BeginEdit);
+    connect(ControlPanel_, &ControlPanel::changed, this, &TForm1::EndEdit);
     connect(SendParamPanel_, &SendParamPanel::refreshRequested, this, [this] { RefreshEditor(); });
     connect(SendParamPanel_, &SendParamPanel::cardParamsStored, this, &TForm1::CardParamsStored);
     connect(SendParamPanel_, &SendParamPanel::getParamRequested, this, &TForm1::CmdGetParam);
@@ -425,6 +442,57 @@ void TForm1::LanguageMenuClick(int language) {
     FillEditorLists();
     RebuildTrees();
     RefreshEditor();
+}
+
+void TForm1::BeginEdit(const QString& label) {
+    history_.Checkpoint(session_, label);
+    UpdateEditActions();
+}
+
+void TForm1::EndEdit() {
+    if (history_.Settle(session_))
+        session_.Modified = true;
+    UpdateTitle();
+    UpdateEditActions();
+    ScrPanel_->RefreshPagePreview();
+}
+
+void TForm1::Undo() {
+    if (history_.Undo(session_))
+        ShowRestoredState();
+}
+
+void TForm1::Redo() {
+    if (history_.Redo(session_))
+        ShowRestoredState();
+}
+
+void TForm1::ShowRestoredState() {
+    // The restored project may differ anywhere: sizes, pages, split lines.
+    if (const TGroupParam* g = session_.CurrentGroup())
+        ScrPanel_->SetLedSize(g->width, g->height);
+    ScrPanel_->DrawPageLayout();
+    RebuildTrees();
+    RefreshEditor();
+    UpdateTitle();
+    UpdateEditActions();
+}
+
+void TForm1::UpdateTitle() {
+    const QString product = QStringLiteral("Quorlin6.25");
+    if (session_.ProjectFile.isEmpty())
+        setWindowTitle(product + QStringLiteral("[*]"));
+    else
+        setWindowTitle(QFileInfo(session_.ProjectFile).fileName() + QStringLiteral("[*] - ") +
+                       product);
+    setWindowModified(session_.Modified);
+}
+
+void TForm1::UpdateEditActions() {
+    if (!undo1_)
+        return;
+    undo1_->setEnabled(history_.CanUndo());
+    redo1_->setEnabled(history_.CanRedo());
 }
 
 void TForm1::RebuildTrees() {
@@ -652,23 +720,31 @@ void TForm1::scmdDelClick() {
 
 void TForm1::new1Click() {
     NewProject(session_, *dialogs_);
+    history_.Clear();
     RebuildTrees();
     RefreshEditor();
+    UpdateTitle();
+    UpdateEditActions();
 }
 
 void TForm1::open1Click() {
     if (OpenProject(session_, *dialogs_)) {
+        history_.Clear();
         RebuildTrees();
         RefreshEditor();
     }
+    UpdateTitle();
+    UpdateEditActions();
 }
 
 void TForm1::save1Click() {
     SaveProject(session_, *dialogs_);
+    UpdateTitle();
 }
 
 void TForm1::saveas1Click() {
     SaveProjectAs(session_, *dialogs_);
+    UpdateTitle();
 }
 
 void TForm1::exit1Click() {

@@ -4,6 +4,7 @@
 
 #include "comm/commcontext.h"
 #include "comm/controlcommands.h"
+#include "edit/edithistory.h"
 #include "model/session.h"
 
 #include <QElapsedTimer>
@@ -59,6 +60,8 @@ public:
     // The editor panel in front.
     QWidget* frontPanel() const { return front_; }
 
+    EditHistory& history() { return history_; }
+
     void RefreshEditor();
     void LayoutPreview();
     void ApplyCaptions();
@@ -93,6 +96,16 @@ public:
     // The controller job running off this window's thread; at most one.
     JobRunner& jobs() { return *jobs_; }
 
+public slots:
+    // Every change an operator makes goes between these two: BeginEdit takes
+    // the undo checkpoint before the model is written, EndEdit marks the
+    // project modified and shows the result. Panels emit aboutToChange(label)
+    // and changed(), which are connected here.
+    void BeginEdit(const QString& label);
+    void EndEdit();
+    void Undo();
+    void Redo();
+
 protected:
     void closeEvent(QCloseEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
@@ -110,6 +123,9 @@ private:
     void BringToFront(QWidget* panel);
     void CenterPanels();
     void ShowStatus();
+    void UpdateTitle();
+    void UpdateEditActions();
+    void ShowRestoredState();
     void ShowMessage(const QString& text);
     void InitCommContext(CommContext& ctx) const;
     void SetStatusText(const QString& text);
@@ -139,10 +155,14 @@ private:
     void cmdAddPageCancleClick();
 
     Session session_;
+    EditHistory history_;
     WidgetDialogs ownDialogs_;
     FileDialogs* dialogs_;
 
     QMenu* lan1_ = nullptr;
+    QMenu* edit1_ = nullptr;
+    QAction* undo1_ = nullptr;
+    QAction* redo1_ = nullptr;
     QMenu* PopupMenu2_ = nullptr;
     QTreeWidget* scrTree_ = nullptr;
     QTreeWidget* PageTree_ = nullptr;

@@ -2,7 +2,6 @@
 
 #include "model/session.h"
 
-#include <QByteArray>
 #include <QDate>
 #include <QDateTime>
 #include <QString>
@@ -10,9 +9,6 @@
 #include <QTime>
 
 namespace quorlin {
-
-// Days since 1899-12-30 in local time, the form of `PointDateTime`.
-double DateTimeToDays(const QDateTime& t);
 
 // What AddClockField adds: 1 analogue clock; 2 date and time; 3 date;
 // 4 weekday and time; 5 weekday; 6 time.
@@ -65,7 +61,7 @@ struct DigitalClockPanel {
 // Saves the digital panel into the clock under the cursor; the field's width
 // follows the format's text width in the field's font. Returns true when the
 // field was written (SelKind 6 with a clock selected).
-bool cmdSaveClockFieldClick(Session& s, DigitalClockPanel& panel);
+bool SaveDigitalClock(Session& s, DigitalClockPanel& panel);
 
 // The values of the analogue clock panel.
 struct AnalogueClockPanel {
@@ -89,15 +85,9 @@ struct AnalogueClockPanel {
 };
 
 // A typed dial size above 9 sets the height box and the three hand lengths.
-void txtClockW1Change(AnalogueClockPanel& panel);
+void SetDialSize(AnalogueClockPanel& panel);
 
 // Saves the analogue panel into the clock under the cursor; returns true when written.
-bool Button10Click(Session& s, const AnalogueClockPanel& panel);
-
-// The format as the controller receives it, in its code page (Big5 when
-// `language` is Traditional Chinese, else GBK): every byte that is not part of
-// a placeholder becomes a space, so each placeholder keeps its byte position.
-// Count-up formats get "%b" appended, count-down formats "%e".
-QByteArray ClockFormatForController(const QString& format, int kind, int language);
+bool SaveAnalogueClock(Session& s, const AnalogueClockPanel& panel);
 
 } // namespace quorlin

@@ -1,8 +1,8 @@
 #include "clockfieldops.h"
 
-#include "clockdraw.h"
+#include "render/clockdraw.h"
+#include "render/clockformat.h"
 
-#include "lang/codepage.h"
 #include "lang/genformfun.h"
 #include "lang/totraditional.h"
 #include "model/projectops.h"
@@ -11,7 +11,6 @@
 #include <QFontMetrics>
 
 #include <algorithm>
-#include <cstring>
 #include <limits>
 
 namespace quorlin {
@@ -90,20 +89,7 @@ bool ClockSelected(Session& s) {
            item->ClockCount() > 0 && s.CurrentClock();
 }
 
-bool IsPlaceholderCode(char c) {
-    return c != '\0' && std::strchr("HMbcdehmstwy", c) != nullptr;
-}
-
-bool IsTimerUnit(char c) {
-    return c != '\0' && std::strchr("dhmsy", c) != nullptr;
-}
-
 } // namespace
-
-double DateTimeToDays(const QDateTime& t) {
-    return static_cast<double>(QDate(1899, 12, 30).daysTo(t.date())) +
-           t.time().msecsSinceStartOfDay() / 86400000.0;
-}
 
 QString AddClockField(Session& s, int preset, const QDateTime& now) {
     if (preset < ClockPresetAnalogue || preset > ClockPresetTime)
@@ -256,7 +242,7 @@ QString ClockFormatPreset(int kind, int mode, int language) {
     return QString::fromUtf16(row->chinese);
 }
 
-bool cmdSaveClockFieldClick(Session& s, DigitalClockPanel& panel) {
+bool SaveDigitalClock(Session& s, DigitalClockPanel& panel) {
     if (!ClockSelected(s))
         return false;
     const TItemScrParam* area = s.CurrentArea();
@@ -285,7 +271,7 @@ bool cmdSaveClockFieldClick(Session& s, DigitalClockPanel& panel) {
     return true;
 }
 
-void txtClockW1Change(AnalogueClockPanel& panel) {
+void SetDialSize(AnalogueClockPanel& panel) {
     const long long w = DigitsToInt(panel.size);
     if (w <= 9)
         return;
@@ -295,7 +281,7 @@ void txtClockW1Change(AnalogueClockPanel& panel) {
     panel.length3 = QString::number(w * 75 / 200);
 }
 
-bool Button10Click(Session& s, const AnalogueClockPanel& panel) {
+bool SaveAnalogueClock(Session& s, const AnalogueClockPanel& panel) {
     if (!ClockSelected(s))
         return false;
     TClockFieldPage* f = s.CurrentClock();
@@ -322,29 +308,6 @@ bool Button10Click(Session& s, const AnalogueClockPanel& panel) {
     f->ClockColor2 = panel.markColor;
     s.Modified = true;
     return true;
-}
-
-QByteArray ClockFormatForController(const QString& format, int kind, int language) {
-    QByteArray bytes =
-        EncodeCodePage(format, language == kLanguageTraditional ? CodePage::Big5 : CodePage::Gbk);
-    if (kind == 1)
-        bytes += "%b";
-    else if (kind == 2)
-        bytes += "%e";
-    const qsizetype n = bytes.size();
-    auto at = [&](qsizetype i) { return i < n ? bytes[i] : '\0'; };
-    qsizetype i = 0;
-    while (i < n) {
-        if (bytes[i] == '%' && (at(i + 1) == '+' || at(i + 1) == '-') && IsTimerUnit(at(i + 2))) {
-            i += 3;
-        } else if (bytes[i] == '%' && IsPlaceholderCode(at(i + 1))) {
-            i += 2;
-        } else {
-            bytes[i] = ' ';
-            ++i;
-        }
-    }
-    return bytes;
 }
 
 } // namespace quorlin

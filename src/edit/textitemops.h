@@ -1,39 +1,21 @@
 #pragma once
 
-#include "rendercontext.h"
+#include "render/itemstyle.h"
+#include "render/rendercontext.h"
 
 #include "model/scrparamunit.h"
 #include "model/session.h"
 
-#include <QRgb>
 #include <QString>
-
-#include <array>
 
 class QTextDocument;
 
 namespace quorlin {
 
-// Colours of text and backgrounds by index: black, red, green, yellow, blue,
-// purple, teal, white. The model stores the index.
-inline constexpr std::array<QRgb, 8> TextColorTable{
-    qRgb(0, 0, 0),   qRgb(255, 0, 0),   qRgb(0, 255, 0),   qRgb(255, 255, 0),
-    qRgb(0, 0, 255), qRgb(255, 0, 255), qRgb(0, 255, 255), qRgb(255, 255, 255),
-};
-
-// TextColorTable[index]; black for an index outside the table.
-QRgb TextColor(int index);
-// Index of `color` in TextColorTable; `fallback` when it is none of them.
-int TextColorIndex(QRgb color, int fallback);
-
 // The alignment box: 0 centre, 1 left, 2 right.
 int AlignmentBoxIndex(Qt::Alignment alignment);
 Qt::Alignment AlignmentOfBox(int index);
 
-// ShowMode: the effect in the low 7 bits, +128 for the running border.
-int ComposeShowMode(int effect, bool runningBorder);
-int EffectOf(int ShowMode);
-bool RunningBorderOf(int ShowMode);
 // Position of the effect box's text in the effect label list, the last match
 // when it occurs twice; 0 when it is not there.
 int EffectIndexOfText(const LabelTables& labels, const QString& effectText);
@@ -68,7 +50,7 @@ struct TextApplyResult {
 // Writes the panel into `item` and recounts its sub-pages (txtPageCount,
 // currimg kept within them). `item` may be an item of `a`. A number too large
 // for an integer leaves its field as it was.
-TextApplyResult ApplyTextPanelValues(const RenderContext& ctx, const TGroupParam& g,
+TextApplyResult ApplyTextEditsToItem(const RenderContext& ctx, const TGroupParam& g,
                                      const TPageParam& p, const TItemScrParam& a, TItemParam& item,
                                      const TextPanelValues& v);
 
@@ -77,8 +59,8 @@ class PendingText;
 // The text branch of ApplyItemEdits on the item under the cursor. Does
 // nothing unless a group is selected, SelKind is at least SelItem and the item
 // is a text item; otherwise applies, clears `pending` and sets Modified.
-TextApplyResult ApplyTextItemEdits(Session& s, const RenderContext& ctx, const TextPanelValues& v,
-                                   PendingText* pending);
+TextApplyResult ApplyTextEdits(Session& s, const RenderContext& ctx, const TextPanelValues& v,
+                               PendingText* pending);
 
 // Long texts are not re-rendered on every key stroke: while the text is longer
 // than kApplyAtOnceMax characters a change only marks it pending, and it is
@@ -110,6 +92,6 @@ struct TextCheckStates {
     bool OneLineEnabled = true;
     bool ContinueEnabled = false;
 };
-TextCheckStates MengWenToggled(bool MengWenShuPai, TextCheckStates current);
+TextCheckStates ToggleVerticalWriting(bool MengWenShuPai, TextCheckStates current);
 
 } // namespace quorlin

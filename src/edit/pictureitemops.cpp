@@ -1,6 +1,6 @@
 #include "pictureitemops.h"
 
-#include "picturerender.h"
+#include "render/picturerender.h"
 
 #include "lang/genformfun.h"
 
@@ -79,8 +79,8 @@ void ShowGifItemInPanel(const RenderContext& ctx, const TItemParam& item,
     panel.GammaPosition = TrackPositionFromGamma(gamma);
 }
 
-void ApplyPictureItemEdits(const RenderContext& ctx, const TGroupParam& g, const TPageParam& p,
-                           const TItemScrParam& a, TItemParam& item, PicturePanelState& panel) {
+void ApplyPictureEdits(const RenderContext& ctx, const TGroupParam& g, const TPageParam& p,
+                       const TItemScrParam& a, TItemParam& item, PicturePanelState& panel) {
     item.text = panel.FileBox;
     item.Horizontal = panel.Horizontal;
     item.Vertical = panel.Vertical;
@@ -125,28 +125,28 @@ void ApplyPictureItemEdits(const RenderContext& ctx, const TGroupParam& g, const
     item.GifFrameTime = JoinTimes(panel.FT);
 }
 
-void TrackBar1Change(TItemParam& item, PicturePanelState& panel, int position) {
+void SetGammaFromTrackBar(TItemParam& item, PicturePanelState& panel, int position) {
     panel.GammaPosition = std::clamp(position, kGammaTrackMin, kGammaTrackMax);
     panel.GammaText = GammaText(GammaFromTrackPosition(panel.GammaPosition));
     item.gammaval = panel.GammaText;
 }
 
-void CheckListBoxGifClick(TItemParam& item, PicturePanelState& panel, int highestSelected) {
+void SelectGifFrame(TItemParam& item, PicturePanelState& panel, int highestSelected) {
     item.currimg = std::max(0, highestSelected);
     panel.SelectedFrame = item.currimg;
     panel.StayTimeText =
         QString::number(item.currimg < panel.FT.size() ? panel.FT[item.currimg] : 0);
 }
 
-void CheckListBoxGifClickCheck(const RenderContext& ctx, const TGroupParam& g, const TPageParam& p,
-                               const TItemScrParam& a, TItemParam& item, PicturePanelState& panel,
-                               int frame, bool ticked) {
+void ToggleGifFrame(const RenderContext& ctx, const TGroupParam& g, const TPageParam& p,
+                    const TItemScrParam& a, TItemParam& item, PicturePanelState& panel, int frame,
+                    bool ticked) {
     if (frame >= 0 && frame < panel.FrameTicked.size())
         panel.FrameTicked[frame] = ticked;
-    ApplyPictureItemEdits(ctx, g, p, a, item, panel);
+    ApplyPictureEdits(ctx, g, p, a, item, panel);
 }
 
-void cmdchangeFramesTimeClick(TItemParam& item, PicturePanelState& panel) {
+void SetFrameTimes(TItemParam& item, PicturePanelState& panel) {
     const int time = DigitsToInt(panel.StayTimeText);
     for (int i = 0; i < panel.FrameTicked.size() && i < panel.FT.size(); ++i)
         if (panel.FrameTicked[i])
@@ -154,9 +154,9 @@ void cmdchangeFramesTimeClick(TItemParam& item, PicturePanelState& panel) {
     item.GifFrameTime = JoinTimes(panel.FT);
 }
 
-bool CmdSelPicClick(const RenderContext& ctx, const TGroupParam& g, const TPageParam& p,
-                    const TItemScrParam& a, TItemParam& item, PicturePanelState& panel,
-                    const std::optional<QString>& chosen, const TableToPictureFn& tableToPicture) {
+bool ChoosePicture(const RenderContext& ctx, const TGroupParam& g, const TPageParam& p,
+                   const TItemScrParam& a, TItemParam& item, PicturePanelState& panel,
+                   const std::optional<QString>& chosen, const TableToPictureFn& tableToPicture) {
     if (item.ItemType != 2)
         return true;
     if (chosen) {
@@ -167,7 +167,7 @@ bool CmdSelPicClick(const RenderContext& ctx, const TGroupParam& g, const TPageP
             !tableToPicture(item, *chosen))
             return false;
     }
-    ApplyPictureItemEdits(ctx, g, p, a, item, panel);
+    ApplyPictureEdits(ctx, g, p, a, item, panel);
     return true;
 }
 

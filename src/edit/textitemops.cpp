@@ -1,6 +1,6 @@
 #include "textitemops.h"
 
-#include "textrender.h"
+#include "render/textrender.h"
 
 #include "lang/genformfun.h"
 
@@ -9,20 +9,6 @@
 #include <algorithm>
 
 namespace quorlin {
-
-QRgb TextColor(int index) {
-    if (index < 0 || index >= static_cast<int>(TextColorTable.size()))
-        return TextColorTable[0];
-    return TextColorTable[static_cast<size_t>(index)];
-}
-
-int TextColorIndex(QRgb color, int fallback) {
-    const QRgb rgb = color | 0xFF000000u;
-    for (size_t i = 0; i < TextColorTable.size(); ++i)
-        if (TextColorTable[i] == rgb)
-            return static_cast<int>(i);
-    return fallback;
-}
 
 int AlignmentBoxIndex(Qt::Alignment alignment) {
     if (alignment & Qt::AlignHCenter)
@@ -43,23 +29,11 @@ Qt::Alignment AlignmentOfBox(int index) {
     return Qt::AlignHCenter;
 }
 
-int ComposeShowMode(int effect, bool runningBorder) {
-    return effect % 128 + (runningBorder ? 128 : 0);
-}
-
-int EffectOf(int ShowMode) {
-    return ShowMode & 127;
-}
-
-bool RunningBorderOf(int ShowMode) {
-    return (ShowMode & 128) != 0;
-}
-
 int EffectIndexOfText(const LabelTables& labels, const QString& effectText) {
     return IndexOfString(effectText, labels.Table(Lan::LanShowModeStr), 0);
 }
 
-TextApplyResult ApplyTextPanelValues(const RenderContext& ctx, const TGroupParam& g,
+TextApplyResult ApplyTextEditsToItem(const RenderContext& ctx, const TGroupParam& g,
                                      const TPageParam& p, const TItemScrParam& a, TItemParam& item,
                                      const TextPanelValues& v) {
     TextApplyResult r;
@@ -95,8 +69,8 @@ TextApplyResult ApplyTextPanelValues(const RenderContext& ctx, const TGroupParam
     return r;
 }
 
-TextApplyResult ApplyTextItemEdits(Session& s, const RenderContext& ctx, const TextPanelValues& v,
-                                   PendingText* pending) {
+TextApplyResult ApplyTextEdits(Session& s, const RenderContext& ctx, const TextPanelValues& v,
+                               PendingText* pending) {
     if (s.cursor.SelKind < SelItem)
         return {};
     TGroupParam* g = s.CurrentGroup();
@@ -105,7 +79,7 @@ TextApplyResult ApplyTextItemEdits(Session& s, const RenderContext& ctx, const T
     TItemParam* item = s.CurrentItem();
     if (!g || !p || !a || !item || item->ItemType != 1)
         return {};
-    TextApplyResult r = ApplyTextPanelValues(ctx, *g, *p, *a, *item, v);
+    TextApplyResult r = ApplyTextEditsToItem(ctx, *g, *p, *a, *item, v);
     if (pending)
         pending->Clear();
     s.Modified = true;
@@ -129,7 +103,7 @@ int PlainTextLength(const QTextDocument& doc) {
     return std::max(0, doc.characterCount() - 1 + doc.blockCount() - 1);
 }
 
-TextCheckStates MengWenToggled(bool MengWenShuPai, TextCheckStates current) {
+TextCheckStates ToggleVerticalWriting(bool MengWenShuPai, TextCheckStates current) {
     if (MengWenShuPai)
         return {false, false, false};
     current.OneLineEnabled = true;

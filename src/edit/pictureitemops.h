@@ -1,6 +1,6 @@
 #pragma once
 
-#include "rendercontext.h"
+#include "render/rendercontext.h"
 
 #include "model/scrparamunit.h"
 
@@ -52,23 +52,23 @@ void ShowGifItemInPanel(const RenderContext& ctx, const TItemParam& item, Pictur
 // after a GIF was chosen (GifFrameStr empty) reads the frame times from the
 // file and ticks every frame. The caller refreshes the preview and marks the
 // project modified.
-void ApplyPictureItemEdits(const RenderContext& ctx, const TGroupParam& g, const TPageParam& p,
-                           const TItemScrParam& a, TItemParam& item, PicturePanelState& panel);
+void ApplyPictureEdits(const RenderContext& ctx, const TGroupParam& g, const TPageParam& p,
+                       const TItemScrParam& a, TItemParam& item, PicturePanelState& panel);
 
 // Gamma track moved: the gamma box and `gammaval` take the new value.
-void TrackBar1Change(TItemParam& item, PicturePanelState& panel, int position);
+void SetGammaFromTrackBar(TItemParam& item, PicturePanelState& panel, int position);
 
 // A click in the frame list; `highestSelected` is the highest selected entry,
 // -1 when none is selected.
-void CheckListBoxGifClick(TItemParam& item, PicturePanelState& panel, int highestSelected);
+void SelectGifFrame(TItemParam& item, PicturePanelState& panel, int highestSelected);
 
 // Frame `frame` ticked or unticked; applies.
-void CheckListBoxGifClickCheck(const RenderContext& ctx, const TGroupParam& g, const TPageParam& p,
-                               const TItemScrParam& a, TItemParam& item, PicturePanelState& panel,
-                               int frame, bool ticked);
+void ToggleGifFrame(const RenderContext& ctx, const TGroupParam& g, const TPageParam& p,
+                    const TItemScrParam& a, TItemParam& item, PicturePanelState& panel, int frame,
+                    bool ticked);
 
 // Every ticked frame takes the stay-time box's time; GifFrameTime is rewritten.
-void cmdchangeFramesTimeClick(TItemParam& item, PicturePanelState& panel);
+void SetFrameTimes(TItemParam& item, PicturePanelState& panel);
 
 // Converts a chosen spreadsheet file into the item's table picture (savestr);
 // false when that failed.
@@ -80,10 +80,10 @@ using TableToPictureFn = std::function<bool(TItemParam& item, const QString& pat
 // picture first. Apply runs afterwards, also when nothing was chosen, but not
 // when the table picture failed (then false is returned). Does nothing for
 // items that are not pictures.
-bool CmdSelPicClick(const RenderContext& ctx, const TGroupParam& g, const TPageParam& p,
-                    const TItemScrParam& a, TItemParam& item, PicturePanelState& panel,
-                    const std::optional<QString>& chosen,
-                    const TableToPictureFn& tableToPicture = {});
+bool ChoosePicture(const RenderContext& ctx, const TGroupParam& g, const TPageParam& p,
+                   const TItemScrParam& a, TItemParam& item, PicturePanelState& panel,
+                   const std::optional<QString>& chosen,
+                   const TableToPictureFn& tableToPicture = {});
 
 // Whether the panel's GIF-only controls (preview, frame count, frame list,
 // change all frame times) show for this path.
