@@ -163,11 +163,13 @@ void TForm1::RunControl(ControlCommand command, ControlDone done) {
         [this, snap, outcome, at, before, done](bool) {
             // What the command stored in its screen goes into the live one,
             // when the screen is still there.
+            // An operator who changed or removed that screen meanwhile wins.
             const TScrParam* after = snap->CurrentScreen();
             if (after && after->SendParam != before &&
                 at.CurGroup < session_.project.groups.size()) {
                 TGroupParam& live = session_.project.groups[at.CurGroup];
-                if (TScrParam* scr = live.screens.at(at.CurScreen)) {
+                TScrParam* scr = live.screens.at(at.CurScreen);
+                if (scr && scr->ScrName == after->ScrName && scr->SendParam == before) {
                     BeginEdit(QString());
                     scr->SendParam = after->SendParam;
                     EndEdit();

@@ -427,6 +427,8 @@ void TForm1::ApplyToolTips() {
 void TForm1::LanguageMenuClick(int language) {
     if (language < 0)
         return;
+    if (RefuseSecondJob())
+        return;
     // Only a project that reached its file is read back; an unnamed one whose
     // save was cancelled stays as it is in memory.
     if (SaveProject(session_, *dialogs_))
@@ -719,6 +721,9 @@ void TForm1::scmdDelClick() {
 }
 
 void TForm1::new1Click() {
+    // A running job would put its outcome into the other project.
+    if (RefuseSecondJob())
+        return;
     NewProject(session_, *dialogs_);
     history_.Clear();
     RebuildTrees();
@@ -728,6 +733,9 @@ void TForm1::new1Click() {
 }
 
 void TForm1::open1Click() {
+    // A running job would put its outcome into the other project.
+    if (RefuseSecondJob())
+        return;
     if (OpenProject(session_, *dialogs_)) {
         history_.Clear();
         RebuildTrees();
