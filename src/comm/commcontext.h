@@ -5,9 +5,44 @@
 #include <QDateTime>
 #include <QString>
 
+#include <atomic>
 #include <functional>
+#include <utility>
 
 namespace quorlin {
+
+// The result of an operation that was cancelled between two frames or
+// datagrams. What went out before stays on the controller.
+inline constexpr int kResultCancelled = -9100;
+
+// Why the last controller operation failed, in terms the operator can act on.
+enum class FailureKind {
+    None,
+    Cancelled,
+    NoAnswer,     // nothing came within the wait time
+    AnswerLength, // an answer of `got` bytes where `expected` were due
+    WrongAnswer,  // an answer of the right length with the wrong content
+    PortVanished, // the serial device failed while in use
+    PortOpen,     // the serial device could not be opened
+    Bind,         // the local UDP port could not be bound
+    SendFailed,   // the datagram or the bytes could not be written
+    UsbWrite,     // the export file could not be written
+};
+
+struct CommFailure {
+    CommFailure(FailureKind k = FailureKind::None, QString where = {}, int wait = 0,
+                int gotBytes = 0, int expectedBytes = 0, int frameNumber = -1)
+        : kind(k), peer(std::move(where)), waitMs(wait), got(gotBytes), expected(expectedBytes),
+          frame(frameNumber) {}
+
+    FailureKind kind;
+    QString peer; // "127.0.0.2:11026", a device path, or the local port
+    int waitMs;   // the wait that ran out
+    int got;      // answer length
+    int expected;
+    int frame; // data frame or datagram number within the transfer, 0 its command
+    bool operator==(const CommFailure&) const = default;
+};
 
 // The link settings every controller operation receives: the working reply
 // wait times (raised to 100 ms when below), the configured ones they return
@@ -26,7 +61,33 @@ struct CommContext {
     QString SerialDevice;
     UsbFileState usb;
     std::function<QDateTime()> Now = [] { return QDateTime::currentDateTime(); };
+    // Set from another thread (the window's Cancel) to end the running
+    // operation at its next frame or datagram; owned by whoever runs the job.
+    const std::atomic<bool>* Cancel = nullptr;
+    // Filled by the protocol layer where an operation fails.
+    CommFailure LastFailure;
+
+    bool Cancelled() const { return Cancel && Cancel->load(std::memory_order_relaxed); }
+    // Records `f` unless a cancellation is what ended the operation.
+    void Fail(CommFailure f) {
+        LastFailure = Cancelled() ? CommFailure{FailureKind::Cancelled} : f;
+    }
 };
+
+// Copies the link settings of `from` into `to` (a job's own context): wait
+// times, threshold, settings file, device, clock. Not the USB-file state,
+// which belongs to the one export that opened it, nor the failure and the
+// cancel flag.
+inline void CopyLinkSettings(CommContext& to, const CommContext& from) {
+    to.ComWaitTime = from.ComWaitTime;
+    to.UdpWaitTime = from.UdpWaitTime;
+    to.ConfiguredComWaitTime = from.ConfiguredComWaitTime;
+    to.ConfiguredUdpWaitTime = from.ConfiguredUdpWaitTime;
+    to.ColorSetValue = from.ColorSetValue;
+    to.SettingsFile = from.SettingsFile;
+    to.SerialDevice = from.SerialDevice;
+    to.Now = from.Now;
+}
 
 // Where a serial command goes: a device path, the line speed and the
 // controller address (-1 reaches every controller on the line).

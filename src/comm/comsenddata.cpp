@@ -103,7 +103,7 @@ QDateTime FromDays(double days) {
 // The line or, in USB-file mode, the target file: writes go to one of them,
 // and answers are read only from the line.
 
-enum class Ack { Ok, Wrong, LineFailed, UsbFailed };
+enum class Ack { Ok, Wrong, LineFailed, UsbFailed, Cancelled };
 
 // The result code of one acknowledged write: 0, the command's code for a
 // wrong answer or for a failed line, or the USB write failure.
@@ -117,6 +117,8 @@ int AckCode(Ack a, int wrongAnswer, int lineFailed) {
         return lineFailed;
     case Ack::UsbFailed:
         return kUsbWriteFailed;
+    case Ack::Cancelled:
+        return kResultCancelled;
     }
     return lineFailed;
 }
@@ -128,9 +130,20 @@ public:
     bool Usb() const { return port_ == nullptr; }
 
     Ack Write(const QByteArray& bytes) {
-        if (Usb())
-            return ctx_.usb.Write(bytes) ? Ack::Ok : Ack::UsbFailed;
-        return ComWrite(*port_, bytes) ? Ack::Ok : Ack::LineFailed;
+        if (ctx_.Cancelled()) {
+            ctx_.Fail({FailureKind::Cancelled});
+            return Ack::Cancelled;
+        }
+        if (Usb()) {
+            if (ctx_.usb.Write(bytes))
+                return Ack::Ok;
+            ctx_.Fail({FailureKind::UsbWrite});
+            return Ack::UsbFailed;
+        }
+        if (ComWrite(*port_, bytes))
+            return Ack::Ok;
+        ctx_.Fail({FailureKind::PortVanished, port_->Device(), 0, 0, 0, frame_});
+        return Ack::LineFailed;
     }
 
     QByteArray Read() {
@@ -146,22 +159,42 @@ public:
 
     bool LineFailed() const { return port_ && port_->Failed(); }
 
+    // Records why an answer was not the one expected.
+    void Unanswered(const QByteArray& answer, int expected) {
+        if (LineFailed())
+            ctx_.Fail({FailureKind::PortVanished, port_->Device(), 0, 0, 0, frame_});
+        else if (answer.isEmpty())
+            ctx_.Fail(
+                {FailureKind::NoAnswer, port_->Device(), ctx_.ComWaitTime, 0, expected, frame_});
+        else if (answer.size() != expected)
+            ctx_.Fail({FailureKind::AnswerLength, port_->Device(), 0, int(answer.size()), expected,
+                       frame_});
+        else
+            ctx_.Fail({FailureKind::WrongAnswer, port_->Device(), 0, int(answer.size()), expected,
+                       frame_});
+    }
+
     // Writes a data frame and waits for its one-byte acknowledgement, the
     // frame's check byte. A wrong answer from a line that also failed counts
     // as the failure.
     Ack Frame(const QByteArray& frame) {
+        frame_ = frame.size() >= 2 ? (At(frame, 0) << 8 | At(frame, 1)) : -1;
         const Ack w = Write(frame);
         if (w != Ack::Ok || Usb())
             return w;
         const QByteArray answer = Read();
         if (answer.size() == 1 && answer.at(0) == frame.back())
             return Ack::Ok;
+        Unanswered(answer, 1);
         return LineFailed() ? Ack::LineFailed : Ack::Wrong;
     }
+
+    void SetFrame(int frame) { frame_ = frame; }
 
 private:
     CommContext& ctx_;
     ComPort* port_;
+    int frame_ = 0;
 };
 
 bool WakeAnswered(const QByteArray& answer) {
@@ -178,19 +211,30 @@ int WakeAndHeader(Link& link, int address, int command, int count) {
         return 0;
     }
     link.Drain();
-    if (link.Write(WakeUpFrame(address)) != Ack::Ok)
-        return -2;
-    if (!WakeAnswered(link.Read()))
+    link.SetFrame(0);
+    if (const Ack w = link.Write(WakeUpFrame(address)); w != Ack::Ok)
+        return w == Ack::Cancelled ? kResultCancelled : -2;
+    if (const QByteArray wake = link.Read(); !WakeAnswered(wake)) {
+        link.Unanswered(wake, 1);
         return link.LineFailed() ? -2 : -1;
-    if (link.Write(header) != Ack::Ok)
+    }
+    if (const Ack w = link.Write(header); w != Ack::Ok)
+        return w == Ack::Cancelled ? kResultCancelled : -2;
+    if (const QByteArray echo = link.Read(); echo != header.right(3)) {
+        link.Unanswered(echo, 3);
         return -2;
-    if (link.Read() != header.right(3))
-        return -2;
+    }
     return 0;
 }
 
-ComPort OpenTarget(const CommContext& ctx, const SerialTarget& t) {
-    return OpenComPortByName(t.device, ctx.SettingsFile, t.baud, 'n', 8, 1);
+// Opens the target's device; a failure is recorded. Starts a new operation,
+// so an older failure is forgotten.
+ComPort OpenTarget(CommContext& ctx, const SerialTarget& t) {
+    ctx.LastFailure = {};
+    ComPort port = OpenComPortByName(t.device, ctx.SettingsFile, t.baud, 'n', 8, 1);
+    if (!port)
+        ctx.Fail({FailureKind::PortOpen, t.device});
+    return port;
 }
 
 // Result codes of one single-frame command.
@@ -552,19 +596,23 @@ int ComReadParams(CommContext& ctx, const SerialTarget& t, QByteArray& reply) {
     ComPort port = OpenTarget(ctx, t);
     if (!port)
         return -1;
-    ComDrain(port);
-    if (!ComWrite(port, WakeUpFrame(t.address)))
+    Link link(ctx, &port);
+    link.Drain();
+    if (link.Write(WakeUpFrame(t.address)) != Ack::Ok)
         return -2;
-    QByteArray answer;
-    ComRead(ctx, port, answer);
-    if (!WakeAnswered(answer))
+    const QByteArray answer = link.Read();
+    if (!WakeAnswered(answer)) {
+        link.Unanswered(answer, 1);
         return port.Failed() ? -2 : -1;
-    if (!ComWrite(port, CommandHeader(t.address, CmdParams, 0)))
+    }
+    if (link.Write(CommandHeader(t.address, CmdParams, 0)) != Ack::Ok)
         return -2;
     QByteArray r;
     ComReadLong(port, r);
-    if (r.size() != 26 || !r.startsWith(QByteArray(3, '\0')))
+    if (r.size() != 26 || !r.startsWith(QByteArray(3, '\0'))) {
+        link.Unanswered(r, 26);
         return -2;
+    }
     reply = r;
     return 26;
 }

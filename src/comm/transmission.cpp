@@ -1,6 +1,7 @@
 #include "transmission.h"
 
 #include "comsenddata.h"
+#include "failuretext.h"
 #include "picturedata.h"
 #include "protocolconstants.h"
 #include "udpsenddata.h"
@@ -8,6 +9,10 @@
 #include "render/clockformat.h"
 #include "render/pictodata.h"
 #include "render/renderitem.h"
+
+#include "lang/ownlabels.h"
+
+#include <QElapsedTimer>
 
 #include <algorithm>
 
@@ -177,11 +182,17 @@ int TransferList(SendEnv& env, const ScreenLink& l, const ProgrammeList& list) {
     return ComSendList(ctx, l.serial, list.c0, list.c1, list.c2, list.blocks);
 }
 
-void Report(SendEnv& env, const TScrParam& screen, int number, int total, bool clockSet,
-            qint64 bytes, qint64& sent, int result) {
+void Report(SendEnv& env, int group, int screenIndex, const TScrParam& screen, int number,
+            int total, bool clockSet, qint64 bytes, qint64& sent, int result) {
     sent += bytes;
     if (env.progress)
-        env.progress({screen.ScrName, number, total, clockSet, bytes, sent, result});
+        env.progress(
+            {screen.ScrName, number, total, clockSet, bytes, sent, result, group, screenIndex});
+}
+
+// A failure while the operator's Cancel was pending is the cancellation.
+int Normalised(const SendEnv& env, int r) {
+    return r < 0 && env.comm.Cancelled() ? kResultCancelled : r;
 }
 
 } // namespace
@@ -331,8 +342,12 @@ int SendScreen(SendEnv& env, int group, int screen) {
 
     qint64 sent = 0;
     auto failed = [&](int number, int r) {
-        AddStatusLine(env, prefix + QLatin1Char(' ') + QString::number(number) + PageWord(s) +
-                               SendFailedWord(s));
+        r = Normalised(env, r);
+        if (r == kResultCancelled)
+            ctx.LastFailure = {FailureKind::Cancelled};
+        AddStatusLine(env, WithReason(prefix + QLatin1Char(' ') + QString::number(number) +
+                                          PageWord(s) + SendFailedWord(s),
+                                      ctx.LastFailure, s.Language));
         return r;
     };
     auto working = [&](int number) {
@@ -341,6 +356,8 @@ int SendScreen(SendEnv& env, int group, int screen) {
     };
 
     for (const PictureNumbers::Picture& pic : numbers.Pictures()) {
+        if (ctx.Cancelled())
+            return failed(pic.number, kResultCancelled);
         working(pic.number);
         const int r =
             SendPicture(env, numbers, group, screen, pic.frame, pic.item, pic.area, pic.page);
@@ -350,7 +367,7 @@ int SendScreen(SendEnv& env, int group, int screen) {
                 ? 0
                 : PictureWireBytes(
                       l.network, PictureChunks(it.Width, it.Height, Planes(*scr), Selector(*scr)));
-        Report(env, *scr, pic.number, total, false, r < 0 ? 0 : bytes, sent, r);
+        Report(env, group, screen, *scr, pic.number, total, false, r < 0 ? 0 : bytes, sent, r);
         if (r < 0)
             return failed(pic.number, r);
     }
@@ -359,23 +376,31 @@ int SendScreen(SendEnv& env, int group, int screen) {
         for (int a = 0; a < g->pages[p].itemscrcount(); ++a)
             for (int i = 0; i < g->pages[p].areas[a].itemcount(); ++i) {
                 const int number = numbers.Number(p, a, i, PictureNumbers::kClockSetFrame);
+                if (ctx.Cancelled())
+                    return failed(number, kResultCancelled);
                 working(number);
                 const int r = SendClockSet(env, numbers, group, screen, i, a, p);
                 const TItemParam& it = g->pages[p].areas[a].items[i];
                 if (it.ClockCount() > 0) {
                     const qint64 bytes = ClockSetWireBytes(
                         l.network, ClockRecords(s, it, numbers.Number(p, a, i, 0)));
-                    Report(env, *scr, number, total, true, r < 0 ? 0 : bytes, sent, r);
+                    Report(env, group, screen, *scr, number, total, true, r < 0 ? 0 : bytes, sent,
+                           r);
                 }
                 if (r < 0)
                     return failed(number, r);
             }
 
-    const int r = TransferList(env, l, list);
+    if (ctx.Cancelled()) {
+        ctx.LastFailure = {FailureKind::Cancelled};
+        AddStatusLine(env, WithReason(prefix + SendFailedWord(s), ctx.LastFailure, s.Language));
+        return kResultCancelled;
+    }
+    const int r = Normalised(env, TransferList(env, l, list));
     if (env.refreshPanels)
         env.refreshPanels();
     if (r < 0) {
-        AddStatusLine(env, prefix + SendFailedWord(s));
+        AddStatusLine(env, WithReason(prefix + SendFailedWord(s), ctx.LastFailure, s.Language));
         return r;
     }
     return 0;
@@ -390,6 +415,9 @@ int SendGroup(SendEnv& env, int group) {
         const int r = SendScreen(env, group, i);
         if (r < 0 && first == 0)
             first = r;
+        // A cancelled job sends to no further screen.
+        if (r == kResultCancelled)
+            return r;
     }
     return first;
 }
@@ -399,7 +427,9 @@ namespace {
 // Group outcome: the whole send-status list when anything failed.
 void FinishGroupStatus(SendEnv& env, CommandOutcome& out) {
     const Session& s = env.session;
-    if (out.code != 0)
+    if (out.code == kResultCancelled)
+        out.status = OwnLabel(s.Language, "comm.cancelled");
+    else if (out.code != 0)
         out.status =
             env.sendStatus.isEmpty() ? DataSendFailed(s) : env.sendStatus.join(QLatin1Char('\n'));
     else
@@ -408,7 +438,13 @@ void FinishGroupStatus(SendEnv& env, CommandOutcome& out) {
 }
 
 void FinishScreenStatus(SendEnv& env, CommandOutcome& out) {
-    out.status = out.code < 0 ? DataSendFailed(env.session) : DataSendSucceeded(env.session);
+    const Session& s = env.session;
+    if (out.code == kResultCancelled)
+        out.status = OwnLabel(s.Language, "comm.cancelled");
+    else if (out.code < 0)
+        out.status = WithReason(DataSendFailed(s), env.comm.LastFailure, s.Language);
+    else
+        out.status = DataSendSucceeded(s);
     Tell(env, out.status);
 }
 
@@ -480,6 +516,8 @@ CommandOutcome SendAllGroups(SendEnv& env) {
         const int r = SendGroup(env, g);
         if (r < 0 && out.code == 0)
             out.code = r;
+        if (r == kResultCancelled)
+            break;
     }
     FinishGroupStatus(env, out);
     return out;
@@ -497,7 +535,8 @@ CommandOutcome SendPlan(SendEnv& env) {
         return out;
     }
     ApplyPending(env);
-    out.code = SendList(env, group, screen);
+    env.comm.LastFailure = {};
+    out.code = Normalised(env, SendList(env, group, screen));
     FinishScreenStatus(env, out);
     return out;
 }
@@ -550,6 +589,125 @@ SendEstimate EstimateSend(const Session& s, const CommContext& ctx, int group, i
         e.answerMs = qint64(e.answers) * kSerialAnswerMs + qint64(transfers) * kSerialDrainMs;
     }
     return e;
+}
+
+QString WithReason(const QString& line, const CommFailure& f, int language) {
+    const QString reason = DescribeFailure(f, language);
+    return reason.isEmpty() ? line : OwnLabel(language, "comm.lineWithReason").arg(line, reason);
+}
+
+std::unique_ptr<SendSnapshot> TakeSendSnapshot(const Session& live, const CommContext& ctx,
+                                               const std::atomic<bool>* cancel) {
+    auto snap = std::make_unique<SendSnapshot>();
+    snap->session = live;
+    CopyLinkSettings(snap->comm, ctx);
+    snap->comm.Cancel = cancel;
+    return snap;
+}
+
+namespace {
+
+int ScreensOfJob(const Session& s, SendKind kind) {
+    const TGroupParam* g = GroupAt(s, s.cursor.CurGroup);
+    switch (kind) {
+    case SendKind::Screen:
+    case SendKind::Plan:
+        return g && g->ScrCount() > 0 ? 1 : 0;
+    case SendKind::Group:
+        return g ? g->ScrCount() : 0;
+    case SendKind::AllGroups: {
+        int n = 0;
+        for (const TGroupParam& group : s.project.groups)
+            n += group.ScrCount();
+        return n;
+    }
+    }
+    return 0;
+}
+
+} // namespace
+
+SendJobResult RunSendJob(SendSnapshot& snap, SendKind kind, const StatusCallback& status,
+                         const JobProgressCallback& progress) {
+    SendJobResult res;
+    Session& s = snap.session;
+    const int screenCount = ScreensOfJob(s, kind);
+
+    // Per screen: the estimate is taken at its first transfer, when the send
+    // has recounted the frames; the time left follows the rate measured so
+    // far, or the estimate's own until the first transfer is done.
+    int lastGroup = -1, lastScreen = -1, started = 0;
+    SendEstimate estimate;
+    QElapsedTimer clock;
+    clock.start();
+    ProgressCallback onTransfer;
+    if (progress)
+        onTransfer = [&](const SendProgress& p) {
+            if (p.group != lastGroup || p.screenIndex != lastScreen) {
+                lastGroup = p.group;
+                lastScreen = p.screenIndex;
+                ++started;
+                estimate = EstimateSend(s, snap.comm, p.group, p.screenIndex, false);
+                clock.restart();
+            }
+            JobProgress j;
+            j.screen = p.screen;
+            j.screenIndex = started;
+            j.screenCount = screenCount;
+            j.picture = p.number;
+            j.total = p.total;
+            j.bytesSent = p.sentBytes;
+            j.bytesTotal = std::max(estimate.bytes, p.sentBytes);
+            const qint64 left = j.bytesTotal - j.bytesSent;
+            const qint64 elapsed = clock.elapsed();
+            if (p.sentBytes > 0 && elapsed > 0)
+                j.msLeft = left * elapsed / p.sentBytes;
+            else if (estimate.bytes > 0)
+                j.msLeft = estimate.Milliseconds() * left / estimate.bytes;
+            progress(j);
+        };
+    SendEnv env(s, snap.comm, status, onTransfer,
+                [&res](const QString& m) { res.messages.append(m); });
+    switch (kind) {
+    case SendKind::Screen:
+        res.outcome = SendCurrentScreen(env);
+        break;
+    case SendKind::Group:
+        res.outcome = SendCurrentGroup(env);
+        break;
+    case SendKind::AllGroups:
+        res.outcome = SendAllGroups(env);
+        break;
+    case SendKind::Plan:
+        res.outcome = SendPlan(env);
+        break;
+    }
+    res.cancelled = res.outcome.code == kResultCancelled;
+    res.sendStatus = env.sendStatus;
+    res.failure = snap.comm.LastFailure;
+    return res;
+}
+
+void TakeRecountedFrames(TProject& live, const TProject& sent) {
+    const qsizetype groups = std::min(live.groups.size(), sent.groups.size());
+    for (qsizetype g = 0; g < groups; ++g) {
+        TGroupParam& lg = live.groups[g];
+        const TGroupParam& sg = sent.groups[g];
+        for (int p = 0; p < std::min(lg.PageCount(), sg.PageCount()); ++p)
+            for (int a = 0; a < std::min(lg.pages[p].itemscrcount(), sg.pages[p].itemscrcount());
+                 ++a) {
+                TItemScrParam& la = lg.pages[p].areas[a];
+                const TItemScrParam& sa = sg.pages[p].areas[a];
+                for (int i = 0; i < std::min(la.itemcount(), sa.itemcount()); ++i) {
+                    TItemParam& li = la.items[i];
+                    const TItemParam& si = sa.items[i];
+                    // Only an item that still shows what was counted.
+                    if (li.ItemType == si.ItemType && li.text == si.text && li.Width == si.Width &&
+                        li.Height == si.Height)
+                        li.txtPageCount = si.txtPageCount;
+                }
+            }
+    }
 }
 
 } // namespace quorlin

@@ -11,6 +11,7 @@
 #include <QStringList>
 
 #include <functional>
+#include <memory>
 
 namespace quorlin {
 
@@ -31,6 +32,8 @@ struct SendProgress {
     qint64 bytes = 0;     // what this transfer put on the wire
     qint64 sentBytes = 0; // the screen's bytes so far, this transfer included
     int result = 0;       // the transfer's result
+    int group = -1;       // indexes of the screen being sent
+    int screenIndex = -1;
 };
 using ProgressCallback = std::function<void(const SendProgress&)>;
 using MessageCallback = std::function<void(const QString&)>;
@@ -122,5 +125,57 @@ struct SendEstimate {
 };
 SendEstimate EstimateSend(const Session& s, const CommContext& ctx, int group, int screen,
                           bool listOnly);
+
+// ---------------------------------------------------------------------------
+// Sends as jobs for a worker thread.
+//
+// The window takes a snapshot on its own thread (after applying pending
+// edits) and hands it to the worker, which renders and sends from the copies
+// alone: edits made meanwhile cannot change what is sent or race with it.
+// Rendering into QImage with QPainter is safe off the GUI thread. The
+// window's Cancel sets the flag the snapshot's comm.Cancel points to; the
+// send stops before the next frame or datagram with kResultCancelled.
+
+struct SendSnapshot {
+    Session session;  // the project, cursor, labels and settings, copied
+    CommContext comm; // the link settings, copied; Cancel set by the job owner
+};
+// Built in place (a CommContext is not copied whole), so it comes by pointer.
+std::unique_ptr<SendSnapshot> TakeSendSnapshot(const Session& live, const CommContext& ctx,
+                                               const std::atomic<bool>* cancel);
+
+enum class SendKind { Screen, Group, AllGroups, Plan };
+
+struct JobProgress {
+    QString screen;
+    int screenIndex = 0;   // 1-based count of screens started so far in this job
+    int screenCount = 0;   // screens the job sends
+    int picture = 0;       // picture or clock set number n of
+    int total = 0;         // the picture total T
+    qint64 bytesSent = 0;  // this screen's bytes so far
+    qint64 bytesTotal = 0; // this screen's estimated bytes
+    qint64 msLeft = -1;    // this screen's time left, -1 while unknown
+};
+using JobProgressCallback = std::function<void(const JobProgress&)>;
+
+struct SendJobResult {
+    CommandOutcome outcome;
+    bool cancelled = false;
+    QStringList sendStatus; // the send-status lines, one per failed screen
+    QStringList messages;   // refusals for a message box
+    CommFailure failure;    // the first failure's reason
+};
+
+// Runs the send on the snapshot (the snapshot's project receives the
+// recounted frame counts). `status` gets the status-bar texts.
+SendJobResult RunSendJob(SendSnapshot& snap, SendKind kind, const StatusCallback& status,
+                         const JobProgressCallback& progress);
+
+// Copies the recounted frame counts of a sent project into the live one,
+// item by item where the live project still has that item.
+void TakeRecountedFrames(TProject& live, const TProject& sent);
+
+// The reason of a failure for a status line: "<line>: <reason>".
+QString WithReason(const QString& line, const CommFailure& f, int language);
 
 } // namespace quorlin

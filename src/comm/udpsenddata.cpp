@@ -8,6 +8,7 @@
 
 #include <QDateTime>
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
 
@@ -56,26 +57,56 @@ struct Answer {
     int length = -1; // of the answer, -1 when none came
 };
 
+QString Peer(const QString& ip, int port) {
+    return ip + QLatin1Char(':') + QString::number(port);
+}
+
+// One datagram and its answer, checked against the length the controller
+// acknowledges with; the failure is recorded in ctx. A cancelled operation
+// sends nothing more and counts as a failed send.
 Answer Exchange(CommContext& ctx, const UdpSocket& sock, const QString& ip, int port,
-                const QByteArray& datagram, int capacity, QByteArray* reply = nullptr) {
+                const QByteArray& datagram, int capacity, int expectedLength, int frame,
+                QByteArray* reply = nullptr) {
     Answer a;
-    a.send = UdpSend(sock.handle(), ip, port, datagram);
-    if (a.send != 0)
+    if (ctx.Cancelled()) {
+        a.send = -2;
+        ctx.Fail({FailureKind::Cancelled});
         return a;
+    }
+    a.send = UdpSend(sock.handle(), ip, port, datagram);
+    if (a.send != 0) {
+        ctx.Fail({FailureKind::SendFailed, Peer(ip, port), 0, 0, 0, frame});
+        return a;
+    }
     QByteArray buffer;
     a.length = UdpReceiveWait(ctx, sock.handle(), ip, &buffer, capacity);
+    if (a.length < 0)
+        ctx.Fail({FailureKind::NoAnswer, Peer(ip, port),
+                  std::max(ctx.UdpWaitTime, kUdpMinimumWaitTime), 0, 0, frame});
+    else if (a.length != expectedLength)
+        ctx.Fail({FailureKind::AnswerLength, Peer(ip, port), 0, a.length, expectedLength, frame});
     if (reply)
         *reply = buffer;
     return a;
 }
 
+// The socket of one operation; a port that cannot be bound is recorded.
+UdpSocket OpenSocket(CommContext& ctx, int localPort) {
+    UdpSocket sock(UdpOpen(localPort));
+    if (!sock.IsOpen())
+        ctx.Fail({FailureKind::Bind, QString::number(localPort)});
+    return sock;
+}
+
 // Open, one datagram, one answer of the expected length, close.
 int SingleExchange(CommContext& ctx, const UdpTarget& target, int port, const QByteArray& datagram,
                    int expectedLength, QByteArray* reply = nullptr) {
-    UdpSocket sock(UdpOpen(target.localPort));
+    ctx.LastFailure = {};
+    UdpSocket sock = OpenSocket(ctx, target.localPort);
     if (!sock.IsOpen())
         return -1;
-    const Answer a = Exchange(ctx, sock, target.ip, port, datagram, kAnswerCapacity, reply);
+    const Answer a =
+        Exchange(ctx, sock, target.ip, port, datagram, kAnswerCapacity, expectedLength, 0, reply);
     if (a.send != 0)
         return -2;
     if (a.length < 0)
@@ -87,7 +118,8 @@ int SingleExchange(CommContext& ctx, const UdpTarget& target, int port, const QB
 // answer, -4 wrong answer, 0 acknowledged.
 int TransferCommand(CommContext& ctx, const UdpSocket& sock, const UdpTarget& target,
                     const QByteArray& datagram, int capacity) {
-    const Answer a = Exchange(ctx, sock, target.ip, kUdpCommandPort, datagram, capacity);
+    const Answer a =
+        Exchange(ctx, sock, target.ip, kUdpCommandPort, datagram, capacity, kCommandLength, 0);
     if (a.send != 0)
         return a.send;
     if (a.length < 0)
@@ -191,7 +223,8 @@ int UdpSendList(CommContext& ctx, const UdpTarget& target, int c0, int c1, int c
     if (total > bytes.size())
         return kUdpListBlocksInconsistent;
 
-    UdpSocket sock(UdpOpen(target.localPort));
+    ctx.LastFailure = {};
+    UdpSocket sock = OpenSocket(ctx, target.localPort);
     if (!sock.IsOpen())
         return -1;
     // 00 00 06 | c0 c1 c2 | 00 x9 | N (16 bits) | 00 00
@@ -211,7 +244,7 @@ int UdpSendList(CommContext& ctx, const UdpTarget& target, int c0, int c1, int c
         const QByteArray block = bytes.mid(at, blockLengths[i]);
         at += blockLengths[i];
         const Answer a = Exchange(ctx, sock, target.ip, kUdpCommandPort, DataDatagram(i + 1, block),
-                                  kAnswerCapacity);
+                                  kAnswerCapacity, kCommandLength, i + 1);
         if (a.send != 0)
             return -102 - 100 * i;
         if (a.length < 0)
@@ -241,7 +274,8 @@ QByteArray UdpAdjustClockRecord(const QByteArray& record) {
 int UdpSendClockRecord(CommContext& ctx, const UdpTarget& target, int destPort,
                        const QByteArray& record, int frameNumber, int clockCount, int pictureTotal,
                        int clockPictureNumber) {
-    UdpSocket sock(UdpOpen(target.localPort));
+    ctx.LastFailure = {};
+    UdpSocket sock = OpenSocket(ctx, target.localPort);
     if (!sock.IsOpen())
         return -1;
     if (frameNumber == 1) {
@@ -257,9 +291,9 @@ int UdpSendClockRecord(CommContext& ctx, const UdpTarget& target, int destPort,
         if (r != 0)
             return r;
     }
-    const Answer a =
-        Exchange(ctx, sock, target.ip, destPort,
-                 DataDatagram(frameNumber, UdpAdjustClockRecord(record)), kAnswerCapacity);
+    const Answer a = Exchange(ctx, sock, target.ip, destPort,
+                              DataDatagram(frameNumber, UdpAdjustClockRecord(record)),
+                              kAnswerCapacity, kCommandLength, frameNumber);
     if (a.send != 0)
         return -1001;
     if (a.length < 0)
@@ -274,7 +308,8 @@ int UdpSendPicture(CommContext& ctx, const UdpTarget& target, int pictureNumber,
     if (data.buffer.isEmpty())
         return kUdpPictureNotConverted;
 
-    UdpSocket sock(UdpOpen(target.localPort));
+    ctx.LastFailure = {};
+    UdpSocket sock = OpenSocket(ctx, target.localPort);
     if (!sock.IsOpen())
         return -1;
     // 00 00 0E 00 | total | number | width | height (16 bits each) | 00 00 00 | K (16) | 00 00
@@ -292,9 +327,9 @@ int UdpSendPicture(CommContext& ctx, const UdpTarget& target, int pictureNumber,
         return r;
 
     for (int i = 0; i < data.chunks; ++i) {
-        const Answer a =
-            Exchange(ctx, sock, target.ip, kUdpCommandPort,
-                     DataDatagram(i + 1, PictureChunk(data, i)), kPictureAnswerCapacity);
+        const Answer a = Exchange(ctx, sock, target.ip, kUdpCommandPort,
+                                  DataDatagram(i + 1, PictureChunk(data, i)),
+                                  kPictureAnswerCapacity, kCommandLength, i + 1);
         if (a.send != 0)
             return -1001 - i;
         if (a.length < 0)

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "comm/transmission.h"
+
 #include <QObject>
 #include <QString>
 
@@ -10,14 +12,6 @@
 class QThread;
 
 namespace quorlin {
-
-// What the window shows of a running job.
-struct JobProgress {
-    int number = 0; // picture n ...
-    int total = 0;  // ... of T (0: no count known)
-    qint64 sentBytes = 0;
-    qint64 expectedBytes = 0; // from the size estimate; 0 when unknown
-};
 
 // The worker's side of a job: it asks whether the operator cancelled, and
 // posts texts and progress, which reach the window through its event loop.

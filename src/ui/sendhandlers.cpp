@@ -27,27 +27,6 @@
 #include <memory>
 
 namespace quorlin {
-namespace {
-
-// The frame counts a send recounted on its snapshot, put back into the live
-// project wherever the structure still matches.
-void CopyFrameCounts(const TProject& from, TProject& to) {
-    for (int g = 0; g < std::min(from.groups.size(), to.groups.size()); ++g) {
-        const TGroupParam& fg = from.groups[g];
-        TGroupParam& tg = to.groups[g];
-        for (int p = 0; p < std::min(fg.PageCount(), tg.PageCount()); ++p) {
-            for (int a = 0; a < std::min(fg.pages[p].areas.size(), tg.pages[p].areas.size()); ++a) {
-                const auto& fi = fg.pages[p].areas[a].items;
-                auto& ti = tg.pages[p].areas[a].items;
-                for (int i = 0; i < std::min(fi.size(), ti.size()); ++i)
-                    if (fi[i].ItemType == ti[i].ItemType && fi[i].text == ti[i].text)
-                        ti[i].txtPageCount = fi[i].txtPageCount;
-            }
-        }
-    }
-}
-
-} // namespace
 
 void TForm1::InitCommContext(CommContext& ctx) const {
     const StartupSettings& st = session_.settings;
@@ -82,7 +61,6 @@ void TForm1::JobBusyChanged(bool busy) {
     if (busy) {
         JobProgress_->setRange(0, 0);
         JobProgress_->setFormat(QString());
-        jobClock_.start();
     }
 }
 
@@ -90,57 +68,59 @@ void TForm1::ShowJobProgress(const JobProgress& p) {
     if (p.total <= 0)
         return;
     JobProgress_->setRange(0, p.total);
-    JobProgress_->setValue(p.number);
+    JobProgress_->setValue(p.picture);
     QString text =
-        OwnLabel(session_.Language, "job.picture").arg(p.number).arg(p.total).arg(p.sentBytes);
-    // The time left scales the time so far by the bytes still to go.
-    if (p.expectedBytes > p.sentBytes && p.sentBytes > 0) {
-        const qint64 left = jobClock_.elapsed() * (p.expectedBytes - p.sentBytes) / p.sentBytes;
-        text += OwnLabel(session_.Language, "job.left").arg((left + 999) / 1000);
-    }
+        OwnLabel(session_.Language, "job.picture").arg(p.picture).arg(p.total).arg(p.bytesSent);
+    if (p.screenCount > 1)
+        text = QStringLiteral("%1 (%2/%3) ").arg(p.screen).arg(p.screenIndex).arg(p.screenCount) +
+               text;
+    if (p.msLeft >= 0)
+        text += OwnLabel(session_.Language, "job.left").arg((p.msLeft + 999) / 1000);
     JobProgress_->setFormat(text);
     JobProgress_->setToolTip(text);
 }
 
-void TForm1::RunSend(std::function<void(SendEnv&)> command, bool oneScreen) {
+void TForm1::FinishSend(const QStringList& lines, const CommFailure& failure, bool cancelled,
+                        const QStringList& messages) {
+    for (int i = 0; i < lines.size(); ++i) {
+        // The reason belongs to the last failure the job met.
+        ScrSendStatusPanel_->AddStatus(
+            i == lines.size() - 1 ? WithReason(lines[i], failure, session_.Language) : lines[i]);
+    }
+    if (cancelled) {
+        const QString word = OwnLabel(session_.Language, "comm.cancelled");
+        if (lines.isEmpty())
+            ScrSendStatusPanel_->AddStatus(word);
+        SetStatusText(word);
+    }
+    for (const QString& m : messages)
+        ShowMessage(m);
+    const QString status = statusPanels_[2]->text();
+    RefreshEditor();
+    statusPanels_[2]->setText(status);
+    // Failures open the list by themselves.
+    if (ScrSendStatusPanel_->statusCount() > 0)
+        StatusBar1Click();
+}
+
+void TForm1::RunSend(SendKind kind) {
     if (RefuseSecondJob())
         return;
     ScrSendStatusPanel_->Clear();
-    auto snap = std::make_shared<Session>(session_);
-    auto ctx = std::make_shared<CommContext>();
-    InitCommContext(*ctx);
-    auto lines = std::make_shared<QStringList>();
-    const TSelectionCursor at = session_.cursor;
+    CommContext ctx;
+    InitCommContext(ctx);
+    std::shared_ptr<SendSnapshot> snap = TakeSendSnapshot(session_, ctx, nullptr);
+    auto result = std::make_shared<SendJobResult>();
     jobs_->Start(
-        [snap, ctx, lines, command, oneScreen, at](JobControl& job) {
-            qint64 expected = 0;
-            if (oneScreen && at.CurGroup >= 0)
-                expected =
-                    EstimateSend(*snap, *ctx, at.CurGroup, std::max(0, at.CurScreen), false).bytes;
-            SendEnv env(
-                *snap, *ctx, [&job](const QString& t) { job.status(t); },
-                [&job, expected](const SendProgress& p) {
-                    job.progress({p.number, p.total, p.sentBytes, expected});
-                },
-                [&job](const QString& m) { job.message(m); });
-            command(env);
-            *lines = env.sendStatus;
+        [snap, result, kind](JobControl& job) {
+            snap->comm.Cancel = &job.cancelFlag();
+            *result = RunSendJob(
+                *snap, kind, [&job](const QString& t) { job.status(t); },
+                [&job](const JobProgress& p) { job.progress(p); });
         },
-        [this, snap, lines](bool cancelled) {
-            CopyFrameCounts(snap->project, session_.project);
-            for (const QString& line : *lines)
-                ScrSendStatusPanel_->AddStatus(line);
-            if (cancelled) {
-                const QString word = OwnLabel(session_.Language, "comm.cancelled");
-                ScrSendStatusPanel_->AddStatus(word);
-                SetStatusText(word);
-            }
-            const QString status = statusPanels_[2]->text();
-            RefreshEditor();
-            statusPanels_[2]->setText(status);
-            // Failures open the list by themselves.
-            if (ScrSendStatusPanel_->statusCount() > 0)
-                StatusBar1Click();
+        [this, snap, result](bool) {
+            TakeRecountedFrames(session_.project, snap->session.project);
+            FinishSend(result->sendStatus, result->failure, result->cancelled, result->messages);
         });
 }
 
@@ -150,21 +130,27 @@ void TForm1::RunControl(ControlCommand command, ControlDone done) {
     // The screen is found here, so that an empty selection sends nothing.
     if (!ScreenForCommand(session_))
         return;
-    auto snap = std::make_shared<Session>(session_);
-    auto ctx = std::make_shared<CommContext>();
-    InitCommContext(*ctx);
+    CommContext ctx;
+    InitCommContext(ctx);
+    std::shared_ptr<SendSnapshot> snap = TakeSendSnapshot(session_, ctx, nullptr);
     auto outcome = std::make_shared<CommandOutcome>();
     const TSelectionCursor at = session_.cursor;
-    const TScrSendParam before = snap->CurrentScreen()->SendParam;
+    const TScrSendParam before = snap->session.CurrentScreen()->SendParam;
+    const int language = session_.Language;
     jobs_->Start(
-        [snap, ctx, outcome, command](JobControl& job) {
-            *outcome = command(*snap, *ctx, [&job](const QString& t) { job.status(t); });
+        [snap, outcome, command, language](JobControl& job) {
+            snap->comm.Cancel = &job.cancelFlag();
+            *outcome =
+                command(snap->session, snap->comm, [&job](const QString& t) { job.status(t); });
+            // The failure text says why, in words.
+            if (outcome->ran && outcome->code < 0 &&
+                snap->comm.LastFailure.kind != FailureKind::None)
+                job.status(WithReason(outcome->status, snap->comm.LastFailure, language));
         },
         [this, snap, outcome, at, before, done](bool) {
-            // What the command stored in its screen goes into the live one,
-            // when the screen is still there.
+            // What the command stored in its screen goes into the live one.
             // An operator who changed or removed that screen meanwhile wins.
-            const TScrParam* after = snap->CurrentScreen();
+            const TScrParam* after = snap->session.CurrentScreen();
             if (after && after->SendParam != before &&
                 at.CurGroup < session_.project.groups.size()) {
                 TGroupParam& live = session_.project.groups[at.CurGroup];
@@ -176,7 +162,7 @@ void TForm1::RunControl(ControlCommand command, ControlDone done) {
                 }
             }
             if (done)
-                done(*outcome, *snap);
+                done(*outcome, snap->session);
         });
 }
 
@@ -199,19 +185,19 @@ void TForm1::scmdCheckTimeClick() {
 }
 
 void TForm1::scmdSendScrClick() {
-    RunSend([](SendEnv& env) { SendCurrentScreen(env); }, true);
+    RunSend(SendKind::Screen);
 }
 
 void TForm1::sendgroup1Click() {
-    RunSend([](SendEnv& env) { SendCurrentGroup(env); }, false);
+    RunSend(SendKind::Group);
 }
 
 void TForm1::sendall1Click() {
-    RunSend([](SendEnv& env) { SendAllGroups(env); }, false);
+    RunSend(SendKind::AllGroups);
 }
 
 void TForm1::sendplain1Click() {
-    RunSend([](SendEnv& env) { SendPlan(env); }, false);
+    RunSend(SendKind::Plan);
 }
 
 void TForm1::cmdUSBSaveClick() {
@@ -228,7 +214,34 @@ void TForm1::cmdUSBSaveClick() {
         if (options.folder.isEmpty())
             return;
     }
-    RunSend([options](SendEnv& env) { ExportToUsb(env, options); }, true);
+    ScrSendStatusPanel_->Clear();
+    CommContext ctx;
+    InitCommContext(ctx);
+    std::shared_ptr<SendSnapshot> snap = TakeSendSnapshot(session_, ctx, nullptr);
+    auto out = std::make_shared<UsbExportOutcome>();
+    auto lines = std::make_shared<QStringList>();
+    auto messages = std::make_shared<QStringList>();
+    jobs_->Start(
+        [snap, options, out, lines, messages](JobControl& job) {
+            snap->comm.Cancel = &job.cancelFlag();
+            SendEnv env(
+                snap->session, snap->comm, [&job](const QString& t) { job.status(t); },
+                [&job](const SendProgress& p) {
+                    JobProgress j;
+                    j.screen = p.screen;
+                    j.picture = p.number;
+                    j.total = p.total;
+                    j.bytesSent = p.sentBytes;
+                    job.progress(j);
+                },
+                [messages](const QString& m) { messages->append(m); });
+            *out = ExportToUsb(env, options);
+            *lines = env.sendStatus;
+        },
+        [this, snap, out, lines, messages](bool) {
+            TakeRecountedFrames(session_.project, snap->session.project);
+            FinishSend(*lines, snap->comm.LastFailure, out->code == kResultCancelled, *messages);
+        });
 }
 
 // ---- The Set menu's control panel --------------------------------------------

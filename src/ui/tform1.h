@@ -4,10 +4,10 @@
 
 #include "comm/commcontext.h"
 #include "comm/controlcommands.h"
+#include "comm/transmission.h"
 #include "edit/edithistory.h"
 #include "model/session.h"
 
-#include <QElapsedTimer>
 #include <QMainWindow>
 
 #include <functional>
@@ -30,8 +30,6 @@ class ControlPanel;
 class GroupSizePanel;
 class JobRunner;
 struct DiscoveryRequest;
-struct JobProgress;
-struct SendEnv;
 class SendParamPanel;
 class LayoutChooser;
 class PageAreaPanel;
@@ -133,7 +131,9 @@ private:
     bool RefuseSecondJob();
     void JobBusyChanged(bool busy);
     void ShowJobProgress(const JobProgress& p);
-    void RunSend(std::function<void(SendEnv&)> command, bool oneScreen);
+    void RunSend(SendKind kind);
+    void FinishSend(const QStringList& lines, const CommFailure& failure, bool cancelled,
+                    const QStringList& messages);
     using ControlCommand =
         std::function<CommandOutcome(Session&, CommContext&, const StatusCallback&)>;
     using ControlDone = std::function<void(const CommandOutcome&, const Session& snapshot)>;
@@ -182,7 +182,6 @@ private:
     JobRunner* jobs_ = nullptr;
     QProgressBar* JobProgress_ = nullptr;
     QToolButton* JobCancel_ = nullptr;
-    QElapsedTimer jobClock_;
     LayoutChooser* Panel1_ = nullptr;
     QLabel* statusPanels_[3] = {nullptr, nullptr, nullptr};
     QComboBox* ZoomBox_ = nullptr;

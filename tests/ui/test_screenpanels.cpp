@@ -329,7 +329,8 @@ TEST(ScreenPanel, AFailedReadChangesOnlyTheStatus) {
     const TScrParam before = w.Screen();
     w.Click("cmdGetParam1");
     ASSERT_TRUE(w.WaitIdle());
-    EXPECT_EQ(w.Status(), QStringLiteral("获取属性失败"));
+    // The status text, then why in words.
+    EXPECT_EQ(w.Status(), QStringLiteral("获取属性失败：127.0.20.9:11025 在 1000 毫秒内无应答"));
     EXPECT_EQ(w.Screen(), before);
 }
 
@@ -409,7 +410,7 @@ TEST(Discovery, NobodyAnsweringSaysSo) {
     EXPECT_TRUE(w.dialogs.messages.contains(QStringLiteral("要检查的 IP 地址错误")));
 }
 
-TEST(Jobs, DISABLED_ALongSendKeepsTheWindowTurningAndCancelStopsIt) {
+TEST(Jobs, ALongSendKeepsTheWindowTurningAndCancelStopsIt) {
     SimProcess sim(
         QStringLiteral("127.0.20.14"),
         {QStringLiteral("--no-serial"), QStringLiteral("--delay-ms"), QStringLiteral("300")});
