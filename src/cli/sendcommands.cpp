@@ -1,8 +1,13 @@
 #include "clicommon.h"
 
+#include "comm/comsenddata.h"
+#include "comm/failuretext.h"
+#include "comm/picturedata.h"
 #include "comm/transmission.h"
 #include "lang/genformfun.h"
 #include "model/startup.h"
+#include "render/pictodata.h"
+#include "render/renderitem.h"
 
 #include <QFileInfo>
 
@@ -11,11 +16,14 @@ namespace {
 
 const char kSendUsage[] =
     "usage: quorlin-cli send PROJECT [--group N] [--screen N | --all-screens | --all-groups]\n"
-    "                        [--plan-only] [LINK overrides] [--wait-ms N]\n"
+    "                        [--list-only | --dry-run] [LINK overrides] [--wait-ms N]\n"
     "  --group N, --screen N   1-based, default 1\n"
     "  --all-screens           every screen of the group\n"
     "  --all-groups            every screen of every group\n"
-    "  --plan-only             only the programme list of the screen\n"
+    "  --list-only             only the programme list of the screen (old spelling:\n"
+    "                          --plan-only)\n"
+    "  --dry-run               render, convert and check everything, print the plan\n"
+    "                          and the size and time estimate; no port is opened\n"
     "LINK overrides replace the link of every screen sent:\n"
     "  --udp IP [--local-port N]                 (default: the screen's local port)\n"
     "  --serial DEVICE [--baud B] [--address A]  (default: the screen's baud rate and address)";
@@ -64,6 +72,76 @@ void PrintEstimate(const Session& s, const CommContext& ctx, int group, int scre
             .arg(Seconds(e.Milliseconds()), how));
 }
 
+// Everything a send does before the port: the check, the frame counts,
+// every picture rendered and converted, the clock records and the list;
+// printed as the plan, with the estimate. Exit code 1 when the check refuses
+// or a picture cannot be converted.
+int DryRun(Session& s, const CommContext& ctx, bool allGroups, bool allScreens) {
+    SendEnv env{s, const_cast<CommContext&>(ctx)};
+    env.message = [](const QString& text) { Err(text); };
+    const RenderContext rc = RenderContextFor(s, ctx);
+    int failures = 0;
+    for (int g = 0; g < s.project.groups.size(); ++g) {
+        if (!allGroups && g != s.cursor.CurGroup)
+            continue;
+        const bool everyScreen = allGroups || allScreens;
+        if (CheckGroupForSend(env, g, everyScreen ? -1 : s.cursor.CurScreen) < 0)
+            return 1;
+        TGroupParam& grp = s.project.groups[g];
+        const PictureNumbers numbers(grp);
+        for (int i = 0; i < grp.ScrCount(); ++i) {
+            if (!everyScreen && i != s.cursor.CurScreen)
+                continue;
+            const TScrParam& scr = grp.screens[i];
+            const int planes = scr.CardParam.ScrColorSign + 1;
+            const int selector = LayoutSelector(ModelCode(scr.CardParam.ScrCardMode));
+            for (const PictureNumbers::Picture& pic : numbers.Pictures()) {
+                const TPageParam& page = grp.pages[pic.page];
+                const TItemScrParam& area = page.areas[pic.area];
+                const TItemParam& item = area.items[pic.item];
+                if (item.ItemType > 2)
+                    continue;
+                QImage picture = RenderItemFrame(rc, grp, page, area, item, pic.frame);
+                if (pic.item == 0 && pic.frame == 0)
+                    DrawClockFieldsOver(rc, grp, page, area, item, true, &picture);
+                const PictureData data = PreparePicture(picture, picture.width(), picture.height(),
+                                                        planes, selector, ctx.ColorSetValue);
+                const bool ok = !data.buffer.isEmpty();
+                failures += ok ? 0 : 1;
+                Out(QStringLiteral("%1 / %2: picture %3/%4: %5, area %6, item %7, frame %8, "
+                                   "%9 x %10, %11")
+                        .arg(grp.GroupName, scr.ScrName)
+                        .arg(pic.number)
+                        .arg(numbers.Total())
+                        .arg(page.pagename)
+                        .arg(pic.area + 1)
+                        .arg(pic.item + 1)
+                        .arg(pic.frame + 1)
+                        .arg(picture.width())
+                        .arg(picture.height())
+                        .arg(ok ? QStringLiteral("%1 chunks").arg(data.chunks)
+                                : QStringLiteral("cannot be converted")));
+            }
+            for (const PictureNumbers::ClockSet& set : numbers.ClockSets())
+                Out(QStringLiteral("%1 / %2: clock set %3/%4: %5, area %6, item %7, %8 fields")
+                        .arg(grp.GroupName, scr.ScrName)
+                        .arg(set.number)
+                        .arg(numbers.Total())
+                        .arg(grp.pages[set.page].pagename)
+                        .arg(set.area + 1)
+                        .arg(set.item + 1)
+                        .arg(grp.pages[set.page].areas[set.area].items[set.item].ClockCount()));
+            PrintEstimate(s, ctx, g, i, false);
+        }
+    }
+    if (failures > 0) {
+        Err(QStringLiteral("%1 picture(s) cannot be converted.").arg(failures));
+        return 1;
+    }
+    Out(QStringLiteral("Dry run: nothing was sent."));
+    return 0;
+}
+
 } // namespace
 
 int CmdSend(QStringList args) {
@@ -73,7 +151,10 @@ int CmdSend(QStringList args) {
     }
     const bool allScreens = TakeFlag(args, QStringLiteral("--all-screens"));
     const bool allGroups = TakeFlag(args, QStringLiteral("--all-groups"));
-    const bool planOnly = TakeFlag(args, QStringLiteral("--plan-only"));
+    // --plan-only is the old spelling of --list-only.
+    const bool listOnly = TakeFlag(args, QStringLiteral("--list-only"));
+    const bool planOnly = TakeFlag(args, QStringLiteral("--plan-only")) || listOnly;
+    const bool dryRun = TakeFlag(args, QStringLiteral("--dry-run"));
     bool ok = true;
     const QString udp = TakeOption(args, QStringLiteral("--udp"), {}, &ok);
     const QString serial = TakeOption(args, QStringLiteral("--serial"), {}, &ok);
@@ -96,7 +177,9 @@ int CmdSend(QStringList args) {
     if (hasScreen + allScreens + allGroups > 1)
         return Usage(QStringLiteral("Give at most one of --screen, --all-screens, --all-groups."));
     if (planOnly && (allScreens || allGroups))
-        return Usage(QStringLiteral("--plan-only sends the list of one screen."));
+        return Usage(QStringLiteral("--list-only sends the list of one screen."));
+    if (planOnly && dryRun)
+        return Usage(QStringLiteral("Give either --list-only or --dry-run."));
     if (!udp.isEmpty() && !serial.isEmpty())
         return Usage(QStringLiteral("Give either --udp or --serial."));
     if ((hasLocalPort && udp.isEmpty()) || ((hasBaud || hasAddress) && serial.isEmpty()))
@@ -179,6 +262,9 @@ int CmdSend(QStringList args) {
                 PrintEstimate(s, ctx, g, i, planOnly);
     }
 
+    if (dryRun)
+        return DryRun(s, ctx, allGroups, allScreens);
+
     CommandOutcome out;
     if (planOnly)
         out = SendPlan(env);
@@ -197,10 +283,13 @@ int CmdSend(QStringList args) {
     }
     if (out.code != 0) {
         // A refused check has said why already.
-        if (!out.status.isEmpty())
-            Err(QStringLiteral("%1 (result code %2)")
+        if (!out.status.isEmpty()) {
+            const QString reason = DescribeFailure(ctx.LastFailure, s.Language);
+            Err(QStringLiteral("%1 (result code %2)%3")
                     .arg(s.labels.Text(Lan::LanShowMessageStr2, 2).trimmed())
-                    .arg(out.code));
+                    .arg(out.code)
+                    .arg(reason.isEmpty() ? QString() : QStringLiteral(": ") + reason));
+        }
         return 1;
     }
     Out(out.status.trimmed());

@@ -1,7 +1,9 @@
 #include "discovery.h"
 
 #include "comsenddata.h"
+#include "failuretext.h"
 #include "gencomm.h"
+#include "protocolconstants.h"
 #include "udpsenddata.h"
 #include "udpsocketunit.h"
 
@@ -362,6 +364,49 @@ bool TemporaryAddress::Remove() {
     return false;
 }
 
+int ProbeRangeAtOnce(CommContext& ctx, int localPort, const QString& prefix, QStringList* found,
+                     const CancelCheck& cancelled) {
+    UdpSocket sock(UdpOpen(localPort));
+    if (!sock.IsOpen()) {
+        ctx.Fail({FailureKind::Bind, QString::number(localPort)});
+        return -1;
+    }
+    const QByteArray probe = UdpPowerDatagram(1);
+    const std::uint32_t network = UdpAddressFromText(prefix + QStringLiteral("0")) & 0xFFFFFF00u;
+    for (int n = 1; n <= 255; ++n) {
+        if (Cancelled(cancelled) || ctx.Cancelled())
+            break;
+        // A probe the network refuses simply gets no answer.
+        UdpSend(sock.handle(), prefix + QString::number(n), kUdpCommandPort, probe);
+    }
+    std::array<int, 256> answers{};
+    if (ctx.UdpWaitTime < kUdpMinimumWaitTime)
+        ctx.UdpWaitTime = kUdpMinimumWaitTime;
+    const QDeadlineTimer deadline(ctx.UdpWaitTime);
+    while (!deadline.hasExpired() && !Cancelled(cancelled) && !ctx.Cancelled()) {
+        pollfd p{sock.handle(), POLLIN, 0};
+        const int ready = ::poll(&p, 1, int(std::max<qint64>(1, deadline.remainingTime())));
+        if (ready <= 0)
+            continue;
+        QByteArray answer;
+        std::uint32_t sender = 0;
+        while (UdpReceive(sock.handle(), &answer, kUdpReceiveBufferSize, &sender) > 0) {
+            // Answers of the acknowledged length from the searched network only.
+            if ((sender & 0xFFFFFF00u) == network && answer.size() == 19)
+                ++answers[sender & 0xFF];
+        }
+    }
+    bool broadcastAnswered = answers[255] > 0;
+    for (int n = 1; n <= 254; ++n) {
+        if (answers[size_t(n)] > 0)
+            found->append(prefix + QString::number(n));
+        broadcastAnswered = broadcastAnswered || answers[size_t(n)] > 1;
+    }
+    if (broadcastAnswered)
+        found->append(prefix + QStringLiteral("255"));
+    return 0;
+}
+
 NetworkScanOutcome ScanIpAddresses(CommContext& ctx, const LabelTables& labels,
                                    const NetworkScanRequest& request) {
     NetworkScanOutcome out;
@@ -449,13 +494,28 @@ NetworkScanOutcome ScanIpAddresses(CommContext& ctx, const LabelTables& labels,
                     request.found(address);
             }
         };
-        if (request.range) {
-            for (int n = 1; n <= 255 && !Cancelled(request.cancelled); ++n)
+        ctx.LastFailure = {};
+        if (request.range && request.probesAtOnce) {
+            QStringList hits;
+            ProbeRangeAtOnce(ctx, request.localPort, prefix, &hits, request.cancelled);
+            for (const QString& address : hits) {
+                out.found.append(address);
+                if (request.found)
+                    request.found(address);
+            }
+        } else if (request.range) {
+            for (int n = 1; n <= 255 && !Cancelled(request.cancelled) && !ctx.Cancelled() &&
+                            ctx.LastFailure.kind != FailureKind::Bind;
+                 ++n)
                 probe(prefix + QString::number(n));
         } else if (!Cancelled(request.cancelled)) {
             // Written from the parsed numbers: a text the sockets interface
             // could not read would otherwise go to the limited broadcast.
             probe(prefix + QString::number(ip[3]));
+        }
+        if (ctx.LastFailure.kind == FailureKind::Bind) {
+            out.bindFailed = true;
+            out.message = DescribeFailure(ctx.LastFailure, request.language);
         }
     }
 

@@ -92,6 +92,13 @@ struct NetworkScanRequest {
     int arpWaitMs = 200;
     FoundCallback found;
     CancelCheck cancelled;
+    // For a range: every probe goes out first and the answers are collected
+    // by sender within one reply wait. Off, the probes go one at a time,
+    // each waiting for its answer (the benchmark's baseline).
+    bool probesAtOnce = true;
+    // Language of the texts in `message` (0 Simplified Chinese, 1 English,
+    // 2 Traditional Chinese).
+    int language = 0;
 };
 
 struct NetworkScanOutcome {
@@ -102,7 +109,19 @@ struct NetworkScanOutcome {
     QString temporaryAddress; // "a.b.c.n/24" while the search ran (Moved only)
     QString message;          // the text to show, empty when there is none
     QString detail;           // why the move did not happen, for the operator
+    // The local port could not be bound (another program holds it): nothing
+    // was probed, and `message` says so.
+    bool bindFailed = false;
 };
+
+// Probes prefix.1 .. prefix.255 from one socket bound to `localPort`: all
+// switch-on datagrams first, then one wait of ctx.UdpWaitTime for the
+// answers, which are taken by sender. The .255 probe (the network's
+// broadcast) is listed when some controller answered twice, once for its own
+// probe and once for the broadcast. The found addresses in address order;
+// -1 when the port cannot be bound.
+int ProbeRangeAtOnce(CommContext& ctx, int localPort, const QString& prefix, QStringList* found,
+                     const CancelCheck& cancelled = {});
 
 // Parses the text leniently (empty parts are 0); a text with fewer than three
 // dots, or outside 1.x.x.x .. 223.x.x.x, is refused like one that does not

@@ -154,13 +154,17 @@ int UdpSetBrightness(CommContext& ctx, const UdpTarget& target, int level) {
     return SingleExchange(ctx, target, kUdpCommandPort, g, kCommandLength);
 }
 
-int UdpScreenPower(CommContext& ctx, const UdpTarget& target, int on) {
+QByteArray UdpPowerDatagram(int on) {
     // On the network the power and schedule commands use code 0.
     QByteArray g = Command(0);
     g.append(char(on == 1 ? 0x40 : 0x00));
     g.append(4, '\0');
     g.append(11, kFill);
-    return SingleExchange(ctx, target, kUdpCommandPort, g, kCommandLength);
+    return g;
+}
+
+int UdpScreenPower(CommContext& ctx, const UdpTarget& target, int on) {
+    return SingleExchange(ctx, target, kUdpCommandPort, UdpPowerDatagram(on), kCommandLength);
 }
 
 int UdpSetSchedule(CommContext& ctx, const UdpTarget& target, int onHour, int onMinute, int offHour,

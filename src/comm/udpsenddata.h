@@ -34,6 +34,8 @@ int UdpSetTime(CommContext& ctx, const UdpTarget& target, int adjustSeconds);
 int UdpSetBrightness(CommContext& ctx, const UdpTarget& target, int level);
 // on: 1 switches the screen on, 0 off.
 int UdpScreenPower(CommContext& ctx, const UdpTarget& target, int on);
+// The 19-byte switch datagram UdpScreenPower sends (on = 1 switches on).
+QByteArray UdpPowerDatagram(int on);
 // rule 0: the same every day; 1: not at weekends.
 int UdpSetSchedule(CommContext& ctx, const UdpTarget& target, int onHour, int onMinute, int offHour,
                    int offMinute, int rule);

@@ -9,6 +9,7 @@
 #include <QProcess>
 #include <QTemporaryDir>
 
+#include <atomic>
 #include <memory>
 #include <thread>
 
@@ -77,6 +78,11 @@ public:
     }
     bool ready() const { return !firstLine_.isEmpty(); }
     QString device() const { return firstLine_; }
+    // The controller state the simulator keeps in its output folder.
+    QByteArray State() const {
+        QFile f(dir_.filePath(QStringLiteral("state.json")));
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+    }
 
 private:
     QTemporaryDir dir_;
@@ -218,17 +224,63 @@ TEST_F(LoopbackScan, SingleAddressIsProbedAsItsNumbersRead) {
     EXPECT_TRUE(miss.found.isEmpty());
 }
 
+class LoopbackRange : public LoopbackScan, public ::testing::WithParamInterface<bool> {};
+
+// All probes go out at once; the answers come back in address order. (The
+// one-by-one scan takes 255 waits; the benchmark compares the two.)
 TEST_F(LoopbackScan, RangeProbesTheWholeSlash24) {
     ASSERT_TRUE(a.ready() && b.ready());
-    QElapsedTimer t;
-    t.start();
-    const NetworkScanOutcome out =
-        ScanIpAddresses(ctx, labels, Request(QStringLiteral("127.0.3."), true));
+    NetworkScanRequest r = Request(QStringLiteral("127.0.3."), true);
+    QStringList reported;
+    r.found = [&](const QString& line) { reported.append(line); };
+    const NetworkScanOutcome out = ScanIpAddresses(ctx, labels, r);
     EXPECT_EQ(out.code, 0);
     EXPECT_EQ(out.found,
               (QStringList{QStringLiteral("127.0.3.21"), QStringLiteral("127.0.3.200")}));
-    // 255 probes of at most 100 ms each.
-    EXPECT_LT(t.elapsed(), 255 * 100 + 10000);
+    EXPECT_EQ(reported, out.found);
+    EXPECT_FALSE(out.bindFailed);
+    EXPECT_EQ(ctx.UdpWaitTime, 1500);
+}
+
+INSTANTIATE_TEST_SUITE_P(Probes, LoopbackRange, ::testing::Bool(), [](const auto& info) {
+    return std::string(info.param ? "AtOnce" : "OneByOne");
+});
+
+// Another program holds the local port: the search says so instead of
+// reporting that nothing answered.
+TEST_P(LoopbackRange, HeldLocalPortIsNamed) {
+    NetworkScanRequest r = Request(QStringLiteral("127.0.3."), true);
+    r.probesAtOnce = GetParam();
+    r.language = 1;
+    const int holder = ::socket(AF_INET, SOCK_DGRAM, 0);
+    sockaddr_in at{};
+    at.sin_family = AF_INET;
+    at.sin_port = htons(quint16(r.localPort));
+    ASSERT_EQ(::bind(holder, reinterpret_cast<sockaddr*>(&at), sizeof at), 0);
+    const NetworkScanOutcome out = ScanIpAddresses(ctx, labels, r);
+    ::close(holder);
+    EXPECT_TRUE(out.bindFailed);
+    EXPECT_TRUE(out.found.isEmpty());
+    EXPECT_EQ(out.message,
+              QStringLiteral("local port %1 cannot be bound (another program may hold it)")
+                  .arg(r.localPort));
+}
+
+TEST_F(LoopbackScan, EveryProbeIsTheSwitchOnCommand) {
+    ASSERT_TRUE(a.ready());
+    NetworkScanRequest r = Request(QStringLiteral("127.0.3."), true);
+    EXPECT_FALSE(a.State().contains("\"power\": \"on\""));
+    ScanIpAddresses(ctx, labels, r);
+    EXPECT_TRUE(a.State().contains("\"power\": \"on\"")) << a.State().toStdString();
+}
+
+TEST_F(LoopbackScan, CancelFlagStopsTheRange) {
+    NetworkScanRequest r = Request(QStringLiteral("127.0.3."), true);
+    std::atomic<bool> cancel{true};
+    ctx.Cancel = &cancel;
+    const NetworkScanOutcome out = ScanIpAddresses(ctx, labels, r);
+    ctx.Cancel = nullptr;
+    EXPECT_TRUE(out.found.isEmpty());
     EXPECT_EQ(ctx.UdpWaitTime, 1500);
 }
 
