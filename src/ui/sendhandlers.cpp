@@ -325,10 +325,12 @@ void TForm1::RunDiscovery(const DiscoveryRequest& request) {
     const int localPort = scr ? scr->SendParam.ScrPort : 11024;
     const LabelTables labels = session_.labels;
     const QString settingsFile = session_.paths.SettingsFile();
+    const int language = session_.Language;
     auto outcome = std::make_shared<NetworkScanOutcome>();
     auto count = std::make_shared<int>(0);
     jobs_->Start(
-        [this, ctx, request, localPort, labels, settingsFile, outcome, count](JobControl& job) {
+        [this, ctx, request, localPort, labels, settingsFile, language, outcome,
+         count](JobControl& job) {
             const FoundCallback found = [this, &job, count](const QString& line) {
                 ++*count;
                 job.post([this, line] { CheckScrPanel_->addResult(line); });
@@ -341,6 +343,7 @@ void TForm1::RunDiscovery(const DiscoveryRequest& request) {
                 r.localPort = localPort;
                 r.found = found;
                 r.cancelled = cancelled;
+                r.language = language;
                 *outcome = ScanIpAddresses(*ctx, labels, r);
                 return;
             }
@@ -352,10 +355,15 @@ void TForm1::RunDiscovery(const DiscoveryRequest& request) {
             }
         },
         [this, request, outcome, count](bool) {
-            if (request.network && outcome->code < 0)
+            if (request.network && outcome->code < 0) {
                 ShowMessage(session_.labels.Text(Lan::LanCheckscrstr, 13));
-            else if (!outcome->message.isEmpty())
+            } else if (outcome->bindFailed) {
+                // Not "no display found": the search could not listen at all.
+                CheckScrPanel_->showOutcome(outcome->message);
+                return;
+            } else if (!outcome->message.isEmpty()) {
                 ShowMessage(outcome->message);
+            }
             if (*count == 0)
                 CheckScrPanel_->showOutcome(session_.labels.Text(Lan::LanCheckscrstr, 8));
         });

@@ -27,6 +27,7 @@
 #include <QTimer>
 #include <QToolButton>
 #include <QTreeWidget>
+#include <QUdpSocket>
 
 #include <gtest/gtest.h>
 
@@ -404,6 +405,15 @@ TEST(Discovery, NobodyAnsweringSaysSo) {
     ASSERT_TRUE(w.WaitIdle());
     EXPECT_EQ(w.Find<QListWidget>("listcheckscr")->count(), 0);
     EXPECT_EQ(w.Find<QLabel>("LabelCheckScrResult")->text(), QStringLiteral("没有查找到显示屏"));
+    // Another program holds the local port: the search says so.
+    QUdpSocket holder;
+    ASSERT_TRUE(holder.bind(QHostAddress::AnyIPv4, 22413));
+    w.Click("cmdCheckScr");
+    ASSERT_TRUE(w.WaitIdle());
+    EXPECT_TRUE(w.Find<QLabel>("LabelCheckScrResult")->text().contains(QStringLiteral("22413")))
+        << w.Find<QLabel>("LabelCheckScrResult")->text().toStdString();
+    holder.close();
+
     w.Type("TxtCheckScrIP1", QStringLiteral("no address"));
     w.Click("cmdCheckScr");
     ASSERT_TRUE(w.WaitIdle());
