@@ -397,6 +397,37 @@ TEST(Discovery, FindsTheSimulatorAndAClickTakesItsAddress) {
     EXPECT_EQ(w.Find<QLineEdit>("TxtScrIP")->text(), QStringLiteral("127.0.20.12"));
 }
 
+TEST(Discovery, SerialSearchOnAPortAndTheClickTakesPortBaudAndAddress) {
+    SimProcess sim(QStringLiteral("127.0.20.15"),
+                   {QStringLiteral("--no-udp"), QStringLiteral("--address"), QStringLiteral("3")});
+    ASSERT_TRUE(sim.started());
+    ScreenWindow w(QStringLiteral("127.0.20.99"), 22415);
+    // Port 7 of this window is the simulator's pseudo-terminal.
+    w.Set("ComPorts", "Com7", sim.device());
+    w.Pick("ComScrSendMode", 0);
+    auto* ports = w.Find<QComboBox>("ComCommPort");
+    ASSERT_GE(ports->findText(QStringLiteral("7")), 0);
+    w.Click("Button6");
+    EXPECT_EQ(w.Find<QComboBox>("ComCheckScrMode")->currentIndex(), 0);
+    auto* scanPorts = w.Find<QComboBox>("ComCheckScrCommPort");
+    scanPorts->setCurrentIndex(scanPorts->findText(QStringLiteral("7")));
+    w.Type("txtAddress1", QStringLiteral("2"));
+    w.Type("txtaddress2", QStringLiteral("4"));
+    w.Click("cmdCheckScr");
+    ASSERT_TRUE(w.WaitIdle());
+    auto* list = w.Find<QListWidget>("listcheckscr");
+    ASSERT_GE(list->count(), 1);
+    EXPECT_EQ(list->item(0)->text(), QStringLiteral("Comm:7  BPS:38400  Address:3"));
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, {},
+                      list->visualItemRect(list->item(0)).center());
+    const TScrSendParam& p = w.Screen().SendParam;
+    EXPECT_EQ(p.ScrSendMode, 0);
+    EXPECT_EQ(p.ScrComPort, 7);
+    EXPECT_EQ(p.ScrBps, 38400);
+    EXPECT_EQ(p.ScrAddress, 3);
+    EXPECT_EQ(w.Find<QLineEdit>("TxtAddress")->text(), QStringLiteral("3"));
+}
+
 TEST(Discovery, NobodyAnsweringSaysSo) {
     ScreenWindow w(QStringLiteral("127.0.20.99"), 22413);
     w.Click("Button6");
