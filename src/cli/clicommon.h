@@ -30,5 +30,9 @@ int CmdControl(const QString& command, QStringList args);
 int CmdSend(QStringList args);
 int CmdExportUsb(QStringList args);
 int CmdDiscover(QStringList args);
+// Shows or sets a screen's link and card parameters.
+int CmdScreen(QStringList args);
+// Changes the password of the advanced card settings (read from stdin).
+int CmdParamPassword(QStringList args);
 
 } // namespace quorlin::cli

@@ -22,7 +22,13 @@ const char kUsage[] =
     "  params write LINK                     send the screen's stored card parameters (needs "
     "--project)\n"
     "  network [--new-ip IP] [--new-port N] [--new-address N] [--new-baud B] LINK\n"
-    "  send PROJECT [--group N] [--screen N | --all-screens | --all-groups] [--plan-only]\n"
+    "  screen PROJECT [--group G] [--screen S] [--udp IP [--local-port N] |\n"
+    "         --serial PORT [--baud B] [--address A]] [--size WxH] [--colour 0|1|2]\n"
+    "         [--card-mode 0|1|2] [--card-type NAME|INDEX] [--usb 0|1]\n"
+    "                                        show or set a screen's link and card\n"
+    "  param-password                        new advanced-settings password from stdin\n"
+    "  send PROJECT [--group N] [--screen N | --all-screens | --all-groups]\n"
+    "       [--list-only | --dry-run]\n"
     "       [--udp IP [--local-port N] | --serial DEVICE [--baud B] [--address A]]\n"
     "                                        send the programme to the screens\n"
     "  export-usb PROJECT [--group N] [--screen N] [--dir DIR]\n"
@@ -68,6 +74,10 @@ int main(int argc, char* argv[]) {
         return CmdDiscover(args);
     if (command == QLatin1String("send"))
         return CmdSend(args);
+    if (command == QLatin1String("screen"))
+        return CmdScreen(args);
+    if (command == QLatin1String("param-password"))
+        return CmdParamPassword(args);
     for (const char* c : {"power", "time", "brightness", "schedule", "params", "network"})
         if (command == QLatin1String(c))
             return CmdControl(command, args);

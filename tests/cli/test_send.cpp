@@ -12,6 +12,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <functional>
 
 using namespace quorlin;
@@ -243,6 +245,7 @@ struct FailureCase {
     bool serial;
     const char* line;
     int code;
+    const char* reason; // what the line and the error name after the line; %1 the address
 };
 
 class SendFailure : public testing::TestWithParam<FailureCase> {};
@@ -267,11 +270,15 @@ TEST_P(SendFailure, AddsItsLineAndFails) {
         args << QStringLiteral("--serial") << sim.device();
     const CliRun r = RunCli(args + kShortWait);
     EXPECT_EQ(r.code, 1) << r.out.toStdString();
+    const QString reason = QString::fromUtf8(c.reason).arg(address);
     const QStringList lines = r.out.split(QLatin1Char('\n'));
-    EXPECT_TRUE(lines.contains(QString::fromUtf8(c.line))) << r.out.toStdString();
+    EXPECT_TRUE(std::any_of(lines.begin(), lines.end(), [&](const QString& l) {
+        return l.startsWith(QString::fromUtf8(c.line) + QStringLiteral(": ")) && l.contains(reason);
+    })) << r.out.toStdString();
     EXPECT_TRUE(
-        r.err.contains(QStringLiteral("Data send unsuccessfully (result code %1)").arg(c.code)))
+        r.err.contains(QStringLiteral("Data send unsuccessfully (result code %1): ").arg(c.code)))
         << r.err.toStdString();
+    EXPECT_TRUE(r.err.contains(reason)) << r.err.toStdString();
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -283,7 +290,8 @@ INSTANTIATE_TEST_SUITE_P(
                                 {QStringLiteral("--silent")},
                                 false,
                                 "g  s 1PageSend unsuccessfully ",
-                                -3},
+                                -3,
+                                "no answer from %1:11026 within 3000 ms"},
                     FailureCase{"SecondPictureChunkUnanswered",
                                 1,
                                 false,
@@ -291,7 +299,8 @@ INSTANTIATE_TEST_SUITE_P(
                                 {QStringLiteral("--silent-at"), QStringLiteral("4")},
                                 false,
                                 "g  s 2PageSend unsuccessfully ",
-                                -2001},
+                                -2001,
+                                "no answer from %1:11026 within 3000 ms (frame 1)"},
                     FailureCase{"ClockSet",
                                 2,
                                 true,
@@ -299,7 +308,8 @@ INSTANTIATE_TEST_SUITE_P(
                                 {QStringLiteral("--silent-at"), QStringLiteral("3")},
                                 false,
                                 "g  s 2PageSend unsuccessfully ",
-                                -3},
+                                -3,
+                                "no answer from %1:11026 within 1000 ms"},
                     FailureCase{"List",
                                 3,
                                 false,
@@ -307,7 +317,8 @@ INSTANTIATE_TEST_SUITE_P(
                                 {QStringLiteral("--silent")},
                                 false,
                                 "g  sSend unsuccessfully ",
-                                -3},
+                                -3,
+                                "no answer from %1:11026 within 1000 ms"},
                     FailureCase{"SerialWakeUp",
                                 4,
                                 false,
@@ -315,7 +326,8 @@ INSTANTIATE_TEST_SUITE_P(
                                 {QStringLiteral("--silent")},
                                 true,
                                 "g  s 1PageSend unsuccessfully ",
-                                -1002},
+                                -1002,
+                                "within 1000 ms"},
                     FailureCase{"SerialListFrame",
                                 5,
                                 false,
@@ -323,7 +335,8 @@ INSTANTIATE_TEST_SUITE_P(
                                 {QStringLiteral("--wrong-at"), QStringLiteral("4")},
                                 true,
                                 "g  sSend unsuccessfully ",
-                                -102}),
+                                -102,
+                                "wrong answer from /dev/"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(Send, RefusedGroupSendsNothing) {
@@ -342,19 +355,49 @@ TEST(Send, RefusedGroupSendsNothing) {
     EXPECT_FALSE(sim.WaitForLine(QStringLiteral("started"), 500)) << sim.output().toStdString();
 }
 
-TEST(Send, PlanOnlySendsTheListAlone) {
+class ListOnly : public testing::TestWithParam<const char*> {};
+
+// The new spelling and the old one.
+TEST_P(ListOnly, SendsTheListAlone) {
     SimProcess sim(QStringLiteral("127.0.2.31"));
     ASSERT_TRUE(sim.started());
     Project p({TextItem()});
     p.group().pages[0].areas[0].items[0].txtPageCount = 2;
     p.group().screens.append(
         NetworkScreen(QStringLiteral("s"), QStringLiteral("127.0.2.31"), 22141));
-    const CliRun r = RunCli(
-        QStringList{QStringLiteral("send"), p.Write(), QStringLiteral("--plan-only")} + kShortWait);
+    const CliRun r =
+        RunCli(QStringList{QStringLiteral("send"), p.Write(), QString::fromLatin1(GetParam())} +
+               kShortWait);
     ASSERT_EQ(r.code, 0) << r.err.toStdString();
     EXPECT_TRUE(r.out.contains(QStringLiteral("0 pictures")));
     EXPECT_EQ(Read(sim, QStringLiteral("list.bin")).right(6).toHex(), QByteArray("000100000003"));
     EXPECT_FALSE(Has(sim, QStringLiteral("picture-1.bin")));
+}
+
+INSTANTIATE_TEST_SUITE_P(Spellings, ListOnly, testing::Values("--list-only", "--plan-only"),
+                         [](const auto& info) {
+                             return std::string(info.param[2] == 'l' ? "ListOnly" : "PlanOnly");
+                         });
+
+// Everything but the port: the plan of every picture and the estimate, with
+// nothing reaching the controller.
+TEST(Send, DryRunPlansWithoutOpeningAPort) {
+    SimProcess sim(QStringLiteral("127.0.2.32"));
+    ASSERT_TRUE(sim.started());
+    Project p({TextItem()});
+    p.group().pages[0].areas[0].items.append(p.Animation());
+    p.group().screens.append(
+        NetworkScreen(QStringLiteral("s"), QStringLiteral("127.0.2.32"), 22142));
+    const CliRun r = RunCli(
+        QStringList{QStringLiteral("send"), p.Write(), QStringLiteral("--dry-run")} + kShortWait);
+    ASSERT_EQ(r.code, 0) << r.err.toStdString();
+    EXPECT_TRUE(r.out.contains(QStringLiteral("g / s: picture 1/")));
+    EXPECT_TRUE(r.out.contains(QStringLiteral("area 1, item 2, frame 4, 64 x 40, 1 chunks")))
+        << r.out.toStdString();
+    EXPECT_TRUE(r.out.contains(QStringLiteral(" bytes, about ")));
+    EXPECT_TRUE(r.out.contains(QStringLiteral("Dry run: nothing was sent.")));
+    EXPECT_FALSE(sim.WaitForLine(QStringLiteral("picture"), 300)) << sim.output().toStdString();
+    EXPECT_FALSE(Has(sim, QStringLiteral("list.bin")));
 }
 
 TEST(Send, BadOptionsAreRefused) {
@@ -370,4 +413,8 @@ TEST(Send, BadOptionsAreRefused) {
             .code,
         2);
     EXPECT_EQ(RunCli({QStringLiteral("send"), none}).code, 1);
+    EXPECT_EQ(RunCli({QStringLiteral("send"), none, QStringLiteral("--list-only"),
+                      QStringLiteral("--dry-run")})
+                  .code,
+              2);
 }
