@@ -80,13 +80,10 @@ void TForm1::ShowJobProgress(const JobProgress& p) {
     JobProgress_->setToolTip(text);
 }
 
-void TForm1::FinishSend(const QStringList& lines, const CommFailure& failure, bool cancelled,
-                        const QStringList& messages) {
-    for (int i = 0; i < lines.size(); ++i) {
-        // The reason belongs to the last failure the job met.
-        ScrSendStatusPanel_->AddStatus(
-            i == lines.size() - 1 ? WithReason(lines[i], failure, session_.Language) : lines[i]);
-    }
+void TForm1::FinishSend(const QStringList& lines, bool cancelled, const QStringList& messages) {
+    // The lines name their reason already.
+    for (const QString& line : lines)
+        ScrSendStatusPanel_->AddStatus(line);
     if (cancelled) {
         const QString word = OwnLabel(session_.Language, "comm.cancelled");
         if (lines.isEmpty())
@@ -120,7 +117,7 @@ void TForm1::RunSend(SendKind kind) {
         },
         [this, snap, result](bool) {
             TakeRecountedFrames(session_.project, snap->session.project);
-            FinishSend(result->sendStatus, result->failure, result->cancelled, result->messages);
+            FinishSend(result->sendStatus, result->cancelled, result->messages);
         });
 }
 
@@ -240,7 +237,7 @@ void TForm1::cmdUSBSaveClick() {
         },
         [this, snap, out, lines, messages](bool) {
             TakeRecountedFrames(session_.project, snap->session.project);
-            FinishSend(*lines, snap->comm.LastFailure, out->code == kResultCancelled, *messages);
+            FinishSend(*lines, out->code == kResultCancelled, *messages);
         });
 }
 

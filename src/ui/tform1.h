@@ -132,8 +132,7 @@ private:
     void JobBusyChanged(bool busy);
     void ShowJobProgress(const JobProgress& p);
     void RunSend(SendKind kind);
-    void FinishSend(const QStringList& lines, const CommFailure& failure, bool cancelled,
-                    const QStringList& messages);
+    void FinishSend(const QStringList& lines, bool cancelled, const QStringList& messages);
     using ControlCommand =
         std::function<CommandOutcome(Session&, CommContext&, const StatusCallback&)>;
     using ControlDone = std::function<void(const CommandOutcome&, const Session& snapshot)>;

@@ -299,6 +299,19 @@ TEST(ScreenPanel, UdpLinkTypedInThePanelIsUsedBySend) {
     EXPECT_TRUE(QFile::exists(sim.outDir() + QStringLiteral("/list.bin")));
 }
 
+TEST(ScreenPanel, ASendThatFailsOpensTheListWithTheReason) {
+    // Nobody answers at this address.
+    ScreenWindow w(QStringLiteral("127.0.20.16"), 22416);
+    w.Click("scmdSendScr");
+    ASSERT_TRUE(w.WaitIdle());
+    EXPECT_EQ(w.window->frontPanel(), w.Find("ScrSendStatusPanel"));
+    auto* list = w.Find<QListWidget>("listscrsendstatus");
+    ASSERT_EQ(list->count(), 1);
+    EXPECT_TRUE(list->item(0)->text().contains(QStringLiteral("127.0.20.16:11026")))
+        << list->item(0)->text().toStdString();
+    EXPECT_TRUE(w.Status().startsWith(QStringLiteral("数据发送失败")));
+}
+
 TEST(ScreenPanel, SetParamWritesTheBlockAndGetParamMatchesTheLibrary) {
     SimProcess sim(QStringLiteral("127.0.20.8"), {QStringLiteral("--no-serial")});
     ASSERT_TRUE(sim.started());
