@@ -19,6 +19,26 @@
 namespace quorlin {
 namespace {
 
+// This panel's captions: control, label table, entry (-1: emptied).
+struct PanelCaption {
+    const char* control;
+    Lan table;
+    int index;
+};
+const PanelCaption kCaptions[] = {
+    {"Label4", Lan::LanCheckscrstr, 1},          {"GroupBoxTCPIP", Lan::LanCheckscrstr, 2},
+    {"GroupBoxComm", Lan::LanCheckscrstr, 2},    {"Label55", Lan::LanCheckscrstr, 3},
+    {"Label68", Lan::LanCheckscrstr, 4},         {"RadioIP1", Lan::LanCheckscrstr, 5},
+    {"RadioIP2", Lan::LanCheckscrstr, 6},        {"cmdCheckScr", Lan::LanCheckscrstr, 9},
+    {"cmdCheckCancle", Lan::LanCheckscrstr, 10},
+};
+
+void ApplyPanelCaptions(QWidget* panel, const LabelTables& labels) {
+    for (const PanelCaption& c : kCaptions)
+        for (QObject* control : panel->findChildren<QObject*>(QLatin1String(c.control)))
+            SetCaption(control, c.index < 0 ? QString() : labels.Text(c.table, c.index));
+}
+
 template <typename T> T* Named(QWidget* parent, const char* name) {
     auto* w = new T(parent);
     w->setObjectName(QLatin1String(name));
@@ -90,7 +110,7 @@ CheckScrPanel::CheckScrPanel(Session& session, QWidget* parent) : QWidget(parent
 }
 
 void CheckScrPanel::retranslate(const LabelTables& labels) {
-    ApplyCaptions(this, labels);
+    ApplyPanelCaptions(this, labels);
     resultLabel_->setText(labels.Text(Lan::LanCheckscrstr, 7));
     if (ComCheckScrCommPort_->count() > 0)
         ComCheckScrCommPort_->setItemText(ComCheckScrCommPort_->count() - 1,

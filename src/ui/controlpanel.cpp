@@ -17,6 +17,39 @@
 namespace quorlin {
 namespace {
 
+// This panel's captions: control, label table, entry (-1: emptied).
+struct PanelCaption {
+    const char* control;
+    Lan table;
+    int index;
+};
+const PanelCaption kCaptions[] = {
+    {"GroupBox3", Lan::LanGroupBoxStr, 3},
+    {"GroupBox4", Lan::LanGroupBoxStr, 4},
+    {"GroupBox5", Lan::LanGroupBoxStr, 5},
+    {"Label58", Lan::LanLabelStr, 58},
+    {"Label59", Lan::LanLabelStr, 59},
+    {"Label60", Lan::LanLabelStr, 60},
+    {"Label61", Lan::LanLabelStr, 61},
+    {"Label62", Lan::LanLabelStr, 62},
+    {"Label63", Lan::LanLabelStr, 63},
+    {"Label64", Lan::LanLabelStr, 64},
+    {"Label65", Lan::LanLabelStr, 65},
+    {"Label66", Lan::LanLabelStr, 66},
+    {"Label67", Lan::LanLabelStr, 67},
+    {"cmdAutoScrOpen", Lan::LanButtonStr, 7},
+    {"cmdCheckTime", Lan::LanButtonStr, 8},
+    {"cmdSetLight", Lan::LanButtonStr, 9},
+    // The colour threshold's button shares the caption of the other set buttons.
+    {"Button12", Lan::LanButtonStr, 7},
+};
+
+void ApplyPanelCaptions(QWidget* panel, const LabelTables& labels) {
+    for (const PanelCaption& c : kCaptions)
+        for (QObject* control : panel->findChildren<QObject*>(QLatin1String(c.control)))
+            SetCaption(control, c.index < 0 ? QString() : labels.Text(c.table, c.index));
+}
+
 template <typename T> T* Named(QWidget* parent, const char* name) {
     auto* w = new T(parent);
     w->setObjectName(QLatin1String(name));
@@ -99,12 +132,10 @@ ControlPanel::ControlPanel(Session& session, QWidget* parent) : QWidget(parent),
 }
 
 void ControlPanel::retranslate(const LabelTables& labels) {
-    ApplyCaptions(this, labels);
+    ApplyPanelCaptions(this, labels);
     GroupBoxColorSet_->setTitle(OwnLabel(s_.Language, "control.threshold"));
     const int rule = comAutoScrRule_->currentIndex();
     FillComboFromTable(comAutoScrRule_, labels, Lan::LanScrAutorulestr, 1, rule < 0 ? 0 : rule);
-    // The colour threshold button shares the caption of the other set buttons.
-    Button12_->setText(labels.Text(Lan::LanButtonStr, 7));
 }
 
 bool ControlPanel::Fill() {

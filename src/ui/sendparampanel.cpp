@@ -24,6 +24,69 @@
 namespace quorlin {
 namespace {
 
+// This panel's captions: control, label table, entry (-1: emptied).
+struct PanelCaption {
+    const char* control;
+    Lan table;
+    int index;
+};
+const PanelCaption kCaptions[] = {
+    {"Label1", Lan::LanLabelStr, 1},
+    {"Label5", Lan::LanLabelStr, 5},
+    {"Label6", Lan::LanLabelStr, 6},
+    {"Label7", Lan::LanLabelStr, 7},
+    {"Label8", Lan::LanLabelStr, 8},
+    {"Label9", Lan::LanLabelStr, 9},
+    {"Label26", Lan::LanLabelStr, 26},
+    {"Label27", Lan::LanLabelStr, 27},
+    {"Label28", Lan::LanLabelStr, 28},
+    {"Label29", Lan::LanLabelStr, 29},
+    {"Label30", Lan::LanLabelStr, 30},
+    {"Label31", Lan::LanLabelStr, 31},
+    {"Label32", Lan::LanLabelStr, 32},
+    {"Label33", Lan::LanLabelStr, 33},
+    {"Label34", Lan::LanLabelStr, 34},
+    {"Label35", Lan::LanLabelStr, 35},
+    {"Label36", Lan::LanLabelStr, 36},
+    {"Label37", Lan::LanLabelStr, 37},
+    {"Label39", Lan::LanLabelStr, 39},
+    {"Label40", Lan::LanLabelStr, 40},
+    {"Label41", Lan::LanLabelStr, 41},
+    {"Label42", Lan::LanLabelStr, 42},
+    {"Label47", Lan::LanLabelStr, 47},
+    {"Label48", Lan::LanLabelStr, 48},
+    {"Label56", Lan::LanLabelStr, 56},
+    {"Label57", Lan::LanLabelStr, 57},
+    {"Label109", Lan::LanLabelStr, 89},
+    {"Label110", Lan::LanLabelStr, 92},
+    {"Label111", Lan::LanLabelStr, 93},
+    {"Label112", Lan::LanLabelStr, 90},
+    {"Label113", Lan::LanLabelStr, 91},
+    {"Label114", Lan::LanLabelStr, 94},
+    {"Label115", Lan::LanLabelStr, 94},
+    {"CheckBoxUsb", Lan::LanLabelStr, 88},
+    {"cmdParamShow", Lan::LanButtonStr, 17},
+    {"cmdGetParam1", Lan::LanButtonStr, 15},
+    {"CmdGetParam", Lan::LanButtonStr, 15},
+    {"cmdSetParam", Lan::LanButtonStr, 16},
+    {"cmdSaveParam", Lan::LanButtonStr, 18},
+    {"cmdComIPSet", Lan::LanButtonStr, 14},
+    {"cmdSaveCardType", Lan::LanMenuStr, 3},
+    {"cmdsavecardtypeas", Lan::LanMenuStr, 4},
+    {"cmdDelCardType", Lan::LanSpeedButtonStr, 6},
+    {"Button6", Lan::LanCheckscrstr, 20},
+    {"TabSheet1", Lan::LanGroupBoxStr, 2},
+    {"TabSheet2", Lan::LanGroupBoxStr, 1},
+    {"GroupBox1", Lan::LanGroupBoxStr, -1},
+    {"GroupBox2", Lan::LanGroupBoxStr, -1},
+};
+
+void ApplyPanelCaptions(QWidget* panel, const LabelTables& labels) {
+    for (const PanelCaption& c : kCaptions)
+        for (QObject* control : panel->findChildren<QObject*>(QLatin1String(c.control)))
+            SetCaption(control, c.index < 0 ? QString() : labels.Text(c.table, c.index));
+}
+
 template <typename T> T* Named(QWidget* parent, const char* name) {
     auto* w = new T(parent);
     w->setObjectName(QLatin1String(name));
@@ -295,7 +358,7 @@ void SendParamPanel::FillLists(const LabelTables& labels) {
 void SendParamPanel::retranslate(const LabelTables& labels) {
     filling_ = true;
     FillLists(labels);
-    ApplyCaptions(this, labels);
+    ApplyPanelCaptions(this, labels);
     // The built-in display types are named in the current language.
     PullCard();
     const int at = cv_.comDisTypeIndex;

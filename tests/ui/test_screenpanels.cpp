@@ -270,6 +270,11 @@ TEST(ScreenPanel, ToolTipsSayWhatTheButtonsDoInTheCurrentLanguage) {
     EXPECT_EQ(open->toolTip(), QStringLiteral("打开显示屏"));
     w.Find<QAction>("LanStr2")->trigger();
     EXPECT_EQ(open->toolTip(), QStringLiteral("Switch the screen on"));
+    // The panels' captions follow too.
+    EXPECT_EQ(w.Find<QPushButton>("cmdGetParam1")->text(), QStringLiteral("Get Param"));
+    EXPECT_EQ(w.Find<QPushButton>("cmdSaveParam")->text(), QStringLiteral("Save without set"));
+    EXPECT_EQ(w.Find<QTabWidget>("PageControl1")->tabText(0), QStringLiteral("Param"));
+    EXPECT_EQ(w.Find<QLabel>("Label37")->text(), QStringLiteral("MainBoard:"));
     EXPECT_FALSE(w.Find<QToolButton>("scmdSendScr")->toolTip().isEmpty());
     EXPECT_FALSE(w.Find("PageControl1")->isVisible()) << "a language switch locks the editor";
 }
