@@ -24,6 +24,7 @@
 #include <QComboBox>
 #include <QCursor>
 #include <QFileInfo>
+#include <QEventLoop>
 #include <QGroupBox>
 #include <QKeySequence>
 #include <QLabel>
@@ -760,8 +761,15 @@ void TForm1::exit1Click() {
 }
 
 void TForm1::closeEvent(QCloseEvent* event) {
-    // A running job stops at its next frame before the project is saved.
-    jobs_->CancelAndWait();
+    // A running job stops at its next frame and reports before the project
+    // is saved; the window stays whole should the operator not close after all.
+    if (jobs_->busy()) {
+        jobs_->Cancel();
+        QEventLoop loop;
+        connect(jobs_, &JobRunner::busyChanged, &loop, &QEventLoop::quit);
+        if (jobs_->busy())
+            loop.exec(QEventLoop::ExcludeUserInputEvents);
+    }
     if (SaveOnClose(session_, *dialogs_))
         event->accept();
     else
