@@ -1,10 +1,10 @@
 #include "lang/labeltables.h"
 #include "model/pagelayout.h"
 #include "render/fontmap.h"
+#include "render/itemstyle.h"
 #include "render/rendercontext.h"
 #include "render/renderitem.h"
 #include "render/rtfwriter.h"
-#include "render/itemstyle.h"
 
 #include <QGuiApplication>
 #include <QPainter>

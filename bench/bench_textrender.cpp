@@ -1,7 +1,7 @@
 #include "render/fontmap.h"
+#include "render/itemstyle.h"
 #include "render/rtfreader.h"
 #include "render/rtfwriter.h"
-#include "render/itemstyle.h"
 #include "render/textrender.h"
 
 #include <QGuiApplication>

@@ -10,6 +10,7 @@ QUORLIN_PACKAGES=(
   libgtest-dev libbenchmark-dev
   fonts-wqy-zenhei xfonts-wqy fonts-liberation2
   xvfb xauth socat iproute2
+  libreoffice-calc-nogui
 )
 
 missing=()

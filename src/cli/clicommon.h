@@ -34,5 +34,7 @@ int CmdDiscover(QStringList args);
 int CmdScreen(QStringList args);
 // Changes the password of the advanced card settings (read from stdin).
 int CmdParamPassword(QStringList args);
+// Edits one item of a project and writes the project back.
+int CmdEdit(QStringList args);
 
 } // namespace quorlin::cli

@@ -33,6 +33,9 @@ const char kUsage[] =
     "                                        send the programme to the screens\n"
     "  export-usb PROJECT [--group N] [--screen N] [--dir DIR]\n"
     "                                        write the screen's USB export files\n"
+    "  edit PROJECT [--group G] [--page P] [--area A] [--item I] [--text TEXT | --rtf FILE]\n"
+    "       [--picture FILE | --table WORKBOOK] [--effect 0..21] [--speed 1..16] [--stay 0..255]\n"
+    "                                        change one item and write the project back\n"
     "  discover --udp IP | --udp-range A.B.C. [--local-port N] [--interface IF]\n"
     "  discover --serial DEVICE|all [--from A] [--to B]\n"
     "                                        list the controllers that answer\n"
@@ -78,6 +81,8 @@ int main(int argc, char* argv[]) {
         return CmdScreen(args);
     if (command == QLatin1String("param-password"))
         return CmdParamPassword(args);
+    if (command == QLatin1String("edit"))
+        return CmdEdit(args);
     for (const char* c : {"power", "time", "brightness", "schedule", "params", "network"})
         if (command == QLatin1String(c))
             return CmdControl(command, args);

@@ -2,6 +2,7 @@
 
 #include "lang/inifile.h"
 #include "lang/labeltables.h"
+#include "lang/ownlabels.h"
 #include "model/projectfile.h"
 #include "model/projectjson.h"
 #include "model/projectops.h"
@@ -77,6 +78,23 @@ int CmdLanguageFiles(QStringList args) {
     if (!GenerateLanguageFiles(tables, dir, settings, withTraditional, &error)) {
         Err(error);
         return 1;
+    }
+    // The program's own additions go into each file too, in section "Own",
+    // so that a translator sees every text the program shows.
+    for (int n = 0; n < (withTraditional ? 3 : 2); ++n) {
+        const QString file = QDir(dir).filePath(LanguageFileName(n));
+        IniDocument lan(LanguageFileCodePage(n));
+        if (!lan.Load(file, &error)) {
+            Err(error);
+            return 1;
+        }
+        for (int i = 0; i < OwnLabelCount(); ++i)
+            lan.SetValue(QStringLiteral("Own"), QLatin1String(OwnLabelKey(i)),
+                         OwnLabel(n, OwnLabelKey(i)));
+        if (!lan.Save(file, &error)) {
+            Err(error);
+            return 1;
+        }
     }
     // The language menu that goes with the files; other settings are kept.
     IniDocument ini(CodePage::Gbk);

@@ -1,6 +1,7 @@
 #include "controlcommands.h"
 
 #include "comsenddata.h"
+#include "failuretext.h"
 #include "gencomm.h"
 #include "protocolconstants.h"
 #include "udpsenddata.h"
@@ -42,8 +43,10 @@ CommandOutcome Run(Session& s, CommContext& ctx, int index, bool showWorking,
     out.ran = true;
     if (showWorking)
         Tell(status, s.labels.Text(Lan::LanShowMessageStr0, 1));
+    ctx.LastFailure = {};
     out.code = exchange(*screen, LinkOfScreen(screen->SendParam, ctx));
-    out.status = out.code < 0 ? Failure(s, index) : Success(s, index);
+    out.status = out.code < 0 ? WithReason(Failure(s, index), ctx.LastFailure, s.Language)
+                              : Success(s, index);
     Tell(status, out.status);
     return out;
 }

@@ -274,7 +274,7 @@ QStringList ScanComPort(CommContext& ctx, const SerialScanPort& port, int first,
     QStringList lines;
     for (int address = first; address <= last; ++address) {
         for (const int baud : kScanBauds) {
-            if (Cancelled(cancelled))
+            if (Cancelled(cancelled) || ctx.Cancelled())
                 return lines;
             SerialTarget t;
             t.device = port.device;

@@ -38,4 +38,10 @@ QString DescribeFailure(const CommFailure& f, int language) {
     return f.frame > 0 ? L("comm.atFrame").arg(text).arg(f.frame) : text;
 }
 
+QString WithReason(const QString& line, const CommFailure& f, int language) {
+    const QString reason = DescribeFailure(f, language);
+    return reason.isEmpty() ? line
+                            : OwnLabel(language, "comm.lineWithReason").arg(line.trimmed(), reason);
+}
+
 } // namespace quorlin

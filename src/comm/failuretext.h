@@ -11,4 +11,8 @@ namespace quorlin {
 // when nothing was recorded.
 QString DescribeFailure(const CommFailure& f, int language);
 
+// A status line with the reason after it ("<line>: <reason>"); the line as
+// it is when nothing was recorded.
+QString WithReason(const QString& line, const CommFailure& f, int language);
+
 } // namespace quorlin

@@ -591,11 +591,6 @@ SendEstimate EstimateSend(const Session& s, const CommContext& ctx, int group, i
     return e;
 }
 
-QString WithReason(const QString& line, const CommFailure& f, int language) {
-    const QString reason = DescribeFailure(f, language);
-    return reason.isEmpty() ? line : OwnLabel(language, "comm.lineWithReason").arg(line, reason);
-}
-
 std::unique_ptr<SendSnapshot> TakeSendSnapshot(const Session& live, const CommContext& ctx,
                                                const std::atomic<bool>* cancel) {
     auto snap = std::make_unique<SendSnapshot>();

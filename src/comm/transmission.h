@@ -175,7 +175,4 @@ SendJobResult RunSendJob(SendSnapshot& snap, SendKind kind, const StatusCallback
 // item by item where the live project still has that item.
 void TakeRecountedFrames(TProject& live, const TProject& sent);
 
-// The reason of a failure for a status line: "<line>: <reason>".
-QString WithReason(const QString& line, const CommFailure& f, int language);
-
 } // namespace quorlin

@@ -1,6 +1,7 @@
 #include "pictureitemops.h"
 
 #include "render/picturerender.h"
+#include "render/tabletopicture.h"
 
 #include "lang/genformfun.h"
 
@@ -163,8 +164,7 @@ bool ChoosePicture(const RenderContext& ctx, const TGroupParam& g, const TPagePa
         item.GifFrameStr.clear();
         item.GifFrameTime.clear();
         panel.FileBox = *chosen;
-        if (chosen->right(4).toUpper() == QLatin1String(".XLS") && tableToPicture &&
-            !tableToPicture(item, *chosen))
+        if (IsTablePath(*chosen) && tableToPicture && !tableToPicture(item, *chosen))
             return false;
     }
     ApplyPictureEdits(ctx, g, p, a, item, panel);

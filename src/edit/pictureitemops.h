@@ -76,7 +76,7 @@ using TableToPictureFn = std::function<bool(TItemParam& item, const QString& pat
 
 // The file dialog's answer: `chosen` is the new path, or nothing when the
 // dialog was cancelled. A new file empties the frame flags and times so that
-// the next apply reads them from it; a ".xls" file is turned into the table
+// the next apply reads them from it; a workbook (IsTablePath) is turned into the table
 // picture first. Apply runs afterwards, also when nothing was chosen, but not
 // when the table picture failed (then false is returned). Does nothing for
 // items that are not pictures.

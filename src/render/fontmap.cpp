@@ -153,6 +153,13 @@ QFont LedFont(const QString& face, qreal points, bool bold, bool italic, bool un
     return font;
 }
 
+QStringList LedFontFaces() {
+    QStringList faces;
+    for (const FaceEntry& e : kFaces)
+        faces << QString::fromUtf16(e.face);
+    return faces;
+}
+
 bool RequiredFontsPresent(QStringList* missing) {
     const QStringList families = QFontDatabase::families();
     bool all = true;

@@ -22,6 +22,10 @@ int LedPixelSize(qreal points);
 // such styles), WenQuanYi Zen Hei Sharp. Needs a QGuiApplication.
 QFont LedFont(const QString& face, qreal points, bool bold, bool italic, bool underline);
 
+// The Windows face names the table knows, in its order: the faces the text
+// editor offers.
+QStringList LedFontFaces();
+
 // True when every face the table maps to is installed. `missing` receives
 // "family (Debian package)" for each absent one. Needs a QGuiApplication.
 bool RequiredFontsPresent(QStringList* missing);

@@ -1,5 +1,7 @@
 #include "picturerender.h"
 
+#include "tabletopicture.h"
+
 #include <QBuffer>
 #include <QCoreApplication>
 #include <QDateTime>
@@ -32,7 +34,7 @@ Kind KindOf(const QString& path) {
     const QString ending = path.right(4).toUpper();
     if (ending == QLatin1String(".GIF"))
         return Kind::Gif;
-    if (ending == QLatin1String(".XLS"))
+    if (IsTablePath(path))
         return Kind::Xls;
     if (ending == QLatin1String(".JPG") || ending == QLatin1String(".BMP"))
         return Kind::Still;

@@ -1,8 +1,8 @@
 #include "textrender.h"
 
 #include "fontmap.h"
-#include "rtfreader.h"
 #include "itemstyle.h"
+#include "rtfreader.h"
 
 #include <QFontMetrics>
 #include <QHash>

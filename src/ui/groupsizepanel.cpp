@@ -1,5 +1,8 @@
 #include "groupsizepanel.h"
 
+#include "captions.h"
+
+#include "lang/ownlabels.h"
 #include "model/session.h"
 #include "model/treeedit.h"
 
@@ -42,7 +45,11 @@ GroupSizePanel::GroupSizePanel(Session& session, QWidget* parent) : QWidget(pare
     grid->addWidget(checkboxGroupSize_, 2, 0, 1, 2);
     grid->addWidget(cmdGroupOK_, 3, 0);
     grid->addWidget(cmdgroupcancle_, 3, 1);
-    connect(checkboxGroupSize_, &QCheckBox::clicked, this, [this] { checkboxGroupSizeClick(); });
+    connect(checkboxGroupSize_, &QCheckBox::clicked, this, [this] {
+        emit aboutToChange(OwnLabel(s_.Language, "window.groupSize"));
+        checkboxGroupSizeClick();
+        emit changed();
+    });
     connect(cmdGroupOK_, &QPushButton::clicked, this, [this] { cmdGroupOKClick(); });
     connect(cmdgroupcancle_, &QPushButton::clicked, this, [this] { cmdgroupcancleClick(); });
     setFixedSize(320, 200);
@@ -68,9 +75,22 @@ void GroupSizePanel::checkboxGroupSizeClick() {
         w->setEnabled(!ticked);
 }
 
+void GroupSizePanel::retranslate(const LabelTables& labels) {
+    static constexpr CaptionRow kRows[] = {
+        {"Label84", Lan::LanLabelStr, 3},
+        {"Label85", Lan::LanLabelStr, 73},
+        {"checkboxGroupSize", Lan::LanCheckboxStr, 2},
+        {"cmdGroupOK", Lan::LanButtonStr, 20},
+        {"cmdgroupcancle", Lan::LanButtonStr, 21},
+    };
+    ApplyCaptionRows(this, labels, kRows);
+}
+
 void GroupSizePanel::cmdGroupOKClick() {
+    emit aboutToChange(OwnLabel(s_.Language, "window.groupSize"));
     const GroupSizeResult r = GroupSizeOk(s_, txtGroupwidth_->text(), txtGroupheight_->text(),
                                           checkboxGroupSize_->isChecked());
+    emit changed();
     if (!r.error.isEmpty()) {
         emit message(r.error);
         return;

@@ -10,6 +10,7 @@ class QPushButton;
 
 namespace quorlin {
 
+class LabelTables;
 struct Session;
 
 // The editor panel of a group: its name, its size and whether the size
@@ -21,6 +22,7 @@ public:
 
     // Fills the panel from the current group.
     void Fill();
+    void retranslate(const LabelTables& labels);
 
     void checkboxGroupSizeClick();
     void cmdGroupOKClick();
@@ -28,6 +30,9 @@ public:
 
 signals:
     void message(const QString& text);
+    // Around every write into the model: undo checkpoint before, refresh after.
+    void aboutToChange(const QString& label);
+    void changed();
     // The group took a new size: trees and panels need a refresh.
     void groupResized();
 

@@ -1,5 +1,8 @@
 #include "layoutchooser.h"
 
+#include "captions.h"
+
+#include "lang/ownlabels.h"
 #include "model/pagelayout.h"
 #include "model/session.h"
 #include "model/treeedit.h"
@@ -10,6 +13,7 @@
 #include <QGroupBox>
 #include <QPainter>
 #include <QPushButton>
+#include <QScrollArea>
 #include <QTextCursor>
 #include <QTextDocument>
 #include <QToolButton>
@@ -154,8 +158,14 @@ bool AddPageFromTemplate(Session& s, int t, QString* refusal) {
 LayoutChooser::LayoutChooser(QWidget* parent) : QWidget(parent) {
     setObjectName(QStringLiteral("Panel1"));
     setAttribute(Qt::WA_StyledBackground);
-    // The thumbnails sit in a grid of 120 x 95 cells starting at (20, 20).
-    auto* box = new QGroupBox(this);
+    // The thumbnails sit in a grid of 120 x 95 cells starting at (20, 20),
+    // inside a scroll area so that a small editor area still reaches them all.
+    auto* scroll = new QScrollArea(this);
+    scroll->setObjectName(QStringLiteral("LayoutScroll"));
+    scroll->setFrameShape(QFrame::NoFrame);
+    auto* content = new QWidget;
+    content->setObjectName(QStringLiteral("LayoutContent"));
+    auto* box = new QGroupBox(content);
     box->setObjectName(QStringLiteral("LayoutGroupBox"));
     box->setGeometry(8, 8, 20 + 3 * 120 + kThumbW + 20, 20 + 3 * 95 + kThumbH + 20);
     for (int n = 0; n < 16; ++n) {
@@ -167,12 +177,31 @@ LayoutChooser::LayoutChooser(QWidget* parent) : QWidget(parent) {
         connect(b, &QToolButton::clicked, this, [this, n] { emit templateChosen(n); });
         thumbs_[n] = b;
     }
-    auto* cancel = new QPushButton(QStringLiteral("取消"), this);
+    auto* cancel = new QPushButton(content);
     cancel->setObjectName(QStringLiteral("cmdAddPageCancle"));
     cancel->setGeometry(box->geometry().right() - 90, box->geometry().bottom() + 8, 90, 28);
     connect(cancel, &QPushButton::clicked, this, &LayoutChooser::cancelled);
-    setFixedSize(box->width() + 16, box->height() + 52);
+    content->setFixedSize(box->width() + 16, box->height() + 52);
+    scroll->setWidget(content);
+    full_ = content->size();
+    FitInto(full_);
     hide();
+}
+
+void LayoutChooser::FitInto(QSize available) {
+    auto* scroll = findChild<QScrollArea*>(QStringLiteral("LayoutScroll"));
+    const QSize size = full_.boundedTo(available).expandedTo(QSize(1, 1));
+    setFixedSize(size);
+    scroll->setGeometry(rect());
+    // A scroll bar that takes room needs a little more of the other side.
+    scroll->setHorizontalScrollBarPolicy(size.width() < full_.width() ? Qt::ScrollBarAlwaysOn
+                                                                      : Qt::ScrollBarAlwaysOff);
+    scroll->setVerticalScrollBarPolicy(size.height() < full_.height() ? Qt::ScrollBarAlwaysOn
+                                                                      : Qt::ScrollBarAlwaysOff);
+}
+
+void LayoutChooser::retranslate(const LabelTables&, int language) {
+    SetCaptionOf(this, "cmdAddPageCancle", OwnLabel(language, "window.layoutCancel"));
 }
 
 void LayoutChooser::ShowLayoutChooser(const QString& face) {

@@ -9,6 +9,7 @@ class QToolButton;
 
 namespace quorlin {
 
+class LabelTables;
 struct Session;
 
 // The picture of page template `n` (0..15): 100 x 75, white, black lines.
@@ -30,6 +31,10 @@ public:
     // Draws the 16 thumbnails; done once at start-up.
     void ShowLayoutChooser(const QString& face);
     QToolButton* thumb(int n) const { return thumbs_[n]; }
+    void retranslate(const LabelTables& labels, int language);
+    // Takes at most `available` (the editor area); the thumbnails scroll
+    // inside when that is smaller than they need.
+    void FitInto(QSize available);
 
 signals:
     void templateChosen(int t);
@@ -37,6 +42,7 @@ signals:
 
 private:
     std::array<QToolButton*, 16> thumbs_{};
+    QSize full_;
 };
 
 } // namespace quorlin

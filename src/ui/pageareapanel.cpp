@@ -1,5 +1,8 @@
 #include "pageareapanel.h"
 
+#include "captions.h"
+
+#include "lang/ownlabels.h"
 #include "model/session.h"
 #include "model/treeedit.h"
 
@@ -95,8 +98,15 @@ void PageAreaPanel::ShowSplit(int k, int x, int y) {
     SplY_->setText(QString::number(y));
 }
 
+void PageAreaPanel::retranslate(const LabelTables& labels) {
+    static constexpr CaptionRow kRows[] = {{"Label83", Lan::LanLabelStr, 75}};
+    ApplyCaptionRows(this, labels, kRows);
+}
+
 void PageAreaPanel::txtpageshowtimeKeyUp() {
+    emit aboutToChange(OwnLabel(s_.Language, "window.pageTime"));
     SetPageShowTime(s_, txtpageshowtime_->text());
+    emit changed();
 }
 
 } // namespace quorlin

@@ -7,6 +7,7 @@ class QLineEdit;
 
 namespace quorlin {
 
+class LabelTables;
 struct Session;
 
 // The editor panel of a page (its show time) or an area (its rectangle and
@@ -17,9 +18,15 @@ public:
     explicit PageAreaPanel(Session& session, QWidget* parent = nullptr);
 
     void Fill();
+    void retranslate(const LabelTables& labels);
     // The split box while line k is dragged.
     void ShowSplit(int k, int x, int y);
     void txtpageshowtimeKeyUp();
+
+signals:
+    // Around every write into the model: undo checkpoint before, refresh after.
+    void aboutToChange(const QString& label);
+    void changed();
 
 private:
     Session& s_;

@@ -1,5 +1,8 @@
 #include "pagecanvas.h"
 
+#include "captions.h"
+
+#include "lang/ownlabels.h"
 #include "model/pagelayout.h"
 #include "model/session.h"
 #include "render/renderitem.h"
@@ -16,8 +19,8 @@ namespace {
 // Handles are thicker than the one-pixel line so that a mouse can catch them.
 constexpr int kHandleThickness = 5;
 
-RenderContext ContextOf(const Session& s) {
-    return RenderContextOf(s);
+QImage CropToPicture(const QImage& bitmap, const TItemScrParam& a) {
+    return bitmap.copy(0, 0, std::max(1, a.Width - 1), std::max(1, a.Height - 1));
 }
 
 } // namespace
@@ -86,13 +89,18 @@ PageCanvas::PageCanvas(Session& session, QWidget* parent) : QWidget(parent), s_(
         handles_[i] = new SplitHandle(this, i);
     PopupMenu1_ = new QMenu(this);
     PopupMenu1_->setObjectName(QStringLiteral("PopupMenu1"));
-    QAction* leftRight = PopupMenu1_->addAction(QStringLiteral("横向拆分"));
+    QAction* leftRight = PopupMenu1_->addAction(QString());
     leftRight->setObjectName(QStringLiteral("SplitLeftRight"));
-    QAction* topBottom = PopupMenu1_->addAction(QStringLiteral("竖向拆分"));
+    QAction* topBottom = PopupMenu1_->addAction(QString());
     topBottom->setObjectName(QStringLiteral("SplitTopBottom"));
     connect(leftRight, &QAction::triggered, this, [this] { SplitArea(true); });
     connect(topBottom, &QAction::triggered, this, [this] { SplitArea(false); });
     SetLedSize(0, 0);
+}
+
+void PageCanvas::retranslate(const LabelTables&) {
+    SetCaptionOf(this, "SplitLeftRight", OwnLabel(s_.Language, "window.splitLeftRight"));
+    SetCaptionOf(this, "SplitTopBottom", OwnLabel(s_.Language, "window.splitTopBottom"));
 }
 
 void PageCanvas::setZoom(int zoom) {
@@ -101,8 +109,12 @@ void PageCanvas::setZoom(int zoom) {
         return;
     zoom_ = zoom;
     SetLedSize(ledSize_.width(), ledSize_.height());
-    if (drawnPage_ >= 0)
+    if (drawnPage_ >= 0) {
+        // Every area changes its size: the quick redraw of one area would
+        // leave the others at the old zoom.
+        drawnGroup_ = drawnPage_ = -1;
         RefreshPagePreview();
+    }
 }
 
 void PageCanvas::SetLedSize(int width, int height) {
@@ -119,6 +131,7 @@ SplitHandle* PageCanvas::splitHandle(int i) const {
 }
 
 void PageCanvas::ClearCanvas() {
+    shown_.fill({});
     for (AreaPicture* a : areas_) {
         a->setPicture(QImage());
         a->hide();
@@ -162,6 +175,7 @@ void PageCanvas::DrawPageLayout() {
     if (!g || !p)
         return;
     SetLedSize(g->width, g->height);
+    shown_.fill({});
     for (AreaPicture* a : areas_)
         a->hide();
     for (SplitHandle* h : handles_)
@@ -193,23 +207,45 @@ void PageCanvas::DrawPageLayout() {
     drawnPage_ = s_.cursor.CurPage;
 }
 
-QImage PageCanvas::RenderAreaContent(int i, bool allClockFields) const {
+QImage PageCanvas::RenderAreaContent(int i, bool allClockFields) {
     const TGroupParam& g = *s_.CurrentGroup();
     const TPageParam& p = *s_.CurrentPage();
     const TItemScrParam& a = p.areas[i];
-    if (a.itemcount() == 0)
-        return RenderBlankArea(a.Width, a.Height);
+    ShownContent& shown = shown_[i];
+    shown = {};
+    if (a.itemcount() == 0) {
+        shown.base = RenderBlankArea(a.Width, a.Height);
+        return shown.base;
+    }
     const int itemIndex = i == s_.cursor.CurArea && s_.cursor.CurItem >= 0
                               ? std::min(s_.cursor.CurItem, a.itemcount() - 1)
                               : std::clamp(a.CurrentItem, 0, a.itemcount() - 1);
     const TItemParam& item = a.items[itemIndex];
-    const RenderContext ctx = ContextOf(s_);
-    QImage bitmap = RenderItemFrame(ctx, g, p, a, item, std::max(0, item.currimg));
-    if (allClockFields) {
+    RenderContext ctx = RenderContextOf(s_);
+    if (now_)
+        ctx.Now = now_;
+    shown.base = RenderItemFrame(ctx, g, p, a, item, std::max(0, item.currimg));
+    shown.item = itemIndex;
+    shown.numbered = allClockFields;
+    shown.clocks = allClockFields || item.currimg == 0;
+    return ComposeArea(i);
+}
+
+QImage PageCanvas::ComposeArea(int i) const {
+    const ShownContent& shown = shown_[i];
+    QImage bitmap = shown.base;
+    if (shown.item < 0)
+        return bitmap;
+    const TGroupParam& g = *s_.CurrentGroup();
+    const TPageParam& p = *s_.CurrentPage();
+    const TItemScrParam& a = p.areas[i];
+    if (shown.numbered)
         DrawNumber(bitmap, i);
-        DrawClockFieldsOver(ctx, g, p, a, item, false, &bitmap);
-    } else if (item.currimg == 0) {
-        DrawClockFieldsOver(ctx, g, p, a, item, false, &bitmap);
+    if (shown.clocks && shown.item < a.itemcount()) {
+        RenderContext ctx = RenderContextOf(s_);
+        if (now_)
+            ctx.Now = now_;
+        DrawClockFieldsOver(ctx, g, p, a, a.items[shown.item], false, &bitmap);
     }
     return bitmap;
 }
@@ -223,18 +259,15 @@ void PageCanvas::RefreshPagePreview() {
     const bool fast = sameLevel && c.PrevSel[0] == c.SelKind && c.PrevSel[1] == c.CurGroup &&
                       c.PrevSel[3] == c.CurPage && drawnGroup_ == c.CurGroup &&
                       drawnPage_ == c.CurPage && p->areas.at(c.CurArea);
-    auto crop = [](const QImage& bitmap, const TItemScrParam& a) {
-        return bitmap.copy(0, 0, std::max(1, a.Width - 1), std::max(1, a.Height - 1));
-    };
     if (fast) {
         const TItemScrParam& a = p->areas[c.CurArea];
         if (a.itemcount() > 0)
-            areas_[c.CurArea]->setPicture(crop(RenderAreaContent(c.CurArea, true), a));
+            areas_[c.CurArea]->setPicture(CropToPicture(RenderAreaContent(c.CurArea, true), a));
     } else {
         DrawPageLayout();
         if (c.SelKind >= SelItem) {
             for (int i = 0; i < p->itemscrcount() && i < static_cast<int>(areas_.size()); ++i)
-                areas_[i]->setPicture(crop(RenderAreaContent(i, false), p->areas[i]));
+                areas_[i]->setPicture(CropToPicture(RenderAreaContent(i, false), p->areas[i]));
         }
     }
     for (int i = 0; i < p->itemscrcount() && i < static_cast<int>(areas_.size()); ++i) {
@@ -242,6 +275,41 @@ void PageCanvas::RefreshPagePreview() {
         DrawNumber(picture, i);
         areas_[i]->setPicture(picture);
     }
+}
+
+bool PageCanvas::ShowsClockFields() const {
+    const TPageParam* p = s_.CurrentPage();
+    if (!p || drawnPage_ != s_.cursor.CurPage || drawnGroup_ != s_.cursor.CurGroup)
+        return false;
+    for (int i = 0; i < p->itemscrcount() && i < static_cast<int>(shown_.size()); ++i) {
+        const ShownContent& shown = shown_[i];
+        if (shown.clocks && shown.item >= 0 && shown.item < p->areas[i].itemcount() &&
+            p->areas[i].items[shown.item].ClockCount() > 0)
+            return true;
+    }
+    return false;
+}
+
+void PageCanvas::RefreshClockFields() {
+    if (!ShowsClockFields())
+        return;
+    const TPageParam& p = *s_.CurrentPage();
+    for (int i = 0; i < p.itemscrcount() && i < static_cast<int>(shown_.size()); ++i) {
+        const ShownContent& shown = shown_[i];
+        if (!shown.clocks || shown.item < 0 || shown.item >= p.areas[i].itemcount() ||
+            p.areas[i].items[shown.item].ClockCount() == 0)
+            continue;
+        QImage picture = CropToPicture(ComposeArea(i), p.areas[i]);
+        DrawNumber(picture, i);
+        areas_[i]->setPicture(picture);
+    }
+}
+
+void PageCanvas::ShowAreaFrame(int i, const QImage& frame) {
+    const TPageParam* p = s_.CurrentPage();
+    if (!p || !p->areas.at(i) || i >= static_cast<int>(areas_.size()) || frame.isNull())
+        return;
+    areas_[i]->setPicture(CropToPicture(frame, p->areas[i]));
 }
 
 void PageCanvas::AreaClick(int area) {
@@ -258,7 +326,11 @@ void PageCanvas::AreaMouseUp(int area, Qt::MouseButton button) {
 }
 
 void PageCanvas::SplitArea(bool leftRight) {
-    if (SplitCurrentArea(s_, leftRight)) {
+    emit aboutToChange(
+        OwnLabel(s_.Language, leftRight ? "window.splitLeftRight" : "window.splitTopBottom"));
+    const bool split = SplitCurrentArea(s_, leftRight);
+    emit changed();
+    if (split) {
         DrawPageLayout();
         emit layoutChanged();
     }
@@ -308,7 +380,9 @@ void PageCanvas::SplitMouseUp(int k, QPoint globalPos) {
         return;
     const int p = DragPosition(k, globalPos);
     dragging_ = false;
+    emit aboutToChange(OwnLabel(s_.Language, "window.moveSplit"));
     DropSplitLine(s_, k, p, ledSize_.width(), ledSize_.height());
+    emit changed();
     const TItemSplParam& l = s_.CurrentPage()->splits[k];
     emit splitDragShown(k, l.left, l.Top);
     emit splitDropped();

@@ -6,12 +6,16 @@
 #include <QPoint>
 #include <QWidget>
 
+#include <QDateTime>
+
 #include <array>
+#include <functional>
 
 class QMenu;
 
 namespace quorlin {
 
+class LabelTables;
 struct Session;
 class PageCanvas;
 
@@ -72,9 +76,20 @@ public:
     void DrawPageLayout();
     void RefreshPagePreview();
 
+    // Redraws only the clock fields over the content last rendered, so that
+    // the preview shows the time running.
+    void RefreshClockFields();
+    // True when the pictures show content with clock fields.
+    bool ShowsClockFields() const;
+    // Shows `frame` (an area-sized picture) in area `i` as it is.
+    void ShowAreaFrame(int i, const QImage& frame);
+    // The clock the preview's clock fields show (tests fix it).
+    void setClock(std::function<QDateTime()> now) { now_ = std::move(now); }
+
     AreaPicture* areaPicture(int i) const;
     SplitHandle* splitHandle(int i) const;
     QMenu* splitMenu() const { return PopupMenu1_; }
+    void retranslate(const LabelTables& labels);
 
     // Mouse handlers of the area pictures and split handles.
     void AreaClick(int area);
@@ -85,6 +100,9 @@ public:
     bool dragging() const { return dragging_; }
 
 signals:
+    // Around every write into the model: undo checkpoint before, refresh after.
+    void aboutToChange(const QString& label);
+    void changed();
     // The selection moved to an area (tree and panels follow).
     void areaSelected();
     // The split menu split the current area.
@@ -98,7 +116,8 @@ private:
     void PlaceArea(int i);
     QImage NumberedBlank(int i, int width, int height) const;
     void DrawNumber(QImage& image, int i) const;
-    QImage RenderAreaContent(int i, bool allClockFields) const;
+    QImage RenderAreaContent(int i, bool allClockFields);
+    QImage ComposeArea(int i) const;
     void SplitArea(bool leftRight);
     int DragPosition(int k, QPoint globalPos) const;
 
@@ -111,6 +130,16 @@ private:
     // What the pictures show, so that the fast path only runs over a drawn page.
     int drawnGroup_ = -1;
     int drawnPage_ = -1;
+    // The content of every area picture before its clock fields, number and
+    // cut were added: the clock tick draws only the fields again over it.
+    struct ShownContent {
+        QImage base;
+        int item = -1;
+        bool clocks = false;   // clock fields drawn over the content
+        bool numbered = false; // the number drawn before the clock fields
+    };
+    std::array<ShownContent, 32> shown_{};
+    std::function<QDateTime()> now_;
 
     bool dragging_ = false;
     QPoint dragStart_;

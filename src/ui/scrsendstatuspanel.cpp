@@ -1,5 +1,9 @@
 #include "scrsendstatuspanel.h"
 
+#include "captions.h"
+
+#include "lang/ownlabels.h"
+
 #include <QHBoxLayout>
 #include <QListWidget>
 #include <QPushButton>
@@ -15,9 +19,9 @@ ScrSendStatusPanel::ScrSendStatusPanel(QWidget* parent) : QWidget(parent) {
     listscrsendstatus_->setObjectName(QStringLiteral("listscrsendstatus"));
     col->addWidget(listscrsendstatus_);
     auto* buttons = new QHBoxLayout;
-    auto* Button7 = new QPushButton(QStringLiteral("清空"), this);
+    auto* Button7 = new QPushButton(this);
     Button7->setObjectName(QStringLiteral("Button7"));
-    auto* Button8 = new QPushButton(QStringLiteral("退出"), this);
+    auto* Button8 = new QPushButton(this);
     Button8->setObjectName(QStringLiteral("Button8"));
     buttons->addStretch();
     buttons->addWidget(Button7);
@@ -41,6 +45,11 @@ QStringList ScrSendStatusPanel::lines() const {
     for (int i = 0; i < listscrsendstatus_->count(); ++i)
         l.append(listscrsendstatus_->item(i)->text());
     return l;
+}
+
+void ScrSendStatusPanel::retranslate(const LabelTables&, int language) {
+    SetCaptionOf(this, "Button7", OwnLabel(language, "window.sendStatusClear"));
+    SetCaptionOf(this, "Button8", OwnLabel(language, "window.sendStatusClose"));
 }
 
 int ScrSendStatusPanel::statusCount() const {

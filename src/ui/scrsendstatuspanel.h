@@ -7,6 +7,8 @@ class QListWidget;
 
 namespace quorlin {
 
+class LabelTables;
+
 // The list of send results, shown by a click on the status bar.
 class ScrSendStatusPanel : public QWidget {
     Q_OBJECT
@@ -18,6 +20,8 @@ public:
     void Clear();
     QStringList lines() const;
     int statusCount() const;
+    // Its two buttons come from the own-additions table of `language`.
+    void retranslate(const LabelTables& labels, int language);
 
 signals:
     void closeRequested();

@@ -11,8 +11,10 @@
 #include "projecttrees.h"
 #include "scrsendstatuspanel.h"
 #include "sendparampanel.h"
+#include "txtpagepanel.h"
 
 #include "comm/discovery.h"
+#include "comm/failuretext.h"
 #include "comm/gencomm.h"
 #include "comm/transmission.h"
 #include "comm/usbexport.h"
@@ -104,6 +106,8 @@ void TForm1::RunSend(SendKind kind) {
     if (RefuseSecondJob())
         return;
     ScrSendStatusPanel_->Clear();
+    // A long text still waiting in the editor goes out with the rest.
+    TxtPagePanel_->ApplyPendingText();
     CommContext ctx;
     InitCommContext(ctx);
     std::shared_ptr<SendSnapshot> snap = TakeSendSnapshot(session_, ctx, nullptr);

@@ -2,8 +2,10 @@
 
 #include "captions.h"
 #include "checkscrpanel.h"
+#include "clockfieldpanel.h"
 #include "controlpanel.h"
 #include "groupsizepanel.h"
+#include "imgpagepanel.h"
 #include "jobrunner.h"
 #include "layoutchooser.h"
 #include "pageareapanel.h"
@@ -12,6 +14,7 @@
 #include "scrsendstatuspanel.h"
 #include "sendparampanel.h"
 #include "skin.h"
+#include "txtpagepanel.h"
 
 #include "edit/clockfieldops.h"
 #include "lang/inifile.h"
@@ -23,8 +26,8 @@
 #include <QCloseEvent>
 #include <QComboBox>
 #include <QCursor>
-#include <QFileInfo>
 #include <QEventLoop>
+#include <QFileInfo>
 #include <QGroupBox>
 #include <QKeySequence>
 #include <QLabel>
@@ -34,6 +37,7 @@
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QSplitter>
+#include <QStackedWidget>
 #include <QStatusBar>
 #include <QTimer>
 #include <QToolBar>
@@ -64,8 +68,15 @@ QMenu* NamedMenu(QMenuBar* bar, const char* name) {
 
 } // namespace
 
+template <typename Panel> void TForm1::ConnectContentPanel(Panel* panel) {
+    // Every content panel reports the same two moments of a change.
+    connect(panel, &Panel::aboutToChange, this, &TForm1::PanelAboutToChange);
+    connect(panel, &Panel::changed, this, &TForm1::PanelChanged);
+}
+
 TForm1::TForm1(const AppPaths& paths, QWidget* parent, FileDialogs* dialogs)
-    : QMainWindow(parent), ownDialogs_(this), dialogs_(dialogs ? dialogs : &ownDialogs_) {
+    : QMainWindow(parent), ownDialogs_(this), dialogs_(dialogs ? dialogs : &ownDialogs_),
+      ownContentDialogs_(this) {
     setObjectName(QStringLiteral("Form1"));
     setWindowTitle(QStringLiteral("Quorlin6.25"));
     resize(1024, 720);
@@ -131,23 +142,25 @@ void TForm1::BuildMenus() {
     PopupMenu2_ = new QMenu(this);
     PopupMenu2_->setObjectName(QStringLiteral("PopupMenu2"));
     const struct {
-        const char* text;
+        const char* name;
         ClockMenuEntry entry;
-    } clocks[] = {{"模拟时钟", ClockMenuEntry::Analogue},
-                  {"数字时钟", ClockMenuEntry::Digital},
-                  {"双行时钟", ClockMenuEntry::TwoLines},
-                  {"三行时钟", ClockMenuEntry::ThreeLines}};
+    } clocks[] = {{"ClockAnalogue", ClockMenuEntry::Analogue},
+                  {"ClockDigital", ClockMenuEntry::Digital},
+                  {"ClockTwoLines", ClockMenuEntry::TwoLines},
+                  {"ClockThreeLines", ClockMenuEntry::ThreeLines}};
     for (const auto& c : clocks) {
         const ClockMenuEntry entry = c.entry;
-        connect(PopupMenu2_->addAction(QString::fromUtf8(c.text)), &QAction::triggered, this,
-                [this, entry] {
-                    const QStringList refused =
-                        AddClockMenuFields(session_, entry, QDateTime::currentDateTime());
-                    for (const QString& m : refused)
-                        ShowMessage(m);
-                    RebuildTrees();
-                    RefreshEditor();
-                });
+        QAction* a = NamedAction(PopupMenu2_, c.name);
+        connect(a, &QAction::triggered, this, [this, entry, a] {
+            BeginEdit(a->text());
+            const QStringList refused =
+                AddClockMenuFields(session_, entry, QDateTime::currentDateTime());
+            EndEdit();
+            for (const QString& m : refused)
+                ShowMessage(m);
+            RebuildTrees();
+            RefreshEditor();
+        });
     }
 }
 
@@ -264,19 +277,42 @@ void TForm1::BuildCentralArea() {
     row->addWidget(TntSplitter1_, 1);
     setCentralWidget(central);
 
-    ClearPanel_ = new QWidget(TntPanel5_);
+    // The editor panels lie on one another in a stack; the one in front is
+    // what the operator edits. A panel larger than the editor area scrolls.
+    auto* editorCol = new QVBoxLayout(TntPanel5_);
+    editorCol->setContentsMargins(0, 0, 0, 0);
+    auto* editorScroll = new QScrollArea(TntPanel5_);
+    editorScroll->setObjectName(QStringLiteral("EditorScroll"));
+    editorScroll->setFrameShape(QFrame::NoFrame);
+    editorScroll->setWidgetResizable(true);
+    PanelStack_ = new QStackedWidget;
+    PanelStack_->setObjectName(QStringLiteral("PanelStack"));
+    editorScroll->setWidget(PanelStack_);
+    editorCol->addWidget(editorScroll);
+    ClearPanel_ = new QWidget;
     ClearPanel_->setObjectName(QStringLiteral("ClearPanel"));
     ClearPanel_->setAttribute(Qt::WA_StyledBackground);
-    GroupSizePanel_ = new GroupSizePanel(session_, TntPanel5_);
-    PageAreaPanel_ = new PageAreaPanel(session_, TntPanel5_);
-    ScrSendStatusPanel_ = new ScrSendStatusPanel(TntPanel5_);
-    SendParamPanel_ = new SendParamPanel(session_, TntPanel5_);
-    ControlPanel_ = new ControlPanel(session_, TntPanel5_);
-    CheckScrPanel_ = new CheckScrPanel(session_, TntPanel5_);
+    PanelStack_->addWidget(ClearPanel_);
+    GroupSizePanel_ = new GroupSizePanel(session_);
+    PageAreaPanel_ = new PageAreaPanel(session_);
+    ScrSendStatusPanel_ = new ScrSendStatusPanel;
+    TxtPagePanel_ = new TxtPagePanel(session_, &ownContentDialogs_);
+    ImgPagePanel_ = new ImgPagePanel(session_, &ownContentDialogs_);
+    ClockFieldPanel_ = new ClockFieldPanel(session_);
+    for (QWidget* panel :
+         {static_cast<QWidget*>(GroupSizePanel_), static_cast<QWidget*>(PageAreaPanel_),
+          static_cast<QWidget*>(ScrSendStatusPanel_), static_cast<QWidget*>(TxtPagePanel_),
+          static_cast<QWidget*>(ImgPagePanel_), static_cast<QWidget*>(ClockFieldPanel_)})
+        AddToPanelStack(panel);
+    SendParamPanel_ = new SendParamPanel(session_);
+    ControlPanel_ = new ControlPanel(session_);
+    CheckScrPanel_ = new CheckScrPanel(session_);
+    for (QWidget* panel :
+         {static_cast<QWidget*>(SendParamPanel_), static_cast<QWidget*>(ControlPanel_),
+          static_cast<QWidget*>(CheckScrPanel_)})
+        AddToPanelStack(panel);
+    // The page-layout chooser lies over the editor area, outside the stack.
     Panel1_ = new LayoutChooser(TntPanel5_);
-    for (QWidget* p : {static_cast<QWidget*>(SendParamPanel_), static_cast<QWidget*>(ControlPanel_),
-                       static_cast<QWidget*>(CheckScrPanel_)})
-        p->hide();
     jobs_ = new JobRunner(this);
     connect(jobs_, &JobRunner::busyChanged, this, &TForm1::JobBusyChanged);
     connect(jobs_, &JobRunner::statusText, this, &TForm1::SetStatusText);
@@ -322,7 +358,26 @@ void TForm1::BuildCentralArea() {
         SetColorThreshold(session_, ctx, text, [this](const QString& t) { SetStatusText(t); });
     });
 
+    ConnectContentPanel(TxtPagePanel_);
+    ConnectContentPanel(ImgPagePanel_);
+    ConnectContentPanel(ClockFieldPanel_);
+    connect(ImgPagePanel_, &ImgPagePanel::showFrame, this, [this](const QImage& frame) {
+        ScrPanel_->ShowAreaFrame(session_.cursor.CurArea, frame);
+    });
+    connect(ImgPagePanel_, &ImgPagePanel::previewOutdated, this,
+            [this] { ScrPanel_->RefreshPagePreview(); });
+    ClockTimer_ = new QTimer(this);
+    ClockTimer_->setObjectName(QStringLiteral("ClockTimer"));
+    ClockTimer_->setInterval(1000);
+    connect(ClockTimer_, &QTimer::timeout, this, &TForm1::ClockTick);
+
     connect(GroupSizePanel_, &GroupSizePanel::message, this, &TForm1::ShowMessage);
+    connect(GroupSizePanel_, &GroupSizePanel::aboutToChange, this, &TForm1::BeginEdit);
+    connect(GroupSizePanel_, &GroupSizePanel::changed, this, &TForm1::EndEdit);
+    connect(PageAreaPanel_, &PageAreaPanel::aboutToChange, this, &TForm1::BeginEdit);
+    connect(PageAreaPanel_, &PageAreaPanel::changed, this, &TForm1::EndEdit);
+    connect(ScrPanel_, &PageCanvas::aboutToChange, this, &TForm1::BeginEdit);
+    connect(ScrPanel_, &PageCanvas::changed, this, &TForm1::EndEdit);
     connect(GroupSizePanel_, &GroupSizePanel::groupResized, this, [this] {
         RebuildTrees();
         RefreshEditor();
@@ -407,8 +462,60 @@ void TForm1::FillEditorLists() {
     // screen panels fill theirs from the label tables when they are added.
 }
 
+void TForm1::retranslate(const LabelTables& labels) {
+    static constexpr CaptionRow kRows[] = {
+        {"file1", Lan::LanMenuStr, 0},
+        {"new1", Lan::LanMenuStr, 1},
+        {"open1", Lan::LanMenuStr, 2},
+        {"save1", Lan::LanMenuStr, 3},
+        {"saveas1", Lan::LanMenuStr, 4},
+        {"exit1", Lan::LanMenuStr, 5},
+        {"sendgroup1", Lan::LanMenuStr, 6},
+        {"sendplain1", Lan::LanMenuStr, 7},
+        {"sendscr1", Lan::LanMenuStr, 8},
+        {"sendall1", Lan::LanMenuStr, 9},
+        {"set1", Lan::LanMenuStr, 10},
+        {"lan1", Lan::LanMenuStr, 11},
+        {"send1", Lan::LanMenuStr, 14},
+        {"scmdAddScr", Lan::LanSpeedButtonStr, 0},
+        {"scmdAddGroup", Lan::LanSpeedButtonStr, 1},
+        {"scmdTxtPage", Lan::LanSpeedButtonStr, 2},
+        {"scmdImgPage", Lan::LanSpeedButtonStr, 3},
+        {"scmdAddPage", Lan::LanSpeedButtonStr, 4},
+        {"scmdClockField", Lan::LanSpeedButtonStr, 5},
+        {"scmdDel", Lan::LanSpeedButtonStr, 6},
+        {"scmdOpenScr", Lan::LanSpeedButtonStr, 7},
+        {"scmdCloseScr", Lan::LanSpeedButtonStr, 8},
+        {"scmdCheckTime", Lan::LanSpeedButtonStr, 9},
+        {"scmdSendScr", Lan::LanSpeedButtonStr, 12},
+    };
+    ApplyCaptionRows(this, labels, kRows);
+    const int language = session_.Language;
+    const struct {
+        const char* control;
+        const char* key;
+    } own[] = {
+        {"edit1", "window.edit"},
+        {"ClockAnalogue", "window.clockAnalogue"},
+        {"ClockDigital", "window.clockDigital"},
+        {"ClockTwoLines", "window.clockTwoLines"},
+        {"ClockThreeLines", "window.clockThreeLines"},
+    };
+    for (const auto& o : own)
+        SetCaptionOf(this, o.control, OwnLabel(language, o.key));
+    UpdateEditActions();
+}
+
 void TForm1::ApplyCaptions() {
-    quorlin::ApplyCaptions(this, session_.labels);
+    retranslate(session_.labels);
+    GroupSizePanel_->retranslate(session_.labels);
+    PageAreaPanel_->retranslate(session_.labels);
+    ScrSendStatusPanel_->retranslate(session_.labels, session_.Language);
+    Panel1_->retranslate(session_.labels, session_.Language);
+    ScrPanel_->retranslate(session_.labels);
+    TxtPagePanel_->retranslate(session_.labels);
+    ImgPagePanel_->retranslate(session_.labels);
+    ClockFieldPanel_->retranslate(session_.labels);
     SendParamPanel_->retranslate(session_.labels);
     ControlPanel_->retranslate(session_.labels);
     CheckScrPanel_->retranslate(session_.labels);
@@ -434,6 +541,8 @@ void TForm1::LanguageMenuClick(int language) {
     // save was cancelled stays as it is in memory.
     if (SaveProject(session_, *dialogs_))
         LoadProject(session_, *dialogs_);
+    // The project was read again: the steps before refer to the old one.
+    history_.Clear();
     WriteProfileString(session_.paths.SettingsFile(), CodePage::Gbk, QStringLiteral("Save"),
                        QStringLiteral("LanID"), QString::number(language));
     // The settings name the last project that was opened, which need not be
@@ -445,6 +554,8 @@ void TForm1::LanguageMenuClick(int language) {
     FillEditorLists();
     RebuildTrees();
     RefreshEditor();
+    UpdateTitle();
+    UpdateEditActions();
 }
 
 void TForm1::BeginEdit(const QString& label) {
@@ -494,6 +605,13 @@ void TForm1::UpdateTitle() {
 void TForm1::UpdateEditActions() {
     if (!undo1_)
         return;
+    // "Undo <what>" names the change it takes back.
+    auto caption = [this](const char* key, const QString& what) {
+        const QString verb = OwnLabel(session_.Language, key);
+        return what.isEmpty() ? verb : verb + QLatin1Char(' ') + what.trimmed();
+    };
+    undo1_->setText(caption("window.undo", history_.UndoLabel()));
+    redo1_->setText(caption("window.redo", history_.RedoLabel()));
     undo1_->setEnabled(history_.CanUndo());
     redo1_->setEnabled(history_.CanRedo());
 }
@@ -509,24 +627,62 @@ void TForm1::RebuildTrees() {
         RefreshEditor();
 }
 
+void TForm1::AddToPanelStack(QWidget* panel) {
+    // Each panel sits at the top of its page, centred horizontally.
+    auto* page = new QWidget;
+    page->setObjectName(panel->objectName() + QStringLiteral("Page"));
+    auto* col = new QVBoxLayout(page);
+    col->setContentsMargins(0, 0, 0, 0);
+    col->addWidget(panel, 0, Qt::AlignTop | Qt::AlignHCenter);
+    PanelStack_->addWidget(page);
+}
+
 void TForm1::BringToFront(QWidget* panel) {
-    if (panel == ClearPanel_)
-        ClearPanel_->setGeometry(TntPanel5_->rect());
-    else
+    if (panel == ClearPanel_) {
+        PanelStack_->setCurrentWidget(ClearPanel_);
+    } else if (QWidget* page = panel->parentWidget(); page && PanelStack_->indexOf(page) >= 0) {
+        PanelStack_->setCurrentWidget(page);
+    } else {
         CenterPanel(panel);
-    panel->show();
-    panel->raise();
+        panel->show();
+        panel->raise();
+    }
     front_ = panel;
 }
 
 void TForm1::CenterPanels() {
-    ClearPanel_->setGeometry(TntPanel5_->rect());
-    for (QWidget* p :
-         {static_cast<QWidget*>(GroupSizePanel_), static_cast<QWidget*>(PageAreaPanel_),
-          static_cast<QWidget*>(ScrSendStatusPanel_), static_cast<QWidget*>(Panel1_),
-          static_cast<QWidget*>(SendParamPanel_), static_cast<QWidget*>(ControlPanel_),
-          static_cast<QWidget*>(CheckScrPanel_)})
-        CenterPanel(p);
+    // The stacked panels are placed by their pages; only the chooser lies
+    // over the editor area.
+    Panel1_->FitInto(TntPanel5_->size());
+    CenterPanel(Panel1_);
+}
+
+void TForm1::setContentDialogs(ContentDialogs* dialogs) {
+    ContentDialogs* d = dialogs ? dialogs : &ownContentDialogs_;
+    TxtPagePanel_->setDialogs(d);
+    ImgPagePanel_->setDialogs(d);
+}
+
+void TForm1::PanelAboutToChange(const QString& step) {
+    BeginEdit(step);
+}
+
+void TForm1::PanelChanged() {
+    // EndEdit also redraws the preview.
+    EndEdit();
+    UpdateClockTimer();
+}
+
+void TForm1::UpdateClockTimer() {
+    const bool clocks = session_.cursor.SelKind >= SelItem && ScrPanel_->ShowsClockFields();
+    if (clocks && !ClockTimer_->isActive())
+        ClockTimer_->start();
+    else if (!clocks)
+        ClockTimer_->stop();
+}
+
+void TForm1::ClockTick() {
+    ScrPanel_->RefreshClockFields();
 }
 
 void TForm1::ShowStatus() {
@@ -548,6 +704,7 @@ void TForm1::RefreshEditor() {
     const TGroupParam* g = s.CurrentGroup();
     if (!g) {
         ScrPanel_->hide();
+        ClockTimer_->stop();
         return;
     }
     ScrPanel_->show();
@@ -576,10 +733,29 @@ void TForm1::RefreshEditor() {
         PageAreaPanel_->Fill();
         BringToFront(PageAreaPanel_);
         break;
+    case SelItem:
+        if (const TItemParam* item = s.CurrentItem()) {
+            if (item->ItemType == 1) {
+                TxtPagePanel_->Fill();
+                BringToFront(TxtPagePanel_);
+            } else if (item->ItemType == 2) {
+                ImgPagePanel_->Fill();
+                BringToFront(ImgPagePanel_);
+            }
+            // A clock item (type 4) has nothing to edit: the empty editor stays.
+        }
+        break;
+    case SelClock:
+        if (s.CurrentClock()) {
+            ClockFieldPanel_->Fill();
+            BringToFront(ClockFieldPanel_);
+        }
+        break;
     default:
         break;
     }
     ScrPanel_->RefreshPagePreview();
+    UpdateClockTimer();
 }
 
 void TForm1::LayoutPreview() {
@@ -631,19 +807,31 @@ void TForm1::PageTreeClick(QTreeWidgetItem* item) {
 }
 
 void TForm1::scrTreeEdited(QTreeWidgetItem* item) {
-    if (RenameNode(session_, ProjectTree::Screens, NodeLevel(item), item->text(0)))
+    BeginEdit(OwnLabel(session_.Language, "window.rename"));
+    const bool renamed = RenameNode(session_, ProjectTree::Screens, NodeLevel(item), item->text(0));
+    EndEdit();
+    if (renamed)
         // The edit is still finishing inside the tree; rebuild once it is done.
         QTimer::singleShot(0, this, [this] { RebuildTrees(); });
 }
 
 void TForm1::PageTreeEdited(QTreeWidgetItem* item) {
+    BeginEdit(OwnLabel(session_.Language, "window.rename"));
     RenameNode(session_, ProjectTree::Pages, NodeLevel(item), item->text(0));
+    EndEdit();
     // Area names are not stored: the rebuild shows the generated name again.
     QTimer::singleShot(0, this, [this] { RebuildPageTree(PageTree_, session_); });
 }
 
+QString TForm1::CommandLabel(Lan table, int index) const {
+    return session_.labels.Text(table, index);
+}
+
 void TForm1::scmdAddGroupClick() {
-    if (!AddGroup(session_))
+    BeginEdit(CommandLabel(Lan::LanSpeedButtonStr, 1));
+    const bool added = AddGroup(session_);
+    EndEdit();
+    if (!added)
         return;
     RebuildTrees();
     RefreshEditor();
@@ -653,7 +841,10 @@ void TForm1::scmdAddGroupClick() {
 }
 
 void TForm1::scmdAddScrClick() {
-    if (!AddScreen(session_))
+    BeginEdit(CommandLabel(Lan::LanSpeedButtonStr, 0));
+    const bool added = AddScreen(session_);
+    EndEdit();
+    if (!added)
         return;
     RebuildTrees();
     RefreshEditor();
@@ -671,7 +862,9 @@ void TForm1::scmdAddPageClick() {
 
 void TForm1::LayoutThumbClick(int t) {
     QString refusal;
+    BeginEdit(CommandLabel(Lan::LanSpeedButtonStr, 4));
     const bool added = AddPageFromTemplate(session_, t, &refusal);
+    EndEdit();
     Panel1_->hide();
     if (!added) {
         if (!refusal.isEmpty())
@@ -689,7 +882,10 @@ void TForm1::cmdAddPageCancleClick() {
 
 void TForm1::scmdTxtPageClick() {
     QString refusal;
-    if (AddItem(session_, 1, &refusal)) {
+    BeginEdit(CommandLabel(Lan::LanSpeedButtonStr, 2));
+    const bool added = AddItem(session_, 1, &refusal);
+    EndEdit();
+    if (added) {
         RebuildTrees();
         RefreshEditor();
     } else if (!refusal.isEmpty()) {
@@ -699,7 +895,10 @@ void TForm1::scmdTxtPageClick() {
 
 void TForm1::scmdImgPageClick() {
     QString refusal;
-    if (AddItem(session_, 2, &refusal)) {
+    BeginEdit(CommandLabel(Lan::LanSpeedButtonStr, 3));
+    const bool added = AddItem(session_, 2, &refusal);
+    EndEdit();
+    if (added) {
         RebuildTrees();
         RefreshEditor();
     } else if (!refusal.isEmpty()) {
@@ -715,7 +914,10 @@ void TForm1::scmdDelClick() {
     const DeleteQuestion q = DeleteConfirmation(session_);
     if (q.needed && !dialogs_->AskYesNo(q.caption, q.text))
         return;
-    if (!DeleteSelection(session_))
+    BeginEdit(CommandLabel(Lan::LanSpeedButtonStr, 6));
+    const bool deleted = DeleteSelection(session_);
+    EndEdit();
+    if (!deleted)
         return;
     RebuildTrees();
     RefreshEditor();

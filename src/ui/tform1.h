@@ -1,5 +1,6 @@
 #pragma once
 
+#include "contentdialogs.h"
 #include "widgetdialogs.h"
 
 #include "comm/commcontext.h"
@@ -19,6 +20,8 @@ class QMenu;
 class QProgressBar;
 class QScrollArea;
 class QSplitter;
+class QStackedWidget;
+class QTimer;
 class QToolButton;
 class QTreeWidget;
 class QTreeWidgetItem;
@@ -31,10 +34,13 @@ class GroupSizePanel;
 class JobRunner;
 struct DiscoveryRequest;
 class SendParamPanel;
+class ClockFieldPanel;
+class ImgPagePanel;
 class LayoutChooser;
 class PageAreaPanel;
 class PageCanvas;
 class ScrSendStatusPanel;
+class TxtPagePanel;
 
 // The main window. It owns the session (project, cursor, label tables),
 // composes the menus, tool bar, trees, preview and editor panels, and runs the
@@ -54,6 +60,8 @@ public:
 
     // Replaces the dialogs (tests answer them without a user).
     void setDialogs(FileDialogs* dialogs) { dialogs_ = dialogs ? dialogs : &ownDialogs_; }
+    // Replaces the font, colour and picture choosers of the content panels.
+    void setContentDialogs(ContentDialogs* dialogs);
 
     // The editor panel in front.
     QWidget* frontPanel() const { return front_; }
@@ -61,7 +69,12 @@ public:
     EditHistory& history() { return history_; }
 
     void RefreshEditor();
+    // Once a second while the preview shows clock fields: redraws only them.
+    void ClockTick();
     void LayoutPreview();
+    // The window's own captions (menus, tool bar); ApplyCaptions runs this
+    // and every panel's retranslate.
+    void retranslate(const LabelTables& labels);
     void ApplyCaptions();
     void StatusBar1Click();
     void LanguageMenuClick(int language);
@@ -119,9 +132,15 @@ private:
     void FillEditorLists();
     void RebuildTrees();
     void BringToFront(QWidget* panel);
+    void AddToPanelStack(QWidget* panel);
+    template <typename Panel> void ConnectContentPanel(Panel* panel);
+    void UpdateClockTimer();
+    void PanelAboutToChange(const QString& step);
+    void PanelChanged();
     void CenterPanels();
     void ShowStatus();
     void UpdateTitle();
+    QString CommandLabel(Lan table, int index) const;
     void UpdateEditActions();
     void ShowRestoredState();
     void ShowMessage(const QString& text);
@@ -171,7 +190,13 @@ private:
     QScrollArea* TntScrollBox1_ = nullptr;
     PageCanvas* ScrPanel_ = nullptr;
     QWidget* TntPanel5_ = nullptr;
+    QStackedWidget* PanelStack_ = nullptr;
     QWidget* ClearPanel_ = nullptr;
+    WidgetContentDialogs ownContentDialogs_;
+    TxtPagePanel* TxtPagePanel_ = nullptr;
+    ImgPagePanel* ImgPagePanel_ = nullptr;
+    ClockFieldPanel* ClockFieldPanel_ = nullptr;
+    QTimer* ClockTimer_ = nullptr;
     GroupSizePanel* GroupSizePanel_ = nullptr;
     PageAreaPanel* PageAreaPanel_ = nullptr;
     ScrSendStatusPanel* ScrSendStatusPanel_ = nullptr;

@@ -1,6 +1,8 @@
+#include "lang/inifile.h"
 #include "model/projectfile.h"
 
 #include <QFile>
+#include <QImage>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -102,4 +104,109 @@ TEST(CliProject, LanguageFilesWritesTheFilesAndTheLanguageMenu) {
     const QByteArray s = settings.readAll();
     EXPECT_TRUE(s.contains("LanCount=3"));
     EXPECT_TRUE(s.contains("LanStr2=English"));
+    // The program's own additions, in each language's code page.
+    const struct {
+        const char* file;
+        CodePage cp;
+        const char16_t* undo;
+    } own[] = {{"1.ini", CodePage::Gbk, u"撤销"},
+               {"2.ini", CodePage::Gbk, u"Undo"},
+               {"3.ini", CodePage::Big5, u"復原"}};
+    for (const auto& o : own) {
+        IniDocument ini(o.cp);
+        ASSERT_TRUE(ini.Load(dir.filePath(QLatin1String(o.file))));
+        EXPECT_EQ(ini.Value(QStringLiteral("Own"), QStringLiteral("window.undo")),
+                  QString::fromUtf16(o.undo))
+            << o.file;
+    }
 }
+
+namespace {
+
+// A group with one page, one area and a picture item, then a text item.
+QString WriteTableProject(const QTemporaryDir& dir) {
+    TProject project;
+    TGroupParam g;
+    g.GroupName = QStringLiteral("G");
+    g.width = 128;
+    g.height = 64;
+    TPageParam p;
+    p.Width = 128;
+    p.Height = 64;
+    TItemScrParam a;
+    a.Width = 128;
+    a.Height = 64;
+    TItemParam picture;
+    picture.ItemName = QStringLiteral("Board");
+    picture.ItemType = 2;
+    picture.Width = 128;
+    picture.Height = 64;
+    picture.ShowMode = 3;
+    a.items.append(picture);
+    TItemParam text;
+    text.ItemName = QStringLiteral("Words");
+    text.ItemType = 1;
+    a.items.append(text);
+    p.areas.append(a);
+    g.pages.append(p);
+    project.groups.append(g);
+    const QString path = dir.filePath(QStringLiteral("board.qn3"));
+    QString error;
+    EXPECT_TRUE(WriteProjectFile(project, path, &error)) << error.toStdString();
+    return path;
+}
+
+QByteArray FileBytes(const QString& path) {
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+} // namespace
+
+TEST(CliEditTable, MakesTheItemsTablePictureAndSaves) {
+    QTemporaryDir dir;
+    const QString project = WriteTableProject(dir);
+    // A flat OpenDocument workbook is read without LibreOffice.
+    const QString workbook = dir.filePath(QStringLiteral("t.fods"));
+    QFile f(workbook);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(R"(<?xml version="1.0"?>
+<office:document xmlns:office="urn:oasis:names:tc:opendocument:xmlns:office:1.0" xmlns:table="urn:oasis:names:tc:opendocument:xmlns:table:1.0" xmlns:text="urn:oasis:names:tc:opendocument:xmlns:text:1.0"><office:body><office:spreadsheet><table:table><table:table-row><table:table-cell><text:p>1.25</text:p></table:table-cell></table:table-row></table:table></office:spreadsheet></office:body></office:document>)");
+    f.close();
+
+    const CliRun r = Cli({QStringLiteral("edit"), project, QStringLiteral("--table"), workbook});
+    ASSERT_EQ(r.code, 0) << r.err.toStdString();
+    const ProjectReadResult read = ReadProjectFile(project);
+    ASSERT_TRUE(read.ok);
+    const TItemParam& item = read.project.groups[0].pages[0].areas[0].items[0];
+    EXPECT_EQ(item.text, workbook);
+    EXPECT_EQ(item.ShowMode, 3);
+    // Default column and row: 64 pt by 12.8 pt, plus the closing boundary.
+    const QImage picture = QImage::fromData(QByteArray::fromBase64(item.savestr.toLatin1()), "BMP");
+    EXPECT_EQ(picture.size(), QSize(86, 18));
+}
+
+struct EditFailureCase {
+    const char* name;
+    const char* table;
+    const char* item;
+};
+class CliEditTableFailure : public ::testing::TestWithParam<EditFailureCase> {};
+
+TEST_P(CliEditTableFailure, LeavesTheProjectAsItWas) {
+    QTemporaryDir dir;
+    const QString project = WriteTableProject(dir);
+    const QByteArray before = FileBytes(project);
+    const CliRun r = Cli({QStringLiteral("edit"), project, QStringLiteral("--table"),
+                          dir.filePath(QLatin1String(GetParam().table)), QStringLiteral("--item"),
+                          QLatin1String(GetParam().item)});
+    EXPECT_EQ(r.code, 1);
+    EXPECT_FALSE(r.err.isEmpty());
+    EXPECT_EQ(FileBytes(project), before);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cli, CliEditTableFailure,
+                         ::testing::Values(EditFailureCase{"MissingWorkbook", "gone.xlsx", "1"},
+                                           EditFailureCase{"TextItem", "gone.xlsx", "2"},
+                                           EditFailureCase{"NoSuchItem", "gone.xlsx", "9"}),
+                         [](const auto& info) { return std::string(info.param.name); });

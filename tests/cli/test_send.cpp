@@ -273,7 +273,8 @@ TEST_P(SendFailure, AddsItsLineAndFails) {
     const QString reason = QString::fromUtf8(c.reason).arg(address);
     const QStringList lines = r.out.split(QLatin1Char('\n'));
     EXPECT_TRUE(std::any_of(lines.begin(), lines.end(), [&](const QString& l) {
-        return l.startsWith(QString::fromUtf8(c.line) + QStringLiteral(": ")) && l.contains(reason);
+        return l.startsWith(QString::fromUtf8(c.line).trimmed() + QStringLiteral(": ")) &&
+               l.contains(reason);
     })) << r.out.toStdString();
     EXPECT_TRUE(
         r.err.contains(QStringLiteral("Data send unsuccessfully (result code %1): ").arg(c.code)))

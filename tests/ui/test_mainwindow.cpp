@@ -16,6 +16,8 @@
 #include <QMenu>
 #include <QProcess>
 #include <QScreen>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QToolButton>
@@ -23,7 +25,9 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
+#include <vector>
 
 using namespace quorlin;
 
@@ -330,6 +334,271 @@ TEST_F(MainWindow, FileMenuSaveAsAndOpen) {
     dialogs_.openName = Path("copy.qn3");
     Find<QAction>("open1")->trigger();
     EXPECT_EQ(ScrTree()->topLevelItemCount(), 1);
+}
+
+// Every change through the window can be taken back and done again: each
+// step's project before and after is compared with what undo and redo restore.
+TEST_F(MainWindow, UndoAndRedoWalkBackAndForthThroughEveryKindOfChange) {
+    Open();
+    dialogs_.saveName = Path("undo");
+    const struct {
+        const char* name;
+        std::function<void()> act;
+    } steps[] = {{"add group", [&] { Click("scmdAddGroup"); }},
+                 {"group size", [&] { AddGroupOfSize(128, 64); }},
+                 {"page from the chooser", [&] { AddPage(4); }},
+                 {"split menu",
+                  [&] {
+                      ClickNode(PageTree(), AreaNode(0, 0));
+                      Find<QAction>("SplitTopBottom")->trigger();
+                  }},
+                 {"split drag",
+                  [&] {
+                      ClickNode(PageTree(), AreaNode(0, 2));
+                      QWidget* handle = Find("SplitHandle0");
+                      const QPoint grip(handle->width() / 2, 10);
+                      QTest::mousePress(handle, Qt::LeftButton, {}, grip);
+                      QTest::mouseRelease(handle, Qt::LeftButton, {}, grip + QPoint(-24, 0));
+                  }},
+                 {"page show time",
+                  [&] {
+                      ClickNode(PageTree(), PageTree()->topLevelItem(0));
+                      QTest::keyClicks(Find<QLineEdit>("txtpageshowtime"), QStringLiteral("7"));
+                  }},
+                 {"text item",
+                  [&] {
+                      ClickNode(PageTree(), AreaNode(0, 1));
+                      Click("scmdTxtPage");
+                  }},
+                 {"clock field", [&] { Find<QAction>("ClockDigital")->trigger(); }},
+                 {"rename",
+                  [&] {
+                      ScrTree()->topLevelItem(1)->setText(0, QStringLiteral("Lobby"));
+                      QTest::qWait(20);
+                  }},
+                 {"delete", [&] {
+                      ClickNode(ScrTree(), ScrTree()->topLevelItem(0));
+                      Click("scmdDel");
+                  }}};
+    // A step of the test may be several changes (the group size is a tick and
+    // an OK): it is undone with as many undos as it left.
+    std::vector<TProject> before, after;
+    std::vector<int> changes;
+    for (const auto& step : steps) {
+        before.push_back(S().project);
+        const int undoSteps = window_->history().UndoCount();
+        step.act();
+        after.push_back(S().project);
+        changes.push_back(window_->history().UndoCount() - undoSteps);
+        ASSERT_NE(before.back(), after.back()) << step.name << " changed nothing";
+    }
+    EXPECT_TRUE(S().Modified);
+    EXPECT_TRUE(window_->isWindowModified());
+    auto* undo = Find<QAction>("undo1");
+    auto* redo = Find<QAction>("redo1");
+    EXPECT_EQ(undo->text(), QStringLiteral("撤销 删除"));
+    for (int i = static_cast<int>(std::size(steps)) - 1; i >= 0; --i) {
+        for (int k = 0; k < changes[i]; ++k) {
+            ASSERT_TRUE(undo->isEnabled()) << steps[i].name;
+            undo->trigger();
+        }
+        ASSERT_EQ(S().project, before[i]) << "undo of " << steps[i].name;
+    }
+    EXPECT_FALSE(undo->isEnabled());
+    EXPECT_EQ(ScrTree()->topLevelItemCount(), 0) << "the trees show the restored project";
+    for (size_t i = 0; i < std::size(steps); ++i) {
+        for (int k = 0; k < changes[i]; ++k)
+            QTest::keyClick(window_.get(), Qt::Key_Y, Qt::ControlModifier);
+        ASSERT_EQ(S().project, after[i]) << "redo of " << steps[i].name;
+    }
+    EXPECT_FALSE(redo->isEnabled());
+    QTest::keyClick(window_.get(), Qt::Key_Z, Qt::ControlModifier);
+    EXPECT_EQ(S().project, before.back());
+    QTest::keyClick(window_.get(), Qt::Key_Z, Qt::ControlModifier | Qt::ShiftModifier);
+    EXPECT_EQ(S().project, after.back());
+    EXPECT_EQ(ScrTree()->topLevelItem(0)->text(0), QStringLiteral("Lobby"));
+}
+
+TEST_F(MainWindow, NewAndOpenForgetTheHistoryAndTheTitleNamesTheFile) {
+    Open();
+    Click("scmdAddGroup");
+    dialogs_.saveName = Path("titled");
+    Find<QAction>("saveas1")->trigger();
+    EXPECT_EQ(window_->windowTitle(), QStringLiteral("titled.qn3[*] - Quorlin6.25"));
+    EXPECT_FALSE(window_->isWindowModified());
+    Click("scmdAddScr");
+    EXPECT_TRUE(window_->isWindowModified());
+    Find<QAction>("save1")->trigger();
+    EXPECT_FALSE(window_->isWindowModified());
+    EXPECT_TRUE(Find<QAction>("undo1")->isEnabled());
+    Find<QAction>("new1")->trigger();
+    EXPECT_FALSE(Find<QAction>("undo1")->isEnabled());
+    Click("scmdAddGroup");
+    dialogs_.answer = false;
+    dialogs_.openName = Path("titled.qn3");
+    Find<QAction>("open1")->trigger();
+    EXPECT_FALSE(Find<QAction>("undo1")->isEnabled());
+    EXPECT_EQ(S().project.groups[0].ScrCount(), 2);
+}
+
+// A dragged split line marks the project modified, so New asks first.
+TEST_F(MainWindow, SplitDragAsksBeforeNewDropsIt) {
+    Open();
+    AddGroupOfSize(128, 64);
+    AddPage(4);
+    dialogs_.saveName = Path("drag");
+    Find<QAction>("save1")->trigger();
+    ASSERT_FALSE(S().Modified);
+    ClickNode(PageTree(), AreaNode(0, 0));
+    QWidget* handle = Find("SplitHandle0");
+    const QPoint grip(handle->width() / 2, 10);
+    QTest::mousePress(handle, Qt::LeftButton, {}, grip);
+    QTest::mouseRelease(handle, Qt::LeftButton, {}, grip + QPoint(-32, 0));
+    EXPECT_TRUE(S().Modified);
+    dialogs_.answer = false;
+    Find<QAction>("new1")->trigger();
+    EXPECT_EQ(dialogs_.questions.size(), 1);
+}
+
+TEST_F(MainWindow, EnglishInterfaceHasNoChineseLeft) {
+    Open();
+    Find<QAction>("LanStr2")->trigger();
+    const struct {
+        const char* control;
+        const char* text;
+    } rows[] = {{"SplitLeftRight", "Split side by side"},
+                {"SplitTopBottom", "Split top and bottom"},
+                {"ClockAnalogue", "Analogue clock"},
+                {"ClockDigital", "Digital clock"},
+                {"ClockTwoLines", "Two-line clock"},
+                {"ClockThreeLines", "Three-line clock"},
+                {"Button7", "Clear"},
+                {"Button8", "Close"},
+                {"cmdAddPageCancle", "Cancel"},
+                {"edit1", "Edit"},
+                {"undo1", "Undo"},
+                {"redo1", "Redo"}};
+    for (const auto& r : rows) {
+        QObject* o = window_->findChild<QObject*>(QLatin1String(r.control));
+        ASSERT_NE(o, nullptr) << r.control;
+        QString text;
+        if (auto* a = qobject_cast<QAction*>(o))
+            text = a->text();
+        else if (auto* m = qobject_cast<QMenu*>(o))
+            text = m->title();
+        else if (auto* b = qobject_cast<QAbstractButton*>(o))
+            text = b->text();
+        EXPECT_EQ(text, QLatin1String(r.text)) << r.control;
+    }
+}
+
+// The chooser at 2x zoom in the default window: smaller than the editor area,
+// scrolled, and its last thumbnail still adds a page.
+TEST_F(MainWindow, LayoutChooserScrollsWhenTheEditorAreaIsSmall) {
+    Open();
+    AddGroupOfSize(512, 128);
+    Find<QComboBox>("ZoomBox")->setCurrentIndex(1);
+    Click("scmdAddPage");
+    QWidget* chooser = Find("Panel1");
+    QWidget* area = Find("TntPanel5");
+    ASSERT_TRUE(chooser->isVisible());
+    EXPECT_LE(chooser->height(), area->height());
+    EXPECT_LE(chooser->width(), area->width());
+    auto* scroll = Find<QScrollArea>("LayoutScroll");
+    EXPECT_TRUE(scroll->verticalScrollBar()->isVisible());
+    auto* last = Find<QToolButton>("LayoutThumb15");
+    scroll->ensureWidgetVisible(last);
+    QTest::mouseClick(last, Qt::LeftButton);
+    EXPECT_EQ(S().project.groups[0].PageCount(), 1);
+}
+
+// Opens the welcome example in a window of `width` pixels at LanID 1.
+std::unique_ptr<TForm1> OpenWelcome(QTemporaryDir& dir, ScriptedDialogs& dialogs, int width) {
+    const QDir bin(QStringLiteral(QUORLIN_BIN_DIR));
+    const QDir examples(QStringLiteral(QUORLIN_EXAMPLES_DIR));
+    for (const char* f : {"1.ini", "2.ini", "3.ini", "Quorlin.ini"})
+        EXPECT_TRUE(QFile::copy(bin.filePath(QLatin1String(f)), dir.filePath(QLatin1String(f))));
+    for (const char* f : {"welcome.qn3", "welcome.bmp"})
+        EXPECT_TRUE(
+            QFile::copy(examples.filePath(QLatin1String(f)), dir.filePath(QLatin1String(f))));
+    const QString ini = dir.filePath(QStringLiteral("Quorlin.ini"));
+    WriteProfileString(ini, CodePage::Gbk, QStringLiteral("Save"), QStringLiteral("Default"),
+                       dir.filePath(QStringLiteral("welcome.qn3")));
+    AppPaths paths;
+    paths.programFolder = paths.dataFolder = dir.path();
+    auto window = std::make_unique<TForm1>(paths, nullptr, &dialogs);
+    window->resize(width, 720);
+    window->show();
+    EXPECT_TRUE(QTest::qWaitForWindowExposed(window.get()));
+    return window;
+}
+
+void ClickTreeNode(QTreeWidget* tree, QTreeWidgetItem* item) {
+    ASSERT_NE(item, nullptr);
+    tree->scrollToItem(item);
+    QTest::mouseClick(tree->viewport(), Qt::LeftButton, {}, tree->visualItemRect(item).center());
+}
+
+// Text item, picture item, text item again, then 1x -> 2x: every area takes
+// the new size (the quick redraw of one area used to keep the old ones).
+TEST(Preview, ZoomAfterSwitchingItemsResizesEveryArea) {
+    QTemporaryDir dir;
+    ScriptedDialogs dialogs;
+    auto window = OpenWelcome(dir, dialogs, 1024);
+    Session& s = window->session();
+    ASSERT_EQ(s.project.groups.size(), 1);
+    const TPageParam& page = s.project.groups[0].pages[0];
+    // The tree nodes of the first text item and the first picture item.
+    QList<std::pair<int, int>> text, picture;
+    for (int a = 0; a < page.itemscrcount(); ++a)
+        for (int i = 0; i < page.areas[a].itemcount(); ++i)
+            (page.areas[a].items[i].ItemType == 1 ? text : picture).append({a, i});
+    ASSERT_FALSE(text.isEmpty());
+    ASSERT_FALSE(picture.isEmpty());
+    auto* tree = window->findChild<QTreeWidget*>(QStringLiteral("PageTree"));
+    auto node = [&](std::pair<int, int> at) {
+        return tree->topLevelItem(0)->child(at.first)->child(at.second);
+    };
+    for (auto at : {text[0], picture[0], text[0]})
+        ClickTreeNode(tree, node(at));
+    window->findChild<QComboBox*>(QStringLiteral("ZoomBox"))->setCurrentIndex(1);
+    for (int a = 0; a < page.itemscrcount(); ++a) {
+        const TItemScrParam& area = page.areas[a];
+        auto* picture = window->findChild<QWidget*>(QStringLiteral("AreaImage%1").arg(a));
+        EXPECT_EQ(picture->geometry(),
+                  QRect(area.Left * 2, area.Top * 2, (area.Width - 1) * 2, (area.Height - 1) * 2))
+            << "area " << a;
+    }
+    dialogs.saveName.clear();
+    window->close();
+}
+
+// The preview wider than its band: the scroll bar at the left shows the left
+// edge, at the right the right edge.
+TEST(Preview, HorizontalScrollBarRunsWithThePicture) {
+    QTemporaryDir dir;
+    ScriptedDialogs dialogs;
+    auto window = OpenWelcome(dir, dialogs, 800);
+    window->findChild<QComboBox*>(QStringLiteral("ZoomBox"))->setCurrentIndex(3);
+    QCoreApplication::processEvents();
+    auto* box = window->findChild<QScrollArea*>(QStringLiteral("TntScrollBox1"));
+    QWidget* panel = window->findChild<QWidget*>(QStringLiteral("ScrPanel"));
+    QScrollBar* bar = box->horizontalScrollBar();
+    ASSERT_GT(panel->width(), box->viewport()->width());
+    ASSERT_GT(bar->maximum(), 0);
+    // Straight after the zoom change the picture sits where the bar says.
+    EXPECT_EQ(panel->x(), -bar->value());
+    bar->setValue(bar->maximum() / 2);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(panel->x(), -bar->value());
+    bar->setValue(0);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(panel->x(), 0);
+    bar->setValue(bar->maximum());
+    QCoreApplication::processEvents();
+    EXPECT_EQ(panel->x() + panel->width(), box->viewport()->width());
+    dialogs.saveName.clear();
+    window->close();
 }
 
 // Opens the shipped example, shows its page with content and keeps a picture

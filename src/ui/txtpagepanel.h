@@ -1,0 +1,126 @@
+#pragma once
+
+#include "lang/labeltables.h"
+
+#include <QWidget>
+
+#include <functional>
+#include <memory>
+
+class QCheckBox;
+class QComboBox;
+class QLabel;
+class QLineEdit;
+class QListWidget;
+class QPushButton;
+class QTextCharFormat;
+class QTextEdit;
+class QToolButton;
+
+namespace quorlin {
+
+struct Session;
+class ContentDialogs;
+class PendingText;
+
+// The editor panel of a text item: the rich text with its fonts, colours and
+// paragraph alignment, and the item's effect, timing, offsets and layout
+// switches. Filled from the item by Fill(); every change is written into the
+// item at once through the text operations, between aboutToChange() and
+// changed().
+class TxtPagePanel : public QWidget {
+    Q_OBJECT
+public:
+    TxtPagePanel(Session& session, ContentDialogs* dialogs, QWidget* parent = nullptr);
+    ~TxtPagePanel() override;
+
+    void setDialogs(ContentDialogs* dialogs) { dialogs_ = dialogs; }
+    void Fill();
+    void retranslate(const LabelTables& labels);
+    // A long text waiting for the editor to lose the focus is applied now
+    // (before a send or an export).
+    void ApplyPendingText();
+    bool HasPendingText() const;
+
+    // Handlers, named after their controls.
+    void txtPageContentChange();
+    void txtPageContentExit();
+    void TextSelectionChanged();
+    void ComTxtHeChange();
+    void ComTxtVerChange();
+    void ComTxtShowModeChange();
+    void ComTxtShowSpeedChange();
+    void ComFontColorChange();
+    void ComBackColorChange();
+    void ComTxtFontNameChange();
+    void ComTxtFontSizeChange();
+    void CmdTxtFontClick();
+    void CmdTxtSetColorClick();
+    void cmdTxtShowClick();
+    void CheckBoxContinueMouseUp();
+    void CheckBoxOneLineMouseUp();
+    void CheckBoxMengWenMouseUp();
+    void CheckBoxtxtshowmodeClick();
+    void txtTxtShowTimeKeyUp();
+    void txtScrXKeyUp();
+    void txtScrYKeyUp();
+    void ListTxtPageBoxClick();
+    void ComTxtCurrPageChange();
+
+signals:
+    // Before the item is written; `step` names the change for the undo list.
+    void aboutToChange(const QString& step);
+    // After the item was written: the preview follows.
+    void changed();
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    void ApplyItemEdits(const QString& step);
+    void ShowSubPages(int count, int current);
+    void FormatSelection(const QString& step, const std::function<void(QTextCharFormat&)>& change);
+    QString Step(const QLabel* label) const;
+    bool TextItemSelected() const;
+
+    Session& s_;
+    ContentDialogs* dialogs_;
+    std::unique_ptr<PendingText> pending_;
+    bool filling_ = false;
+
+    QTextEdit* txtPageContent_;
+    QComboBox* ComTxtFontName_;
+    QComboBox* ComTxtFontSize_;
+    QPushButton* CmdTxtFont_;
+    QToolButton* alignButtons_[3];
+    QComboBox* ComTxtHe_;
+    QComboBox* ComTxtVer_;
+    QComboBox* ComTxtShowMode_;
+    QCheckBox* CheckBoxtxtshowmode_;
+    QComboBox* ComTxtShowSpeed_;
+    QLineEdit* txtTxtShowTime_;
+    QComboBox* ComFontColor_;
+    QComboBox* ComBackColor_;
+    QPushButton* CmdTxtSetColor_;
+    QPushButton* cmdTxtShow_;
+    QLineEdit* txtScrX_;
+    QLineEdit* txtScrY_;
+    QCheckBox* CheckBoxOneLine_;
+    QCheckBox* CheckBoxContinue_;
+    QCheckBox* CheckBoxMengWen_;
+    QListWidget* ListTxtPageBox_;
+    QComboBox* ComTxtCurrPage_;
+    QLabel* Label18_;
+    QLabel* Label19_;
+    QLabel* Label20_;
+    QLabel* Label21_;
+    QLabel* Label22_;
+    QLabel* Label23_;
+    QLabel* Label24_;
+    QLabel* Label25_;
+    QLabel* Label77_;
+    QLabel* LabelScrX_;
+    QLabel* LabelScrY_;
+};
+
+} // namespace quorlin

@@ -1,0 +1,199 @@
+#include "model/projectfile.h"
+#include "render/rtfreader.h"
+
+#include <QDir>
+#include <QFile>
+#include <QGuiApplication>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QTextCursor>
+#include <QTextDocument>
+
+#include <gtest/gtest.h>
+
+#include <ostream>
+#include <tuple>
+#include <vector>
+
+using namespace quorlin;
+
+namespace {
+
+const QString kExamples = QStringLiteral(QUORLIN_TEST_DATA "/../../examples/");
+const QString kPictures = QStringLiteral(QUORLIN_TEST_DATA "/pictures/");
+
+struct CliRun {
+    int code = -1;
+    QByteArray out, err;
+};
+
+CliRun Cli(const QStringList& args) {
+    QProcess p;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("ASAN_OPTIONS"), QStringLiteral("detect_leaks=0"));
+    p.setProcessEnvironment(env);
+    p.start(QStringLiteral(QUORLIN_BIN_DIR "/quorlin-cli"), args);
+    CliRun r;
+    if (!p.waitForFinished(30000))
+        return r;
+    r.code = p.exitCode();
+    r.out = p.readAllStandardOutput();
+    r.err = p.readAllStandardError();
+    return r;
+}
+
+QByteArray Bytes(const QString& path) {
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+// The welcome example in a folder of the test's own, with the 1-based
+// address options of its first text item and its first picture item.
+struct Welcome {
+    QTemporaryDir dir;
+    QString project;
+    QStringList text;
+    QStringList picture;
+
+    Welcome() {
+        project = dir.filePath(QStringLiteral("welcome.qn3"));
+        EXPECT_TRUE(QFile::copy(kExamples + QStringLiteral("welcome.qn3"), project));
+        EXPECT_TRUE(QFile::copy(kExamples + QStringLiteral("welcome.bmp"),
+                                dir.filePath(QStringLiteral("welcome.bmp"))));
+        const ProjectReadResult r = ReadProjectFile(project);
+        EXPECT_TRUE(r.ok);
+        const TGroupParam& g = r.project.groups[0];
+        for (int p = 0; p < g.pages.size(); ++p)
+            for (int a = 0; a < g.pages[p].areas.size(); ++a)
+                for (int i = 0; i < g.pages[p].areas[a].items.size(); ++i) {
+                    QStringList& at = g.pages[p].areas[a].items[i].ItemType == 1 ? text : picture;
+                    if (at.isEmpty())
+                        at = {QStringLiteral("--page"), QString::number(p + 1),
+                              QStringLiteral("--area"), QString::number(a + 1),
+                              QStringLiteral("--item"), QString::number(i + 1)};
+                }
+        EXPECT_FALSE(text.isEmpty());
+        EXPECT_FALSE(picture.isEmpty());
+    }
+    TItemParam Item(const QStringList& at) const {
+        const ProjectReadResult r = ReadProjectFile(project);
+        return r.project.groups[0]
+            .pages[at[1].toInt() - 1]
+            .areas[at[3].toInt() - 1]
+            .items[at[5].toInt() - 1];
+    }
+    CliRun Edit(const QStringList& at, const QStringList& options) const {
+        return Cli(QStringList{QStringLiteral("edit"), project} + at + options);
+    }
+};
+
+QTextCharFormat FirstCharFormat(const QString& rtf, QString* plain) {
+    QTextDocument doc;
+    ReadRtf(rtf, &doc);
+    *plain = doc.toPlainText();
+    QTextCursor c(&doc);
+    c.movePosition(QTextCursor::NextCharacter, QTextCursor::KeepAnchor);
+    return c.charFormat();
+}
+
+TEST(CliEdit, TextKeepsTheItemsFontAndColourAndTheRestOfTheProject) {
+    Welcome w;
+    const TItemParam before = w.Item(w.text);
+    QString oldPlain;
+    const QTextCharFormat oldFormat = FirstCharFormat(before.text, &oldPlain);
+    const CliRun r = w.Edit(w.text, {QStringLiteral("--text"), QStringLiteral("PRICE 1.99\n今日")});
+    ASSERT_EQ(r.code, 0) << r.err.toStdString();
+    const TItemParam after = w.Item(w.text);
+    QString plain;
+    const QTextCharFormat format = FirstCharFormat(after.text, &plain);
+    EXPECT_EQ(plain, QStringLiteral("PRICE 1.99\n今日"));
+    EXPECT_EQ(format.foreground().color(), oldFormat.foreground().color());
+    EXPECT_EQ(format.fontFamilies(), oldFormat.fontFamilies());
+    EXPECT_EQ(format.fontPointSize(), oldFormat.fontPointSize());
+    EXPECT_EQ(std::tuple(after.ShowMode, after.ShowSpeed, after.ShowTime),
+              std::tuple(before.ShowMode, before.ShowSpeed, before.ShowTime));
+    // The picture item is untouched.
+    EXPECT_EQ(w.Item(w.picture).text, Welcome().Item(w.picture).text);
+}
+
+TEST(CliEdit, PictureEffectSpeedAndStay) {
+    Welcome w;
+    const QString gif = kPictures + QStringLiteral("delays055.gif");
+    const CliRun r =
+        w.Edit(w.picture, {QStringLiteral("--picture"), gif, QStringLiteral("--effect"),
+                           QStringLiteral("3"), QStringLiteral("--speed"), QStringLiteral("5"),
+                           QStringLiteral("--stay"), QStringLiteral("9")});
+    ASSERT_EQ(r.code, 0) << r.err.toStdString();
+    const TItemParam item = w.Item(w.picture);
+    EXPECT_EQ(item.text, QDir::cleanPath(gif));
+    EXPECT_EQ(item.ShowMode & 127, 3);
+    EXPECT_EQ(item.ShowSpeed, 5);
+    EXPECT_EQ(item.ShowTime, 9);
+    EXPECT_GT(item.txtPageCount, 0) << "the frames were counted";
+    EXPECT_FALSE(item.GifFrameStr.isEmpty());
+}
+
+struct Refusal {
+    const char* name;
+    bool onPicture; // the address of the picture item, else of the text item
+    std::vector<const char*> options;
+    int code = 1;
+};
+
+void PrintTo(const Refusal& r, std::ostream* os) {
+    *os << r.name;
+}
+
+class CliEditRefusal : public ::testing::TestWithParam<Refusal> {};
+
+// Every refusal: a message, a non-zero exit, and the project file byte for byte as it was.
+TEST_P(CliEditRefusal, LeavesTheProjectUntouched) {
+    const Refusal& c = GetParam();
+    Welcome w;
+    const QByteArray before = Bytes(w.project);
+    QStringList options;
+    for (const char* o : c.options)
+        options << QString::fromUtf8(o).replace(QStringLiteral("$PROJECT"), w.project);
+    // An address option of the case replaces the item's own.
+    QStringList at = c.onPicture ? w.picture : w.text;
+    for (qsizetype i = 0; i + 1 < at.size();)
+        if (options.contains(at[i]))
+            at.remove(i, 2);
+        else
+            i += 2;
+    const CliRun r = w.Edit(at, options);
+    EXPECT_EQ(r.code, c.code) << r.out.toStdString();
+    EXPECT_FALSE(r.err.trimmed().isEmpty());
+    EXPECT_EQ(Bytes(w.project), before);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, CliEditRefusal,
+    ::testing::Values(Refusal{"NoSuchGroup", false, {"--group", "9", "--text", "x"}},
+                      Refusal{"NoSuchItem", false, {"--item", "99", "--text", "x"}},
+                      Refusal{"IndexNotANumber", false, {"--item", "two", "--text", "x"}, 2},
+                      Refusal{"TextOnAPicture", true, {"--text", "x"}},
+                      Refusal{"PictureOnAText",
+                              false,
+                              {"--picture", QUORLIN_TEST_DATA "/pictures/delays055.gif"}},
+                      Refusal{"EffectOutOfRange", false, {"--effect", "22"}},
+                      Refusal{"SpeedZero", false, {"--speed", "0"}},
+                      Refusal{"StayBeyondOneByte", false, {"--stay", "256"}},
+                      Refusal{"SpeedNotANumber", false, {"--speed", "fast"}},
+                      Refusal{"MissingRtfFile", false, {"--rtf", "/nonexistent/a.rtf"}},
+                      Refusal{"RtfThatIsNoRtf", false, {"--rtf", "$PROJECT"}},
+                      Refusal{"PictureThatIsNoPicture", true, {"--picture", "$PROJECT"}},
+                      Refusal{"TextAndRtf", false, {"--text", "x", "--rtf", "$PROJECT"}},
+                      Refusal{"NothingToChange", false, {}},
+                      Refusal{"OptionWithoutValue", false, {"--speed"}, 2}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+} // namespace
+
+int main(int argc, char** argv) {
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QGuiApplication app(argc, argv);
+    ::testing::InitGoogleTest(&argc, argv);
+    return RUN_ALL_TESTS();
+}
