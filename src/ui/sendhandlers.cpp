@@ -143,10 +143,6 @@ void TForm1::RunControl(ControlCommand command, ControlDone done) {
             snap->comm.Cancel = &job.cancelFlag();
             *outcome =
                 command(snap->session, snap->comm, [&job](const QString& t) { job.status(t); });
-            // The failure text says why, in words.
-            if (outcome->ran && outcome->code < 0 &&
-                snap->comm.LastFailure.kind != FailureKind::None)
-                job.status(WithReason(outcome->status, snap->comm.LastFailure, language));
         },
         [this, snap, outcome, at, before, done](bool) {
             // What the command stored in its screen goes into the live one.
