@@ -137,9 +137,8 @@ void TForm1::RunControl(ControlCommand command, ControlDone done) {
     auto outcome = std::make_shared<CommandOutcome>();
     const TSelectionCursor at = session_.cursor;
     const TScrSendParam before = snap->session.CurrentScreen()->SendParam;
-    const int language = session_.Language;
     jobs_->Start(
-        [snap, outcome, command, language](JobControl& job) {
+        [snap, outcome, command](JobControl& job) {
             snap->comm.Cancel = &job.cancelFlag();
             *outcome =
                 command(snap->session, snap->comm, [&job](const QString& t) { job.status(t); });
