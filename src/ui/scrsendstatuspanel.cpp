@@ -36,6 +36,17 @@ void ScrSendStatusPanel::AddStatus(const QString& line) {
     listscrsendstatus_->addItem(line);
 }
 
+void ScrSendStatusPanel::Clear() {
+    listscrsendstatus_->clear();
+}
+
+QStringList ScrSendStatusPanel::lines() const {
+    QStringList l;
+    for (int i = 0; i < listscrsendstatus_->count(); ++i)
+        l.append(listscrsendstatus_->item(i)->text());
+    return l;
+}
+
 void ScrSendStatusPanel::retranslate(const LabelTables&, int language) {
     SetCaptionOf(this, "Button7", OwnLabel(language, "window.sendStatusClear"));
     SetCaptionOf(this, "Button8", OwnLabel(language, "window.sendStatusClose"));

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QStringList>
 #include <QWidget>
 
 class QListWidget;
@@ -15,6 +16,9 @@ public:
     explicit ScrSendStatusPanel(QWidget* parent = nullptr);
 
     void AddStatus(const QString& line);
+    // Emptied when a send starts.
+    void Clear();
+    QStringList lines() const;
     int statusCount() const;
     // Its two buttons come from the own-additions table of `language`.
     void retranslate(const LabelTables& labels, int language);

@@ -1,15 +1,19 @@
 #include "tform1.h"
 
 #include "captions.h"
+#include "checkscrpanel.h"
 #include "clockfieldpanel.h"
+#include "controlpanel.h"
 #include "groupsizepanel.h"
 #include "imgpagepanel.h"
+#include "jobrunner.h"
 #include "layoutchooser.h"
 #include "pageareapanel.h"
 #include "pagecanvas.h"
 #include "playbackband.h"
 #include "projecttrees.h"
 #include "scrsendstatuspanel.h"
+#include "sendparampanel.h"
 #include "skin.h"
 #include "txtpagepanel.h"
 
@@ -23,12 +27,14 @@
 #include <QCloseEvent>
 #include <QComboBox>
 #include <QCursor>
+#include <QEventLoop>
 #include <QFileInfo>
 #include <QGroupBox>
 #include <QKeySequence>
 #include <QLabel>
 #include <QMenu>
 #include <QMenuBar>
+#include <QProgressBar>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QSplitter>
@@ -77,6 +83,11 @@ TForm1::TForm1(const AppPaths& paths, QWidget* parent, FileDialogs* dialogs)
     resize(1024, 720);
     session_.paths = paths;
     FormCreate();
+}
+
+TForm1::~TForm1() {
+    // The worker may still be posting to panels that are about to go.
+    jobs_->CancelAndWait();
 }
 
 void TForm1::FormCreate() {
@@ -129,6 +140,7 @@ void TForm1::BuildMenus() {
             [this] { PlaybackBand_->cmdPlayClick(); });
     QAction* set1 = bar->addAction(QString());
     set1->setObjectName(QStringLiteral("set1"));
+    connect(set1, &QAction::triggered, this, [this] { set1Click(); });
     lan1_ = NamedMenu(bar, "lan1");
 
     PopupMenu2_ = new QMenu(this);
@@ -302,8 +314,59 @@ void TForm1::BuildCentralArea() {
           static_cast<QWidget*>(ScrSendStatusPanel_), static_cast<QWidget*>(TxtPagePanel_),
           static_cast<QWidget*>(ImgPagePanel_), static_cast<QWidget*>(ClockFieldPanel_)})
         AddToPanelStack(panel);
+    SendParamPanel_ = new SendParamPanel(session_);
+    ControlPanel_ = new ControlPanel(session_);
+    CheckScrPanel_ = new CheckScrPanel(session_);
+    for (QWidget* panel :
+         {static_cast<QWidget*>(SendParamPanel_), static_cast<QWidget*>(ControlPanel_),
+          static_cast<QWidget*>(CheckScrPanel_)})
+        AddToPanelStack(panel);
     // The page-layout chooser lies over the editor area, outside the stack.
     Panel1_ = new LayoutChooser(TntPanel5_);
+    jobs_ = new JobRunner(this);
+    connect(jobs_, &JobRunner::busyChanged, this, &TForm1::JobBusyChanged);
+    connect(jobs_, &JobRunner::statusText, this, &TForm1::SetStatusText);
+    connect(jobs_, &JobRunner::progressed, this, &TForm1::ShowJobProgress);
+    connect(jobs_, &JobRunner::messageRequested, this, &TForm1::ShowMessage);
+
+    connect(SendParamPanel_, &SendParamPanel::message, this, &TForm1::ShowMessage);
+    connect(SendParamPanel_, &SendParamPanel::aboutToChange, this, &TForm1::BeginEdit);
+    connect(SendParamPanel_, &SendParamPanel::changed, this, &TForm1::EndEdit);
+    connect(ControlPanel_, &ControlPanel::aboutToChange, this, &TForm1::BeginEdit);
+    connect(ControlPanel_, &ControlPanel::changed, this, &TForm1::EndEdit);
+    connect(SendParamPanel_, &SendParamPanel::refreshRequested, this, [this] { RefreshEditor(); });
+    connect(SendParamPanel_, &SendParamPanel::cardParamsStored, this, &TForm1::CardParamsStored);
+    connect(SendParamPanel_, &SendParamPanel::getParamRequested, this, &TForm1::CmdGetParam);
+    connect(SendParamPanel_, &SendParamPanel::setParamRequested, this, &TForm1::CmdSetParam);
+    connect(SendParamPanel_, &SendParamPanel::networkSetRequested, this, &TForm1::CmdComIPSet);
+    connect(SendParamPanel_, &SendParamPanel::discoveryRequested, this, &TForm1::Button6Click);
+    connect(CheckScrPanel_, &CheckScrPanel::message, this, &TForm1::ShowMessage);
+    connect(CheckScrPanel_, &CheckScrPanel::searchRequested, this, &TForm1::RunDiscovery);
+    connect(CheckScrPanel_, &CheckScrPanel::resultChosen, this, &TForm1::TakeDiscoveryLine);
+    connect(CheckScrPanel_, &CheckScrPanel::closeRequested, this,
+            [this] { BringToFront(ClearPanel_); });
+    connect(ControlPanel_, &ControlPanel::scheduleRequested, this,
+            [this](int onH, int onM, int offH, int offM, int rule) {
+                RunControl([=](Session& s, CommContext& c, const StatusCallback& st) {
+                    return SetScreenSchedule(s, c, onH, onM, offH, offM, rule, st);
+                });
+            });
+    connect(ControlPanel_, &ControlPanel::checkTimeRequested, this, [this](int seconds) {
+        RunControl([seconds](Session& s, CommContext& c, const StatusCallback& st) {
+            return SetScreenTime(s, c, seconds, st);
+        });
+    });
+    connect(ControlPanel_, &ControlPanel::brightnessRequested, this, [this](int level) {
+        RunControl([level](Session& s, CommContext& c, const StatusCallback& st) {
+            return SetScreenBrightness(s, c, level, st);
+        });
+    });
+    connect(ControlPanel_, &ControlPanel::thresholdRequested, this, [this](const QString& text) {
+        // Talks to no controller: the settings file is written at once.
+        CommContext ctx;
+        InitCommContext(ctx);
+        SetColorThreshold(session_, ctx, text, [this](const QString& t) { SetStatusText(t); });
+    });
 
     ConnectContentPanel(TxtPagePanel_);
     ConnectContentPanel(ImgPagePanel_);
@@ -369,6 +432,21 @@ void TForm1::BuildStatusBar() {
     for (int z = 1; z <= PageCanvas::kMaxZoom; ++z)
         ZoomBox_->addItem(QStringLiteral("%1x").arg(z));
     bar->addPermanentWidget(ZoomBox_);
+    // A running controller job: its progress and the way to stop it.
+    JobProgress_ = new QProgressBar(bar);
+    JobProgress_->setObjectName(QStringLiteral("JobProgress"));
+    JobProgress_->setMinimumWidth(260);
+    JobProgress_->setTextVisible(true);
+    JobProgress_->hide();
+    JobCancel_ = new QToolButton(bar);
+    JobCancel_->setObjectName(QStringLiteral("JobCancel"));
+    JobCancel_->hide();
+    connect(JobCancel_, &QToolButton::clicked, this, [this] {
+        JobCancel_->setEnabled(false);
+        jobs_->Cancel();
+    });
+    bar->addPermanentWidget(JobProgress_);
+    bar->addPermanentWidget(JobCancel_);
     connect(ZoomBox_, &QComboBox::currentIndexChanged, this, [this](int index) {
         ScrPanel_->setZoom(index + 1);
         LayoutPreview();
@@ -451,10 +529,26 @@ void TForm1::ApplyCaptions() {
     PlaybackBand_->ApplyCaptions(session_.Language);
     if (auto* play1 = findChild<QAction*>(QStringLiteral("play1")))
         play1->setText(OwnLabel(session_.Language, "play.menu"));
+    SendParamPanel_->retranslate(session_.labels);
+    ControlPanel_->retranslate(session_.labels);
+    CheckScrPanel_->retranslate(session_.labels);
+    JobCancel_->setText(OwnLabel(session_.Language, "job.cancel"));
+    ApplyToolTips();
+}
+
+void TForm1::ApplyToolTips() {
+    for (const char* name : {"scmdAddGroup", "scmdAddScr", "scmdAddPage", "scmdTxtPage",
+                             "scmdImgPage", "scmdClockField", "scmdDel", "scmdOpenScr",
+                             "scmdCloseScr", "scmdCheckTime", "cmdUSBSave", "scmdSendScr"}) {
+        if (auto* b = findChild<QToolButton*>(QLatin1String(name)))
+            b->setToolTip(OwnLabel(session_.Language, (QByteArray("tip.") + name).constData()));
+    }
 }
 
 void TForm1::LanguageMenuClick(int language) {
     if (language < 0)
+        return;
+    if (RefuseSecondJob())
         return;
     // Only a project that reached its file is read back; an unnamed one whose
     // save was cancelled stays as it is in memory.
@@ -640,10 +734,13 @@ void TForm1::RefreshEditor() {
         LayoutPreview();
         break;
     case SelScreen:
-        // The screen panel is filled and brought to the front here.
-        if (const TScrParam* scr = s.CurrentScreen()) {
+        if (s.CurrentScreen()) {
+            SendParamPanel_->Fill();
             ScrPanel_->ClearCanvas();
+            // The fill may have normalised the screen; read it afterwards.
+            const TScrParam* scr = s.CurrentScreen();
             ScrPanel_->SetLedSize(scr->CardParam.ScrWidth, scr->CardParam.ScrHeight);
+            BringToFront(SendParamPanel_);
             LayoutPreview();
         }
         break;
@@ -843,6 +940,9 @@ void TForm1::scmdDelClick() {
 }
 
 void TForm1::new1Click() {
+    // A running job would put its outcome into the other project.
+    if (RefuseSecondJob())
+        return;
     NewProject(session_, *dialogs_);
     history_.Clear();
     RebuildTrees();
@@ -852,6 +952,9 @@ void TForm1::new1Click() {
 }
 
 void TForm1::open1Click() {
+    // A running job would put its outcome into the other project.
+    if (RefuseSecondJob())
+        return;
     if (OpenProject(session_, *dialogs_)) {
         history_.Clear();
         RebuildTrees();
@@ -876,6 +979,15 @@ void TForm1::exit1Click() {
 }
 
 void TForm1::closeEvent(QCloseEvent* event) {
+    // A running job stops at its next frame and reports before the project
+    // is saved; the window stays whole should the operator not close after all.
+    if (jobs_->busy()) {
+        jobs_->Cancel();
+        QEventLoop loop;
+        connect(jobs_, &JobRunner::busyChanged, &loop, &QEventLoop::quit);
+        if (jobs_->busy())
+            loop.exec(QEventLoop::ExcludeUserInputEvents);
+    }
     if (SaveOnClose(session_, *dialogs_))
         event->accept();
     else

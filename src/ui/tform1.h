@@ -4,15 +4,20 @@
 #include "widgetdialogs.h"
 
 #include "comm/commcontext.h"
+#include "comm/controlcommands.h"
+#include "comm/transmission.h"
 #include "edit/edithistory.h"
 #include "model/session.h"
 
 #include <QMainWindow>
 
+#include <functional>
+
 class QComboBox;
 class QGroupBox;
 class QLabel;
 class QMenu;
+class QProgressBar;
 class QScrollArea;
 class QSplitter;
 class QStackedWidget;
@@ -23,8 +28,13 @@ class QTreeWidgetItem;
 
 namespace quorlin {
 
-class ClockFieldPanel;
+class CheckScrPanel;
+class ControlPanel;
 class GroupSizePanel;
+class JobRunner;
+struct DiscoveryRequest;
+class SendParamPanel;
+class ClockFieldPanel;
 class ImgPagePanel;
 class LayoutChooser;
 class PageAreaPanel;
@@ -45,6 +55,7 @@ public:
     // when null).
     explicit TForm1(const AppPaths& paths, QWidget* parent = nullptr,
                     FileDialogs* dialogs = nullptr);
+    ~TForm1() override;
 
     Session& session() { return session_; }
 
@@ -91,6 +102,11 @@ public:
     void save1Click();
     void saveas1Click();
     void exit1Click();
+    // The Set menu: the screen-control panel.
+    void set1Click();
+
+    // The controller job running off this window's thread; at most one.
+    JobRunner& jobs() { return *jobs_; }
 
 public slots:
     // Every change an operator makes goes between these two: BeginEdit takes
@@ -131,7 +147,24 @@ private:
     void ShowMessage(const QString& text);
     void InitCommContext(CommContext& ctx) const;
     void SetStatusText(const QString& text);
-    template <typename F> void RunSend(F&& command);
+    // Refuses with a message when a controller job runs; true then.
+    bool RefuseSecondJob();
+    void JobBusyChanged(bool busy);
+    void ShowJobProgress(const JobProgress& p);
+    void RunSend(SendKind kind);
+    void FinishSend(const QStringList& lines, bool cancelled, const QStringList& messages);
+    using ControlCommand =
+        std::function<CommandOutcome(Session&, CommContext&, const StatusCallback&)>;
+    using ControlDone = std::function<void(const CommandOutcome&, const Session& snapshot)>;
+    void RunControl(ControlCommand command, ControlDone done = {});
+    void RunDiscovery(const DiscoveryRequest& request);
+    void TakeDiscoveryLine(const QString& line, bool network);
+    void CardParamsStored();
+    void CmdGetParam();
+    void CmdSetParam(const QByteArray& block);
+    void CmdComIPSet(const NetworkChange& change, bool viaNetwork);
+    void Button6Click();
+    void ApplyToolTips();
 
     void scrTreeClick(QTreeWidgetItem* item);
     void PageTreeClick(QTreeWidgetItem* item);
@@ -169,6 +202,12 @@ private:
     PageAreaPanel* PageAreaPanel_ = nullptr;
     ScrSendStatusPanel* ScrSendStatusPanel_ = nullptr;
     PlaybackBand* PlaybackBand_ = nullptr;
+    SendParamPanel* SendParamPanel_ = nullptr;
+    ControlPanel* ControlPanel_ = nullptr;
+    CheckScrPanel* CheckScrPanel_ = nullptr;
+    JobRunner* jobs_ = nullptr;
+    QProgressBar* JobProgress_ = nullptr;
+    QToolButton* JobCancel_ = nullptr;
     LayoutChooser* Panel1_ = nullptr;
     QLabel* statusPanels_[3] = {nullptr, nullptr, nullptr};
     QComboBox* ZoomBox_ = nullptr;

@@ -3,6 +3,7 @@
 #include "model/projectfile.h"
 #include "play/gifwriter.h"
 #include "ui/playbackband.h"
+#include "ui/jobrunner.h"
 #include "ui/tform1.h"
 
 #include <QAction>
@@ -712,6 +713,10 @@ TEST(SendFromWindow, WelcomeExampleReachesTheSimulator) {
     window.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
     window.findChild<QAbstractButton*>(QStringLiteral("scmdSendScr"))->click();
+    // The send runs off the window's thread; the window keeps turning meanwhile.
+    for (int i = 0; i < 600 && window.jobs().busy(); ++i)
+        QTest::qWait(50);
+    ASSERT_FALSE(window.jobs().busy());
     const QLabel* status = window.findChild<QLabel*>(QStringLiteral("StatusBar1Panel3"));
     ASSERT_NE(status, nullptr);
     EXPECT_EQ(status->text(), QStringLiteral("Data send successfully  "))

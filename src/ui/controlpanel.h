@@ -1,0 +1,64 @@
+#pragma once
+
+#include <QWidget>
+
+class QComboBox;
+class QGroupBox;
+class QLineEdit;
+class QPushButton;
+
+namespace quorlin {
+
+class LabelTables;
+struct Session;
+
+// The screen-control panel of the Set menu: daily on/off schedule, clock
+// calibration, brightness and colour threshold. The panel reads its fields;
+// the window runs the commands (off the window's thread) when it asks.
+class ControlPanel : public QWidget {
+    Q_OBJECT
+public:
+    explicit ControlPanel(Session& session, QWidget* parent = nullptr);
+
+    // Fills the lists and shows the current screen's stored values; false
+    // (nothing filled) when no screen is current.
+    bool Fill();
+    void retranslate(const LabelTables& labels);
+    // The command buttons, disabled while a controller job runs.
+    void setCommandsEnabled(bool enabled);
+
+    void cmdAutoScrOpenClick();
+    void cmdCheckTimeClick();
+    void cmdSetLightClick();
+    void comSetLightClick();
+    void Button12Click();
+
+signals:
+    void aboutToChange(const QString& what);
+    void changed();
+    void scheduleRequested(int onHour, int onMinute, int offHour, int offMinute, int rule);
+    void checkTimeRequested(int adjustSeconds);
+    void brightnessRequested(int level);
+    void thresholdRequested(const QString& text);
+
+private:
+    int LightLevel() const;
+
+    Session& s_;
+    QComboBox* comOpenScrHour_;
+    QComboBox* comOpenScrMinute_;
+    QComboBox* comCloseScrHour_;
+    QComboBox* comCloseScrMinute_;
+    QComboBox* comAutoScrRule_;
+    QComboBox* ComCheckTime_;
+    QLineEdit* txtCheckTime_;
+    QComboBox* comSetLight_;
+    QLineEdit* txtcolorsetvalue_;
+    QGroupBox* GroupBoxColorSet_;
+    QPushButton* cmdAutoScrOpen_;
+    QPushButton* cmdCheckTime_;
+    QPushButton* cmdSetLight_;
+    QPushButton* Button12_;
+};
+
+} // namespace quorlin

@@ -1,0 +1,175 @@
+#pragma once
+
+#include "comm/controlcommands.h"
+#include "edit/cardparams.h"
+#include "edit/screenlink.h"
+
+#include <QByteArray>
+#include <QList>
+#include <QWidget>
+
+#include <functional>
+
+class QCheckBox;
+class QComboBox;
+class QGroupBox;
+class QLabel;
+class QLineEdit;
+class QPushButton;
+class QTabWidget;
+
+namespace quorlin {
+
+class LabelTables;
+struct Session;
+
+// The editor panel of a screen: its link to the controller, the card
+// parameter editor with the card-type library behind the advanced-settings
+// lock, and the tab that changes the controller's own address and network
+// settings. Controller commands are asked of the window, which runs them off
+// its thread and calls back the Show/Store steps with the outcome.
+class SendParamPanel : public QWidget {
+    Q_OBJECT
+public:
+    explicit SendParamPanel(Session& session, QWidget* parent = nullptr);
+
+    // The screen branch of the editor refresh: fills every field from the
+    // current screen and enables the fields of its link type.
+    void Fill();
+    void retranslate(const LabelTables& labels);
+    // The controller command buttons, disabled while a controller job runs.
+    void setCommandsEnabled(bool enabled);
+    // Hides the editor again (start-up, language switch).
+    void Lock();
+    bool unlocked() const { return unlocked_; }
+
+    // The port numbers of the port list, for the discovery panel.
+    QList<int> portNumbers() const;
+    bool networkLink() const;
+
+    // The commit step: link fields into the current screen.
+    void ApplyLinkEdits();
+    // Card editor operations.
+    void ShowCardParams();
+    void StoreCardParams();
+    void ShowCardParamBytes(const QByteArray& block);
+    void MatchCardType();
+    // The card parameters as the controls show them.
+    TScrCardParam CardFromControls();
+    // After a successful network-settings change: the link fields show the
+    // screen's new values.
+    void ShowNewLink();
+
+    // Handlers, named after their controls.
+    void ComScrSendModeChange();
+    void CheckBoxUsbClick();
+    void cmdParamShowClick();
+    void Button11Click();
+    void comDisTypeSelect(int index);
+    void cmdSaveCardTypeClick();
+    void cmdsavecardtypeasClick();
+    void cmdDelCardTypeClick();
+    void cmdSaveParamClick();
+    void cmdSetParamClick();
+    void CmdGetParamClick();
+    void cmdComIPSetClick();
+    void Button6Click();
+
+    // The questions the panel asks; tests answer them without a user.
+    // A password box with masked typing: the text, empty when cancelled.
+    std::function<QString(const QString& caption, const QString& prompt)> askPassword;
+    // A name box: the typed text, or `proposed` when cancelled.
+    std::function<QString(const QString& caption, const QString& prompt, const QString& proposed)>
+        askName;
+
+signals:
+    void aboutToChange(const QString& what);
+    void changed();
+    // The link type changed: the window refreshes the panels.
+    void refreshRequested();
+    // The card parameters were stored: trees, panels and the group size follow.
+    void cardParamsStored();
+    void getParamRequested();
+    void setParamRequested(const QByteArray& block);
+    void networkSetRequested(const NetworkChange& change, bool viaNetwork);
+    void discoveryRequested();
+    void message(const QString& text);
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    void BuildLinkBox();
+    void BuildCardEditor(QWidget* page);
+    void BuildConnectTab(QWidget* page);
+    void FillLists(const LabelTables& labels);
+    // The controls into the editor values and back.
+    void PullLink();
+    void PushLink();
+    void PullCard();
+    void PushCard();
+    void DotsChanged(CardAxis axis);
+    void BoardsEdited(CardAxis axis);
+
+    Session& s_;
+    bool unlocked_ = false;
+    // Set while the panel writes its own controls: their change events store nothing.
+    bool filling_ = false;
+    CardEditorValues cv_;
+    ScreenLinkValues lv_;
+    QLabel* LabelLinkProblem_ = nullptr;
+
+    // Link fields.
+    QLineEdit* TxtAddress_;
+    QComboBox* ComScrColor_;
+    QComboBox* ComScrSendMode_;
+    QComboBox* ComCommPort_;
+    QComboBox* ComBps_;
+    QLineEdit* TxtScrIP_;
+    QLineEdit* txtLocalPort_;
+    QCheckBox* CheckBoxUsb_;
+    QLineEdit* txtShowWidth_;
+    QLineEdit* txtShowHeight_;
+    QPushButton* cmdParamShow_;
+    QPushButton* cmdGetParam1_;
+    QPushButton* Button6_;
+
+    QTabWidget* PageControl1_;
+    QGroupBox* GroupBox1_;
+    QGroupBox* GroupBox2_;
+    QGroupBox* GroupBox7_;
+    // Card editor.
+    QComboBox* ComCardMode_;
+    QLineEdit* txtScrW1_;
+    QLineEdit* txtScrH1_;
+    QLineEdit* TxtScrWidth_;
+    QLineEdit* TxtScrHeight_;
+    QComboBox* comDisType_;
+    QPushButton* Button11_;
+    QComboBox* comCols_;
+    QComboBox* ComOESign_;
+    QComboBox* comDataSign_;
+    QComboBox* comScanMode_;
+    QComboBox* comRows_;
+    QComboBox* comRowF_;
+    QComboBox* comColF_;
+    QComboBox* comRowOrder_;
+    QComboBox* comColorOrder_;
+    QLineEdit* txtScrCardwidth_;
+    QLineEdit* txtScrCardHeight_;
+    QPushButton* cmdSaveCardType_;
+    QPushButton* cmdsavecardtypeas_;
+    QPushButton* cmdDelCardType_;
+    QPushButton* cmdSaveParam_;
+    QPushButton* cmdSetParam_;
+    QPushButton* CmdGetParam_;
+    // Connection tab.
+    QLineEdit* txtNowIP_;
+    QLineEdit* txtNewIP_;
+    QLineEdit* txtNewPort_;
+    QComboBox* comboNewBps_;
+    QLineEdit* txtNewAddress_;
+    QPushButton* cmdComIPSet_;
+};
+
+} // namespace quorlin
