@@ -81,6 +81,12 @@ bool IsBroadcastDestination(const QString& ipText) {
 int UdpSend(int sock, const QString& ipText, int port, const QByteArray& bytes) {
     if (sock < 0 || port < 0 || port > 65535)
         return -1;
+    // The sockets interface reads a mistyped address as 255.255.255.255, which
+    // would switch every sign on the network; only the broadcast address
+    // written out reaches them all.
+    if (::inet_addr(ipText.toLatin1().constData()) == INADDR_NONE &&
+        ipText.trimmed() != QLatin1String("255.255.255.255"))
+        return -1;
     sockaddr_in to{};
     to.sin_family = AF_INET;
     to.sin_addr.s_addr = htonl(UdpAddressFromText(ipText));

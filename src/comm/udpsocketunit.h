@@ -51,8 +51,9 @@ std::uint32_t UdpAddressFromText(const QString& ipText);
 bool IsBroadcastDestination(std::uint32_t address);
 bool IsBroadcastDestination(const QString& ipText);
 
-// Sends the bytes as one datagram. 0; -1 invalid handle or destination port
-// outside 0..65535; -2 the send failed; -3 fewer bytes went out than given.
+// Sends the bytes as one datagram. 0; -1 invalid handle, a destination that is
+// not an IPv4 address, or destination port outside 0..65535; -2 the send failed; -3 fewer bytes
+// went out than given.
 int UdpSend(int sock, const QString& ipText, int port, const QByteArray& bytes);
 
 // Takes one waiting datagram without blocking. Its length as received (> 0;

@@ -50,6 +50,10 @@ TEST(UdpSend, ResultCodes) {
     EXPECT_EQ(UdpSend(s.handle(), QStringLiteral("127.0.0.11"), 21199, QByteArray(19, 'x')), 0);
     EXPECT_EQ(UdpSend(-2, QStringLiteral("127.0.0.11"), 21199, QByteArray(19, 'x')), -1);
     EXPECT_EQ(UdpSend(s.handle(), QStringLiteral("127.0.0.11"), 65536, QByteArray(19, 'x')), -1);
+    // A mistyped address never becomes the limited broadcast.
+    for (const char* bad : {"999.999.999.999", "127.0.0.x", ""})
+        EXPECT_EQ(UdpSend(s.handle(), QString::fromLatin1(bad), 21199, QByteArray(19, 'x')), -1)
+            << bad;
     // Larger than any datagram can be.
     EXPECT_EQ(UdpSend(s.handle(), QStringLiteral("127.0.0.11"), 21199, QByteArray(70000, 'x')), -2);
 }

@@ -27,11 +27,15 @@
 #include <QTimer>
 #include <QToolButton>
 #include <QTreeWidget>
-#include <QUdpSocket>
 
 #include <gtest/gtest.h>
 
 #include <memory>
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
 
 using namespace quorlin;
 
@@ -455,13 +459,18 @@ TEST(Discovery, NobodyAnsweringSaysSo) {
     EXPECT_EQ(w.Find<QListWidget>("listcheckscr")->count(), 0);
     EXPECT_EQ(w.Find<QLabel>("LabelCheckScrResult")->text(), QStringLiteral("没有查找到显示屏"));
     // Another program holds the local port: the search says so.
-    QUdpSocket holder;
-    ASSERT_TRUE(holder.bind(QHostAddress::AnyIPv4, 22413));
+    const int holder = ::socket(AF_INET, SOCK_DGRAM, 0);
+    ASSERT_GE(holder, 0);
+    sockaddr_in any{};
+    any.sin_family = AF_INET;
+    any.sin_addr.s_addr = htonl(INADDR_ANY);
+    any.sin_port = htons(22413);
+    ASSERT_EQ(::bind(holder, reinterpret_cast<const sockaddr*>(&any), sizeof any), 0);
     w.Click("cmdCheckScr");
     ASSERT_TRUE(w.WaitIdle());
     EXPECT_TRUE(w.Find<QLabel>("LabelCheckScrResult")->text().contains(QStringLiteral("22413")))
         << w.Find<QLabel>("LabelCheckScrResult")->text().toStdString();
-    holder.close();
+    ::close(holder);
 
     w.Type("TxtCheckScrIP1", QStringLiteral("no address"));
     w.Click("cmdCheckScr");
