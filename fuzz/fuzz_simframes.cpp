@@ -17,7 +17,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     using namespace quorlin;
     SimConfig config;
     config.outDir = fuzz::ScratchFolder();
-    SimOutput output(config);
+    SimOutput output;
+    QString error;
+    if (!output.open(config.outDir, error))
+        return 0;
     VirtualController controller(config, output);
     FaultPlan faults(config);
     SerialSession session(config, controller, faults);
