@@ -59,8 +59,7 @@ int main(int argc, char* argv[]) {
     QCoreApplication::setOrganizationName(QStringLiteral("Quorlin"));
 
     const quorlin::AppPaths paths = quorlin::AppPaths::Resolve(
-        QCoreApplication::applicationDirPath(),
-        QStandardPaths::writableLocation(QStandardPaths::AppConfigLocation));
+        QCoreApplication::applicationDirPath(), quorlin::AppPaths::UserConfigFolder());
     quorlin::TForm1 window(paths);
     // After the window: it registers the icon resources.
     QApplication::setWindowIcon(QIcon(QStringLiteral(":/icons/quorlin.svg")));

@@ -27,8 +27,7 @@ void Err(const QString& text) {
 Session MakeSession() {
     Session s;
     s.paths =
-        AppPaths::Resolve(QCoreApplication::applicationDirPath(),
-                          QStandardPaths::writableLocation(QStandardPaths::AppConfigLocation));
+        AppPaths::Resolve(QCoreApplication::applicationDirPath(), AppPaths::UserConfigFolder());
     InitSettings(s);
     return s;
 }

@@ -3,6 +3,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QStandardPaths>
 
 namespace quorlin {
 
@@ -42,6 +43,11 @@ AppPaths AppPaths::Resolve(const QString& programFolder, const QString& userConf
             QFile::copy(from.filePath(name), to.filePath(name));
     }
     return p;
+}
+
+QString AppPaths::UserConfigFolder() {
+    const QString base = QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation);
+    return base.isEmpty() ? QString() : base + QStringLiteral("/Quorlin");
 }
 
 TGroupParam* Session::CurrentGroup() {

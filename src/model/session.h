@@ -23,6 +23,9 @@ struct AppPaths {
     // is not writable or the program is installed, uses `userConfigFolder` and
     // seeds it with the shipped settings and language files that it lacks.
     static AppPaths Resolve(const QString& programFolder, const QString& userConfigFolder);
+    // The per-user configuration folder, ~/.config/Quorlin (XDG_CONFIG_HOME
+    // honoured).
+    static QString UserConfigFolder();
 };
 
 // Values read from the settings file at start-up.

@@ -360,12 +360,14 @@ class ListOnly : public testing::TestWithParam<const char*> {};
 
 // The new spelling and the old one.
 TEST_P(ListOnly, SendsTheListAlone) {
-    SimProcess sim(QStringLiteral("127.0.2.31"));
+    // Each spelling has its own address and port: CTest may run both at once.
+    const bool oldSpelling = QByteArray(GetParam()) == "--plan-only";
+    const QString ip = oldSpelling ? QStringLiteral("127.0.2.33") : QStringLiteral("127.0.2.31");
+    SimProcess sim(ip);
     ASSERT_TRUE(sim.started());
     Project p({TextItem()});
     p.group().pages[0].areas[0].items[0].txtPageCount = 2;
-    p.group().screens.append(
-        NetworkScreen(QStringLiteral("s"), QStringLiteral("127.0.2.31"), 22141));
+    p.group().screens.append(NetworkScreen(QStringLiteral("s"), ip, oldSpelling ? 22143 : 22141));
     const CliRun r =
         RunCli(QStringList{QStringLiteral("send"), p.Write(), QString::fromLatin1(GetParam())} +
                kShortWait);
