@@ -1,6 +1,7 @@
 #include "checkscrpanel.h"
 
 #include "captions.h"
+#include "panelkit.h"
 
 #include "comm/discovery.h"
 #include "model/session.h"
@@ -19,12 +20,7 @@
 namespace quorlin {
 namespace {
 
-// This panel's captions: control, label table, entry (-1: emptied).
-struct PanelCaption {
-    const char* control;
-    Lan table;
-    int index;
-};
+// This panel's captions.
 const PanelCaption kCaptions[] = {
     {"Label4", Lan::LanCheckscrstr, 1},          {"GroupBoxTCPIP", Lan::LanCheckscrstr, 2},
     {"GroupBoxComm", Lan::LanCheckscrstr, 2},    {"Label55", Lan::LanCheckscrstr, 3},
@@ -32,18 +28,6 @@ const PanelCaption kCaptions[] = {
     {"RadioIP2", Lan::LanCheckscrstr, 6},        {"cmdCheckScr", Lan::LanCheckscrstr, 9},
     {"cmdCheckCancle", Lan::LanCheckscrstr, 10},
 };
-
-void ApplyPanelCaptions(QWidget* panel, const LabelTables& labels) {
-    for (const PanelCaption& c : kCaptions)
-        for (QObject* control : panel->findChildren<QObject*>(QLatin1String(c.control)))
-            SetCaption(control, c.index < 0 ? QString() : labels.Text(c.table, c.index));
-}
-
-template <typename T> T* Named(QWidget* parent, const char* name) {
-    auto* w = new T(parent);
-    w->setObjectName(QLatin1String(name));
-    return w;
-}
 
 } // namespace
 
@@ -110,7 +94,7 @@ CheckScrPanel::CheckScrPanel(Session& session, QWidget* parent) : QWidget(parent
 }
 
 void CheckScrPanel::retranslate(const LabelTables& labels) {
-    ApplyPanelCaptions(this, labels);
+    ApplyPanelCaptions(this, labels, kCaptions);
     resultLabel_->setText(labels.Text(Lan::LanCheckscrstr, 7));
     if (ComCheckScrCommPort_->count() > 0)
         ComCheckScrCommPort_->setItemText(ComCheckScrCommPort_->count() - 1,

@@ -1,6 +1,7 @@
 #include "controlpanel.h"
 
 #include "captions.h"
+#include "panelkit.h"
 
 #include "lang/genformfun.h"
 #include "lang/ownlabels.h"
@@ -17,12 +18,7 @@
 namespace quorlin {
 namespace {
 
-// This panel's captions: control, label table, entry (-1: emptied).
-struct PanelCaption {
-    const char* control;
-    Lan table;
-    int index;
-};
+// This panel's captions.
 const PanelCaption kCaptions[] = {
     {"GroupBox3", Lan::LanGroupBoxStr, 3},
     {"GroupBox4", Lan::LanGroupBoxStr, 4},
@@ -43,18 +39,6 @@ const PanelCaption kCaptions[] = {
     // The colour threshold's button shares the caption of the other set buttons.
     {"Button12", Lan::LanButtonStr, 7},
 };
-
-void ApplyPanelCaptions(QWidget* panel, const LabelTables& labels) {
-    for (const PanelCaption& c : kCaptions)
-        for (QObject* control : panel->findChildren<QObject*>(QLatin1String(c.control)))
-            SetCaption(control, c.index < 0 ? QString() : labels.Text(c.table, c.index));
-}
-
-template <typename T> T* Named(QWidget* parent, const char* name) {
-    auto* w = new T(parent);
-    w->setObjectName(QLatin1String(name));
-    return w;
-}
 
 void FillNumbers(QComboBox* combo, int first, int last) {
     combo->clear();
@@ -132,7 +116,7 @@ ControlPanel::ControlPanel(Session& session, QWidget* parent) : QWidget(parent),
 }
 
 void ControlPanel::retranslate(const LabelTables& labels) {
-    ApplyPanelCaptions(this, labels);
+    ApplyPanelCaptions(this, labels, kCaptions);
     GroupBoxColorSet_->setTitle(OwnLabel(s_.Language, "control.threshold"));
     const int rule = comAutoScrRule_->currentIndex();
     FillComboFromTable(comAutoScrRule_, labels, Lan::LanScrAutorulestr, 1, rule < 0 ? 0 : rule);

@@ -1,6 +1,7 @@
 #include "sendparampanel.h"
 
 #include "captions.h"
+#include "panelkit.h"
 
 #include "comm/comsenddata.h"
 #include "comm/gencomm.h"
@@ -24,12 +25,7 @@
 namespace quorlin {
 namespace {
 
-// This panel's captions: control, label table, entry (-1: emptied).
-struct PanelCaption {
-    const char* control;
-    Lan table;
-    int index;
-};
+// This panel's captions.
 const PanelCaption kCaptions[] = {
     {"Label1", Lan::LanLabelStr, 1},
     {"Label5", Lan::LanLabelStr, 5},
@@ -80,18 +76,6 @@ const PanelCaption kCaptions[] = {
     {"GroupBox1", Lan::LanGroupBoxStr, -1},
     {"GroupBox2", Lan::LanGroupBoxStr, -1},
 };
-
-void ApplyPanelCaptions(QWidget* panel, const LabelTables& labels) {
-    for (const PanelCaption& c : kCaptions)
-        for (QObject* control : panel->findChildren<QObject*>(QLatin1String(c.control)))
-            SetCaption(control, c.index < 0 ? QString() : labels.Text(c.table, c.index));
-}
-
-template <typename T> T* Named(QWidget* parent, const char* name) {
-    auto* w = new T(parent);
-    w->setObjectName(QLatin1String(name));
-    return w;
-}
 
 QLabel* Caption(QWidget* parent, const char* name) {
     return Named<QLabel>(parent, name);
@@ -358,7 +342,7 @@ void SendParamPanel::FillLists(const LabelTables& labels) {
 void SendParamPanel::retranslate(const LabelTables& labels) {
     filling_ = true;
     FillLists(labels);
-    ApplyPanelCaptions(this, labels);
+    ApplyPanelCaptions(this, labels, kCaptions);
     // The built-in display types are named in the current language.
     PullCard();
     const int at = cv_.comDisTypeIndex;
