@@ -10,7 +10,8 @@
 
 namespace quorlin::fields {
 
-enum class Kind { Int, SignedInt, Text, DateTime };
+// Index: a list position, -1 when the list had no selection.
+enum class Kind { Int, SignedInt, Index, Text, DateTime };
 
 template <typename R> struct Field {
     const char* name;
@@ -33,6 +34,9 @@ template <typename R> constexpr Field<R> I(const char* n, int R::*m, int lo, int
 template <typename R> constexpr Field<R> SI(const char* n, int R::*m, int lo, int hi) {
     return {n, Kind::SignedInt, m, nullptr, nullptr, lo, hi};
 }
+template <typename R> constexpr Field<R> Ix(const char* n, int R::*m, int hi = INT_MAX) {
+    return {n, Kind::Index, m, nullptr, nullptr, -1, hi};
+}
 // A size or position inside a group.
 template <typename R> constexpr Field<R> Side(const char* n, int R::*m) {
     return I(n, m, 0, kMaxSide);
@@ -47,22 +51,22 @@ template <typename R> constexpr Field<R> D(const char* n, double R::*m) {
 using C = TScrCardParam;
 inline const Field<C> kCardFields[] = {
     T("ScrCardName", &C::ScrCardName),
-    I("ScrCardMode", &C::ScrCardMode),
+    Ix("ScrCardMode", &C::ScrCardMode),
     Side("ScrWidth", &C::ScrWidth),
     Side("ScrHeight", &C::ScrHeight),
-    I("ScrColorSign", &C::ScrColorSign, 0, 65535),
-    I("ScrScan", &C::ScrScan),
-    I("ScrOESign", &C::ScrOESign),
-    I("ScrDataSign", &C::ScrDataSign),
-    I("ScrRowS", &C::ScrRowS),
+    Ix("ScrColorSign", &C::ScrColorSign, 65535),
+    Ix("ScrScan", &C::ScrScan),
+    Ix("ScrOESign", &C::ScrOESign),
+    Ix("ScrDataSign", &C::ScrDataSign),
+    Ix("ScrRowS", &C::ScrRowS),
     I("ScrCols", &C::ScrCols),
-    I("ScrRowOrder", &C::ScrRowOrder, 0, 65535),
+    Ix("ScrRowOrder", &C::ScrRowOrder, 65535),
     I("ScrTimeShow", &C::ScrTimeShow),
-    I("ScrRow_F", &C::ScrRow_F),
-    I("ScrCol_F", &C::ScrCol_F),
+    Ix("ScrRow_F", &C::ScrRow_F),
+    Ix("ScrCol_F", &C::ScrCol_F),
     I("ScrND", &C::ScrND),
     I("PMC", &C::PMC),
-    I("ScrColorOrder", &C::ScrColorOrder),
+    Ix("ScrColorOrder", &C::ScrColorOrder),
     I("ScrCol_J", &C::ScrCol_J),
     I("ScrColor_J", &C::ScrColor_J),
     Side("scrCardWidth", &C::scrCardWidth),
@@ -87,7 +91,7 @@ inline const Field<S> kSendFields[] = {
 };
 
 using Sc = TScrParam;
-inline const Field<Sc> kScreenFields[] = {T("ScrName", &Sc::ScrName), I("ScrType", &Sc::ScrType)};
+inline const Field<Sc> kScreenFields[] = {T("ScrName", &Sc::ScrName), Ix("ScrType", &Sc::ScrType)};
 
 using G = TGroupParam;
 inline const Field<G> kGroupFields[] = {T("GroupName", &G::GroupName), Side("width", &G::width),

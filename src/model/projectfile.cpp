@@ -59,6 +59,7 @@ public:
             switch (f.kind) {
             case Kind::Int:
             case Kind::SignedInt:
+            case Kind::Index:
                 Value(f.name, r.*(f.i));
                 break;
             case Kind::Text:
@@ -211,9 +212,13 @@ private:
         return text;
     }
 
-    int ReadInt(bool isSigned, int lo = INT_MIN, int hi = INT_MAX) {
+    // `index`: a list position, where "no selection" is written as -1 and must
+    // come back as such, not as the 1 its digits would give.
+    int ReadInt(bool isSigned, int lo = INT_MIN, int hi = INT_MAX, bool index = false) {
         const QString name = xml_.name().toString();
         const QString text = ReadText();
+        if (index && text.trimmed().startsWith(QLatin1Char('-')))
+            return -1;
         const QString digits = isSigned ? LeadingSignedInteger(text) : DigitsOnly(text);
         const std::optional<int> v = ParseInt32(digits);
         if (!v) {
@@ -241,6 +246,9 @@ private:
                 break;
             case Kind::SignedInt:
                 r.*(f.i) = ReadInt(true, f.lo, f.hi);
+                break;
+            case Kind::Index:
+                r.*(f.i) = ReadInt(false, f.lo, f.hi, true);
                 break;
             case Kind::Text:
                 r.*(f.s) = ReadText();

@@ -17,6 +17,7 @@ template <typename R, size_t N> QJsonObject Values(const R& r, const Field<R> (&
         switch (f.kind) {
         case Kind::Int:
         case Kind::SignedInt:
+        case Kind::Index:
             o.insert(key, r.*(f.i));
             break;
         case Kind::Text:

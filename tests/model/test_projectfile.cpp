@@ -100,6 +100,71 @@ INSTANTIATE_TEST_SUITE_P(
                     IntCase{"ShowTime", "2147483647", 2147483647}),
     [](const auto& i) { return quorlin::CaseName(i.index, i.param.element, i.param.text); });
 
+// The card fields that hold a list position keep -1, "no selection", through
+// reading and saving; a position of the list and odd text read as before.
+struct IndexFieldCase {
+    const char* element;
+    int TScrCardParam::*field;
+};
+
+class CardIndexField : public testing::TestWithParam<IndexFieldCase> {};
+
+TEST_P(CardIndexField, KeepsNoSelection) {
+    const IndexFieldCase& c = GetParam();
+    const QString el = QLatin1String(c.element);
+    const struct {
+        const char* text;
+        int expected;
+    } values[] = {{"-1", -1}, {"-7", -1}, {" -1 ", -1}, {"3", 3}, {"1a2", 12}, {"", 0}};
+    for (const auto& v : values) {
+        SCOPED_TRACE(v.text);
+        const ProjectReadResult r = ParseProjectDocument(
+            Utf16(Doc(QStringLiteral("<ScrCount>1</ScrCount><Screen><ScrCardParam><%1>%2</%1>"
+                                     "</ScrCardParam><ScrSendParam/></Screen>")
+                          .arg(el, QLatin1String(v.text)),
+                      QStringLiteral("<ScrCardParams><%1>%2</%1></ScrCardParams>")
+                          .arg(el, QLatin1String(v.text)))));
+        ASSERT_TRUE(r.ok) << r.error.toStdString();
+        EXPECT_TRUE(r.warnings.isEmpty()) << r.warnings.join(QLatin1Char('\n')).toStdString();
+        EXPECT_EQ(r.project.groups[0].screens[0].CardParam.*(c.field), v.expected);
+        EXPECT_EQ(r.project.cards.entries[0].*(c.field), v.expected);
+        // Saved as read, and read back the same.
+        const QByteArray saved = SerializeProject(r.project);
+        const QString text = QString::fromUtf16(
+            reinterpret_cast<const char16_t*>(saved.constData() + 2), (saved.size() - 2) / 2);
+        EXPECT_EQ(text.count(QStringLiteral("<%1>%2</%1>").arg(el).arg(v.expected)), 2);
+        const ProjectReadResult again = ParseProjectDocument(saved);
+        ASSERT_TRUE(again.ok);
+        EXPECT_EQ(again.project, r.project);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Fields, CardIndexField,
+    testing::Values(IndexFieldCase{"ScrCardMode", &TScrCardParam::ScrCardMode},
+                    IndexFieldCase{"ScrColorSign", &TScrCardParam::ScrColorSign},
+                    IndexFieldCase{"ScrScan", &TScrCardParam::ScrScan},
+                    IndexFieldCase{"ScrOESign", &TScrCardParam::ScrOESign},
+                    IndexFieldCase{"ScrDataSign", &TScrCardParam::ScrDataSign},
+                    IndexFieldCase{"ScrRowS", &TScrCardParam::ScrRowS},
+                    IndexFieldCase{"ScrRowOrder", &TScrCardParam::ScrRowOrder},
+                    IndexFieldCase{"ScrRow_F", &TScrCardParam::ScrRow_F},
+                    IndexFieldCase{"ScrCol_F", &TScrCardParam::ScrCol_F},
+                    IndexFieldCase{"ScrColorOrder", &TScrCardParam::ScrColorOrder}),
+    [](const auto& i) { return std::string(i.param.element); });
+
+// The screen's display type is a position in the library, -1 for none; the
+// numbers that are not positions (the wiring mode) still read as digits.
+TEST(ProjectFile, ScreenTypeKeepsNoSelectionAndOtherCardNumbersReadAsDigits) {
+    const ProjectReadResult r = ParseProjectDocument(
+        Utf16(Doc(QStringLiteral("<ScrCount>1</ScrCount><Screen><ScrType>-1</ScrType><ScrCardParam>"
+                                 "<ScrCols>-1</ScrCols></ScrCardParam><ScrSendParam/></Screen>"))));
+    ASSERT_TRUE(r.ok) << r.error.toStdString();
+    EXPECT_EQ(r.project.groups[0].screens[0].ScrType, -1);
+    EXPECT_EQ(r.project.groups[0].screens[0].CardParam.ScrCols, 1);
+    EXPECT_EQ(ParseProjectDocument(SerializeProject(r.project)).project, r.project);
+}
+
 TEST(ProjectFile, CardSizeCorrectionsMakeReadAndSaveAFixedPoint) {
     const ProjectReadResult r = ParseProjectDocument(Utf16(Doc(QStringLiteral(
         "<ScrCount>3</ScrCount>"
