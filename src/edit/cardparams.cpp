@@ -161,6 +161,9 @@ bool StoreCardParams(Session& s, CardEditorValues& v) {
     TScrParam* scr = s.CurrentScreen();
     if (!scr)
         return false;
+    // As the address and port are: the boxes show the number that was stored.
+    v.TxtScrWidth = DigitsOnly(v.TxtScrWidth);
+    v.TxtScrHeight = DigitsOnly(v.TxtScrHeight);
     scr->ScrType = s.project.cards.selected;
     scr->CardParam = CardParamsFromEditor(v, scr->CardParam);
     v.txtShowWidth = v.TxtScrWidth;

@@ -227,6 +227,7 @@ INSTANTIATE_TEST_SUITE_P(
                    [](Session& s, CardEditorValues& v) {
                        SelectCardType(s, v, 1);
                        v.TxtScrWidth = QStringLiteral("1x28");
+                       v.TxtScrHeight = QStringLiteral(" 3 2px");
                        v.comCols = QStringLiteral("");
                        v.comScanMode = -1;
                        v.txtScrCardwidth = QStringLiteral("99");
@@ -239,7 +240,12 @@ INSTANTIATE_TEST_SUITE_P(
                        EXPECT_EQ(scr.CardParam.ScrCols, 0);
                        EXPECT_EQ(scr.CardParam.ScrScan, -1);
                        EXPECT_EQ(scr.CardParam.scrCardWidth, 32); // the board is the type's
-                       EXPECT_EQ(v.txtShowWidth, QStringLiteral("1x28"));
+                       EXPECT_EQ(scr.CardParam.ScrHeight, 32);
+                       // The boxes show what was stored, as the address and port do.
+                       EXPECT_EQ(v.TxtScrWidth, QStringLiteral("128"));
+                       EXPECT_EQ(v.TxtScrHeight, QStringLiteral("32"));
+                       EXPECT_EQ(v.txtShowWidth, QStringLiteral("128"));
+                       EXPECT_EQ(v.txtShowHeight, QStringLiteral("32"));
                        EXPECT_TRUE(s.Modified);
                    }},
         EditorCase{"ScrTypeOutsideListSelectsNothing",
