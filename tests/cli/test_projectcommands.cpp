@@ -1,6 +1,7 @@
 #include "lang/inifile.h"
 #include "model/projectfile.h"
 
+#include <QDir>
 #include <QFile>
 #include <QImage>
 #include <QJsonArray>
@@ -20,11 +21,16 @@ struct CliRun {
     QByteArray out, err;
 };
 
-CliRun Cli(const QStringList& args) {
+CliRun Cli(const QStringList& args, const QString& workingFolder = {},
+           const QStringList& unset = {}) {
     QProcess p;
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert(QStringLiteral("ASAN_OPTIONS"), QStringLiteral("detect_leaks=0"));
+    for (const QString& name : unset)
+        env.remove(name);
     p.setProcessEnvironment(env);
+    if (!workingFolder.isEmpty())
+        p.setWorkingDirectory(workingFolder);
     p.start(QStringLiteral(QUORLIN_BIN_DIR "/quorlin-cli"), args);
     CliRun r;
     if (!p.waitForFinished(30000))
@@ -210,3 +216,59 @@ INSTANTIATE_TEST_SUITE_P(Cli, CliEditTableFailure,
                                            EditFailureCase{"TextItem", "gone.xlsx", "2"},
                                            EditFailureCase{"NoSuchItem", "gone.xlsx", "9"}),
                          [](const auto& info) { return std::string(info.param.name); });
+
+// `quorlin-cli COMMAND --help` explains COMMAND and succeeds, for every command
+// of the overview; nothing is read, written or sent.
+class CliHelp : public ::testing::TestWithParam<const char*> {};
+
+const char* const kCommands[] = {
+    "dump",       "resave",     "language-files", "render",  "power",   "time",
+    "brightness", "schedule",   "params",         "network", "screen",  "param-password",
+    "send",       "export-usb", "edit",           "preview", "discover"};
+
+TEST_P(CliHelp, PrintsTheCommandsUsageAndSucceeds) {
+    QTemporaryDir dir;
+    for (const char* help : {"--help", "-h"}) {
+        const CliRun r = Cli({QLatin1String(GetParam()), QLatin1String(help)}, dir.path());
+        EXPECT_EQ(r.code, 0) << help << ": " << r.err.toStdString();
+        EXPECT_TRUE(r.out.startsWith("usage: quorlin-cli " + QByteArray(GetParam())))
+            << r.out.toStdString();
+        EXPECT_TRUE(r.err.isEmpty()) << r.err.toStdString();
+    }
+    EXPECT_TRUE(QDir(dir.path()).isEmpty()) << "help wrote something";
+}
+
+INSTANTIATE_TEST_SUITE_P(Cli, CliHelp, ::testing::ValuesIn(kCommands), [](const auto& info) {
+    std::string name = info.param;
+    std::erase(name, '-');
+    return name;
+});
+
+TEST(CliHelp, OverviewListsExactlyTheCommands) {
+    const CliRun r = Cli({QStringLiteral("--help")});
+    ASSERT_EQ(r.code, 0);
+    QStringList listed;
+    for (const QByteArray& line : r.out.split('\n'))
+        if (line.startsWith("  ") && line.size() > 2 && line[2] >= 'a' && line[2] <= 'z')
+            listed.append(QString::fromLatin1(line.mid(2, line.indexOf(' ', 2) - 2)));
+    listed.removeDuplicates();
+    QStringList expected;
+    for (const char* c : kCommands)
+        expected.append(QLatin1String(c));
+    listed.sort();
+    expected.sort();
+    EXPECT_EQ(listed, expected);
+}
+
+// An ordinary run says only what the command has to say, even where the
+// toolkit would note its own set-up (no XDG_RUNTIME_DIR, as under sudo or
+// in a service).
+TEST(CliHelp, OrdinaryRunPrintsNoToolkitNotes) {
+    QTemporaryDir dir;
+    const CliRun r = Cli(
+        {QStringLiteral("render"), QStringLiteral(QUORLIN_TEST_DATA "/projects/windows-made.qn3"),
+         QStringLiteral("--out"), dir.path()},
+        dir.path(), {QStringLiteral("XDG_RUNTIME_DIR"), QStringLiteral("QT_LOGGING_RULES")});
+    EXPECT_EQ(r.code, 0) << r.err.toStdString();
+    EXPECT_TRUE(r.err.isEmpty()) << r.err.toStdString();
+}
