@@ -357,8 +357,8 @@ int SendScreen(SendEnv& env, int group, int screen) {
         r = Normalised(env, r);
         if (r == kResultCancelled)
             ctx.LastFailure = {FailureKind::Cancelled};
-        AddStatusLine(env, WithReason(prefix + QLatin1Char(' ') + QString::number(number) +
-                                          PageWord(s) + SendFailedWord(s),
+        AddStatusLine(env, WithReason(prefix + QLatin1Char(' ') +
+                                          OwnLabel(s.Language, "comm.pictureFailed").arg(number),
                                       ctx.LastFailure, s.Language));
         return r;
     };

@@ -26,7 +26,7 @@ const Builtin kLanShowMessageStr0[] = {
     {u"页", u"Page"},
     {u"通讯中......", u"Connecting......"},
     {u"确定删除 ", u"Are you sure to Delete "},
-    {u"文件尚未保存，现在保存？    ", u"The file have been changed,save the file now？    "},
+    {u"文件尚未保存，现在保存？    ", u"The file has been changed. Save it now?    "},
     {u"保存文件", u"Save file"},
     {u"时钟对象必须位于第一页，不能在时钟页前面添加对象!", u"The Clock must be on the first one!"},
     {u"只能在第一幅内容中加入时钟区", u"The Clock must be on the first one!"},
@@ -40,14 +40,14 @@ const Builtin kLanShowMessageStr0[] = {
     {u"宋体", u"Times New Roman"},
     {u"12", u"12"},
     {u"数据处理中....", u"waiting..."},
-    {u"不能在动画中添加时钟对象！", u"The Colck cannot be on animation"},
+    {u"不能在动画中添加时钟对象！", u"The Clock cannot be on animation"},
 };
 
 const Builtin kLanShowMessageStr1[] = {
     {u"设置成功  ", u"Set successfully  "},
     {u"发送成功  ", u"Send successfully  "},
     {u"数据发送成功  ", u"Data send successfully  "},
-    {u"计划发送成功  ", u"Plain send successfully  "},
+    {u"计划发送成功  ", u"Plan send successfully  "},
     {u"开屏成功  ", u"Open Display successfully  "},
     {u"关屏成功  ", u"Close Display successfully   "},
     {u"获取属性成功  ", u"Get param successfully   "},
@@ -60,12 +60,12 @@ const Builtin kLanShowMessageStr2[] = {
     {u"设置失败", u"Set unsuccessfully   "},
     {u"发送失败", u"Send unsuccessfully "},
     {u"数据发送失败", u"Data send unsuccessfully"},
-    {u"计划发送失败", u"Plain send unsuccessfully "},
+    {u"计划发送失败", u"Plan send unsuccessfully "},
     {u"开屏失败", u"Open Display unsuccessfully  "},
     {u"关屏失败", u"Close Display unsuccessfully "},
     {u"获取属性失败", u"Get param unsuccessfully "},
     {u"属性设置失败", u"Set param unsuccessfully "},
-    {u"校时失败", u"Check datatime unsuccessfully "},
+    {u"校时失败", u"Check datetime unsuccessfully "},
     {u"发送时钟区失败", u"Send TimeField unsuccessfully "},
 };
 
@@ -155,8 +155,8 @@ const Builtin kLanShowModeStr[] = {
     {u"堆砌", u"Pile"},
     {u"从左向右移入", u"Left->Right"},
     {u"从上向下移入", u"Up->Down"},
-    {u"从右向左展开", u"Apper Right->Left"},
-    {u"从下向上展开", u"Apper Down->Up"},
+    {u"从右向左展开", u"Appear Right->Left"},
+    {u"从下向上展开", u"Appear Down->Up"},
     {u"水平从中间向两边", u"Center->Sides"},
     {u"水平从两边向中间", u"Sides->Center"},
     {u"水平交错由上而下展开", u"Interlace Up->Down"},
@@ -243,7 +243,7 @@ const Builtin kLanColFStr[] = {
 };
 
 const Builtin kLanClockFieldTypeStr[] = {
-    {u"时钟", u"CLock"},
+    {u"时钟", u"Clock"},
     {u"正计时", u"Count Time"},
     {u"倒计时", u"Countdown"},
     {u"温湿度", u"Humiture"},
@@ -288,7 +288,7 @@ const Builtin kLanMenuStr[] = {
     {u"保存为", u"Save as"},
     {u"退出", u"Exit"},
     {u"发送组", u"Send Group"},
-    {u"发送计划", u"Send Plain"},
+    {u"发送计划", u"Send Plan"},
     {u"发送显示屏", u"Send Display"},
     {u"发送全部屏", u"Send All"},
     {u"设置", u"Set"},
@@ -310,7 +310,7 @@ const Builtin kLanSpeedButtonStr[] = {
     {u"关屏", u"Close"},
     {u"校时", u"Timing"},
     {u"发送单页", u"SendPic"},
-    {u"发送计划", u"SendPlain"},
+    {u"发送计划", u"SendPlan"},
     {u"发送屏", u"SendDis"},
 };
 
@@ -336,9 +336,9 @@ const Builtin kLanButtonStr[] = {
     {u"保存不设置", u"Save without set"},
     {u"表格编辑", u"Edit Grid"},
     {u"确定", u"Ok"},
-    {u"取消", u"Cancle"},
+    {u"取消", u"Cancel"},
     {u"修改所有帧时间    ", u"Change all frames"},
-    {u"保存自定义类型   ", u"Save Cutosm"},
+    {u"保存自定义类型   ", u"Save Custom"},
 };
 
 const Builtin kLanCheckboxStr[] = {
@@ -367,7 +367,7 @@ const Builtin kLanLabelStr[] = {
     {u"串口号：", u"Commport: "}, // 6
     {u"波特率： ", u"Baud rate: "}, // 7
     {u"IP地址： ", u"IP address: "}, // 8
-    {u"本地端口号： ", u"Locak Port:"}, // 9
+    {u"本地端口号： ", u"Local Port: "}, // 9
     {u"停留时间： ", u"Stay time: "}, // 10
     {u"显示方式：", u"Display mode: "}, // 11
     {u"图片： ", u"Picture: "}, // 12
@@ -407,7 +407,7 @@ const Builtin kLanLabelStr[] = {
     {u"时钟显示： ", u"Clock display: "}, // 46
     {u"每区行数： ", u"Rows per field"}, // 47
     {u"色彩类型：", u"Color type: "}, // 48
-    {u"Width:", u"Width:"}, // 49
+    {u"宽度：", u"Width:"}, // 49
     {u"变化部分颜色：  ", u"Changing color: "}, // 50
     {u"时钟类型： ", u"Clock type: "}, // 51
     {u"时钟格式：", u"Clock format: "}, // 52
@@ -469,7 +469,7 @@ const Builtin kLanCheckscrstr[] = {
     {u"查找到显示屏:", u"Displays found"},
     {u"没有查找到显示屏", u"No Display is found"},
     {u"确定", u"OK"},
-    {u"取消", u"Cancle"},
+    {u"取消", u"Cancel"},
     {u"串口选择错误", u"Commport selected error"},
     {u"网络连接失败", u"Interface error"},
     {u"要检查的 IP 地址错误", u"IP address error"},

@@ -108,6 +108,7 @@ const TraditionalOverride kTraditionalOverrides[] = {
     {Lan::LanShowMessageStr0, 17, 17, u"时钟不能添加在动画上"},
     {Lan::LanLabelStr, 35, 35, nullptr},
     {Lan::LanLabelStr, 39, 39, nullptr},
+    {Lan::LanLabelStr, 49, 49, nullptr},
     {Lan::LanLabelStr, 74, 74, u"分屏:    "},
     {Lan::LanLabelStr, 76, 82, nullptr},
     {Lan::LanLabelStr, 83, 83, u"颜色1：  "},

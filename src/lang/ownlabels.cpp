@@ -50,6 +50,8 @@ constexpr OwnEntry kOwnLabels[] = {
     {"comm.lineWithReason", u"%1：%2", u"%1: %2", u"%1：%2"},
     {"comm.noAnswer", u"%1 在 %2 毫秒内无应答", u"no answer from %1 within %2 ms",
      u"%1 在 %2 毫秒內無應答"},
+    // The Chinese wording is the one the label tables give: number, "页", "发送失败".
+    {"comm.pictureFailed", u"%1页发送失败", u"picture %1 failed", u"%1頁發送失敗"},
     {"comm.portFailed", u"串口 %1 无法打开", u"port %1 cannot be opened", u"串列埠 %1 無法開啟"},
     {"comm.portVanished", u"串口 %1 已断开", u"port %1 vanished", u"串列埠 %1 已斷開"},
     {"comm.sendFailed", u"发送到 %1 失败", u"sending to %1 failed", u"傳送到 %1 失敗"},

@@ -221,8 +221,7 @@ TEST(Send, SilentSecondScreenDoesNotStopTheThird) {
         RunCli(QStringList{QStringLiteral("send"), p.Write(), QStringLiteral("--all-screens")} +
                kShortWait);
     EXPECT_EQ(r.code, 1) << r.out.toStdString();
-    EXPECT_TRUE(r.out.contains(QStringLiteral("g  two 1PageSend unsuccessfully")))
-        << r.out.toStdString();
+    EXPECT_TRUE(r.out.contains(QStringLiteral("g  two picture 1 failed"))) << r.out.toStdString();
     EXPECT_FALSE(r.out.contains(QStringLiteral("one 1Page")));
     EXPECT_FALSE(r.out.contains(QStringLiteral("three 1Page")));
     EXPECT_TRUE(r.err.contains(QStringLiteral("result code -3"))) << r.err.toStdString();
@@ -290,7 +289,7 @@ INSTANTIATE_TEST_SUITE_P(
                                 false,
                                 {QStringLiteral("--silent")},
                                 false,
-                                "g  s 1PageSend unsuccessfully ",
+                                "g  s picture 1 failed",
                                 -3,
                                 "no answer from %1:11026 within 3000 ms"},
                     FailureCase{"SecondPictureChunkUnanswered",
@@ -299,7 +298,7 @@ INSTANTIATE_TEST_SUITE_P(
                                 false,
                                 {QStringLiteral("--silent-at"), QStringLiteral("4")},
                                 false,
-                                "g  s 2PageSend unsuccessfully ",
+                                "g  s picture 2 failed",
                                 -2001,
                                 "no answer from %1:11026 within 3000 ms (frame 1)"},
                     FailureCase{"ClockSet",
@@ -308,7 +307,7 @@ INSTANTIATE_TEST_SUITE_P(
                                 false,
                                 {QStringLiteral("--silent-at"), QStringLiteral("3")},
                                 false,
-                                "g  s 2PageSend unsuccessfully ",
+                                "g  s picture 2 failed",
                                 -3,
                                 "no answer from %1:11026 within 1000 ms"},
                     FailureCase{"List",
@@ -326,7 +325,7 @@ INSTANTIATE_TEST_SUITE_P(
                                 false,
                                 {QStringLiteral("--silent")},
                                 true,
-                                "g  s 1PageSend unsuccessfully ",
+                                "g  s picture 1 failed",
                                 -1002,
                                 "within 1000 ms"},
                     FailureCase{"SerialListFrame",

@@ -93,7 +93,7 @@ TEST(SendJob, CancelStopsBeforeTheNextPicture) {
     EXPECT_EQ(r.outcome.code, kResultCancelled);
     EXPECT_EQ(r.outcome.status, QStringLiteral("cancelled"));
     ASSERT_EQ(r.sendStatus.size(), 1);
-    EXPECT_EQ(r.sendStatus[0], QStringLiteral("G1  S1 4PageSend unsuccessfully: cancelled"));
+    EXPECT_EQ(r.sendStatus[0], QStringLiteral("G1  S1 picture 4 failed: cancelled"));
     EXPECT_EQ(PictureCommands(peer), 3);
     EXPECT_EQ(r.failure.kind, FailureKind::Cancelled);
 }
@@ -206,7 +206,7 @@ TEST(SendReason, LocalPortHeldByAnotherProgram) {
         DescribeFailure(r.failure, 1),
         QStringLiteral("local port %1 cannot be bound (another program may hold it)").arg(port));
     ASSERT_EQ(r.sendStatus.size(), 1);
-    EXPECT_TRUE(r.sendStatus[0].startsWith(QStringLiteral("G1  S1 1PageSend unsuccessfully: ")));
+    EXPECT_TRUE(r.sendStatus[0].startsWith(QStringLiteral("G1  S1 picture 1 failed: ")));
 }
 
 TEST(FailureText, EveryKindReadsInEveryLanguage) {

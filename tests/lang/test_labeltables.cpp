@@ -137,6 +137,45 @@ INSTANTIATE_TEST_SUITE_P(
                       KeyCase{Lan::lanScrStr, 0, "lanScrStr0"}),
     [](const auto& i) { return quorlin::CaseName(i.index, i.param.key); });
 
+// The English defaults are English words; the Chinese beside them keep their
+// wording, except the clock panel's width label, which was left in English.
+struct DefaultTextCase {
+    Lan table;
+    int entry;
+    const char16_t* zh;
+    const char* en;
+};
+
+class DefaultTexts : public ::testing::TestWithParam<DefaultTextCase> {};
+
+TEST_P(DefaultTexts, ReadInTheirLanguage) {
+    const DefaultTextCase& c = GetParam();
+    LabelTables zh, en;
+    FillBuiltinTexts(zh, 0);
+    FillBuiltinTexts(en, 1);
+    EXPECT_EQ(zh.Text(c.table, c.entry), QString::fromUtf16(c.zh));
+    EXPECT_EQ(en.Text(c.table, c.entry), QLatin1String(c.en));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Entries, DefaultTexts,
+    ::testing::Values(
+        DefaultTextCase{Lan::LanButtonStr, 21, u"取消", "Cancel"},
+        DefaultTextCase{Lan::LanCheckscrstr, 10, u"取消", "Cancel"},
+        DefaultTextCase{Lan::LanLabelStr, 9, u"本地端口号： ", "Local Port: "},
+        DefaultTextCase{Lan::LanShowModeStr, 17, u"从右向左展开", "Appear Right->Left"},
+        DefaultTextCase{Lan::LanShowModeStr, 18, u"从下向上展开", "Appear Down->Up"},
+        DefaultTextCase{Lan::LanClockFieldTypeStr, 0, u"时钟", "Clock"},
+        DefaultTextCase{Lan::LanShowMessageStr0, 17, u"不能在动画中添加时钟对象！",
+                        "The Clock cannot be on animation"},
+        DefaultTextCase{Lan::LanShowMessageStr0, 3, u"文件尚未保存，现在保存？    ",
+                        "The file has been changed. Save it now?    "},
+        DefaultTextCase{Lan::LanShowMessageStr2, 8, u"校时失败", "Check datetime unsuccessfully "},
+        DefaultTextCase{Lan::LanButtonStr, 23, u"保存自定义类型   ", "Save Custom"},
+        DefaultTextCase{Lan::LanMenuStr, 7, u"发送计划", "Send Plan"},
+        DefaultTextCase{Lan::LanLabelStr, 49, u"宽度：", "Width:"}),
+    [](const auto& i) { return quorlin::CaseName(i.index, i.param.en); });
+
 TEST(LanguageFiles, NamesAndCodePages) {
     EXPECT_EQ(LanguageFileName(0), QStringLiteral("1.ini"));
     EXPECT_EQ(LanguageFileName(2), QStringLiteral("3.ini"));
@@ -224,6 +263,17 @@ TEST_F(LanguageFolder, LaterLoadReplacesEveryEntry) {
     expected.SetText(Lan::LanShowMessageStr0, 8, QStringLiteral("small"));
     ExpectSameTexts(tables, expected);
     ExpectSameFixedTables(tables, afterFirst);
+}
+
+// A language file a user wrote (or one from an earlier release) shows its own
+// texts, whatever the built-in defaults have become.
+TEST_F(LanguageFolder, UserFileKeepsItsOwnWording) {
+    WriteBytes(PathOf(QStringLiteral("2.ini")),
+               "[Setting]\r\nLanButtonStr21=Cancle\r\nLanLabelStr9=Locak Port:\r\n");
+    LabelTables tables;
+    ASSERT_TRUE(LoadLanguage(tables, Folder(), 1));
+    EXPECT_EQ(tables.Text(Lan::LanButtonStr, 21), QStringLiteral("Cancle"));
+    EXPECT_EQ(tables.Text(Lan::LanLabelStr, 9), QStringLiteral("Locak Port:"));
 }
 
 TEST_F(LanguageFolder, BuiltinTextsSurviveWriteAndRead) {
@@ -362,6 +412,7 @@ TEST_F(Generator, WritesAllFilesAndTheTraditionalCaption) {
     EXPECT_EQ(traditional.Text(Lan::LanCardTypeStr, 1), QStringLiteral("P10A(OE 低有效)"));
     EXPECT_EQ(traditional.Text(Lan::LanLabelStr, 74), QStringLiteral("分屏:    "));
     EXPECT_EQ(traditional.Text(Lan::LanShowMessageStr0, 16), QStringLiteral("數據處理中..."));
+    EXPECT_EQ(traditional.Text(Lan::LanLabelStr, 49), QStringLiteral("寬度："));
     ForEachEntry([&](Lan t, int i) {
         EXPECT_FALSE(traditional.Text(t, i).contains(QLatin1Char('?')))
             << LabelKey(t, i).toStdString();
@@ -380,13 +431,14 @@ TEST_F(Generator, TakesTheMaintainersBaseFile) {
     WriteBytes(PathOf(QStringLiteral("103.ini")),
                "[Setting]\r\nLanLabelStr37=" +
                    EncodeCodePage(QStringLiteral("主機類型："), CodePage::Big5) +
-                   "\r\nLanButtonStr22=stale\r\n");
+                   "\r\nLanButtonStr22=stale\r\nLanLabelStr49=Width:\r\n");
     LabelTables tables;
     ASSERT_TRUE(GenerateLanguageFiles(tables, Folder(), SettingsPath(), true));
     const LabelTables traditional = Load(2);
     EXPECT_EQ(traditional.Text(Lan::LanLabelStr, 37), QStringLiteral("主機類型："));
     EXPECT_EQ(traditional.Text(Lan::LanButtonStr, 22), QStringLiteral("修改所有幀時間"));
     EXPECT_EQ(traditional.Text(Lan::LanColorStr3, 0), QStringLiteral("紅色"));
+    EXPECT_EQ(traditional.Text(Lan::LanLabelStr, 49), QStringLiteral("寬度："));
     // What the base file lacks and nothing derives stays empty.
     EXPECT_TRUE(traditional.Text(Lan::LanMenuStr, 0).isEmpty());
 }
