@@ -211,11 +211,9 @@ bool OpenProject(Session& s, FileDialogs& dialogs) {
 bool SaveProject(Session& s, FileDialogs& dialogs) {
     if (s.ProjectFile.isEmpty()) {
         const QString name = dialogs.SaveFileName(s.ProjectFile);
-        if (name.isEmpty()) {
-            // Cancelled: nothing written, and the changes count as dealt with.
-            s.Modified = false;
+        // Cancelled: nothing written, and the changes stay marked as unsaved.
+        if (name.isEmpty())
             return false;
-        }
         s.ProjectFile = WithProjectExtension(name);
         if (!WriteToProjectFile(s, dialogs))
             return false;
@@ -247,10 +245,11 @@ bool SaveOnClose(Session& s, FileDialogs& dialogs) {
         SerializeProject(s.project) == s.StoredImage)
         return true;
     if (s.ProjectFile.isEmpty()) {
-        // Cancelling the dialog closes without saving.
+        // Cancelling the dialog closes without saving only when there is
+        // nothing to lose; otherwise the window stays open with the work.
         const QString name = dialogs.SaveFileName(s.ProjectFile);
         if (name.isEmpty())
-            return true;
+            return !s.Modified && s.project.groups.isEmpty();
         s.ProjectFile = WithProjectExtension(name);
         if (!WriteToProjectFile(s, dialogs))
             return false;

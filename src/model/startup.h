@@ -69,7 +69,8 @@ bool SaveProjectAs(Session& s, FileDialogs& dialogs);
 // Before new and open: offers to save unsaved changes.
 void SavePrompt(Session& s, FileDialogs& dialogs);
 // Window close and Exit save without asking. Returns false when the project
-// could not be written, so that the window can stay open instead of losing it.
+// could not be written, or when an unnamed project with work in it was not
+// given a name, so that the window can stay open instead of losing it.
 bool SaveOnClose(Session& s, FileDialogs& dialogs);
 
 } // namespace quorlin

@@ -552,8 +552,10 @@ void TForm1::LanguageMenuClick(int language) {
         return;
     // Only a project that reached its file is read back; an unnamed one whose
     // save was cancelled stays as it is in memory.
-    if (SaveProject(session_, *dialogs_))
+    const bool saved = SaveProject(session_, *dialogs_);
+    if (saved)
         LoadProject(session_, *dialogs_);
+    const bool unsaved = !saved && session_.Modified;
     // The project was read again: the steps before refer to the old one.
     history_.Clear();
     WriteProfileString(session_.paths.SettingsFile(), CodePage::Gbk, QStringLiteral("Save"),
@@ -563,6 +565,9 @@ void TForm1::LanguageMenuClick(int language) {
     const QString projectFile = session_.ProjectFile;
     InitSettings(session_);
     session_.ProjectFile = projectFile;
+    // The settings initialisation clears the unsaved mark; changes that did
+    // not reach a file keep it, so that closing still asks for them.
+    session_.Modified = unsaved;
     ApplyCaptions();
     FillEditorLists();
     RebuildTrees();
