@@ -175,9 +175,8 @@ void TForm1::scmdCloseScrClick() {
 }
 
 void TForm1::scmdCheckTimeClick() {
-    RunControl([](Session& s, CommContext& c, const StatusCallback& st) {
-        return SetScreenTime(s, c, 0, st);
-    });
+    // The control panel's fine adjustment and its sign go with it.
+    ControlPanel_->cmdCheckTimeClick();
 }
 
 void TForm1::scmdSendScrClick() {
@@ -308,7 +307,20 @@ void TForm1::CmdComIPSet(const NetworkChange& change, bool viaNetwork) {
 // ---- Discovery ---------------------------------------------------------------
 
 void TForm1::Button6Click() {
-    CheckScrPanel_->Open(SendParamPanel_->portNumbers(), SendParamPanel_->networkLink());
+    const bool network = SendParamPanel_->networkLink();
+    QList<int> ports = SendParamPanel_->portNumbers();
+    // The screen panel probes the ports only for a serial screen and otherwise
+    // lists the stored one; a search may be after a controller on any port.
+    if (network) {
+        QList<int> present;
+        for (const ComPortEntry& e : ListComPorts(session_.paths.SettingsFile()))
+            present.append(e.number);
+        for (int n : ports)
+            if (!present.contains(n))
+                present.append(n);
+        ports = present;
+    }
+    CheckScrPanel_->Open(ports, network);
     BringToFront(CheckScrPanel_);
 }
 

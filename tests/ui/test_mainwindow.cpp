@@ -2,9 +2,11 @@
 #include "lang/inifile.h"
 #include "model/projectfile.h"
 #include "play/gifwriter.h"
-#include "ui/playbackband.h"
 #include "ui/jobrunner.h"
+#include "ui/playbackband.h"
 #include "ui/tform1.h"
+
+#include "../cli/simprocess.h"
 
 #include <QAction>
 #include <QApplication>
@@ -17,6 +19,7 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QScreen>
 #include <QScrollArea>
 #include <QScrollBar>
@@ -27,9 +30,13 @@
 
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
 #include <functional>
 #include <memory>
 #include <vector>
+
+#include <stdlib.h>
+#include <unistd.h>
 
 using namespace quorlin;
 
@@ -316,11 +323,60 @@ TEST_F(MainWindow, ADamagedProjectIsReportedAndTheWindowStaysUsable) {
     EXPECT_TRUE(S().ProjectFile.isEmpty());
     Click("scmdAddGroup");
     EXPECT_EQ(ScrTree()->topLevelItemCount(), 1);
+    // No name given: the window stays with the new group, the damaged file as it was.
     dialogs_.saveName.clear();
-    ASSERT_TRUE(window_->close());
+    EXPECT_FALSE(window_->close());
+    EXPECT_EQ(S().project.groups.size(), 1);
     QFile again(Path("1.qn3"));
     ASSERT_TRUE(again.open(QIODevice::ReadOnly));
     EXPECT_EQ(again.readAll(), QByteArray("<Setting><Group")) << "the damaged file is left alone";
+}
+
+// An untitled project with work in it is never dropped for want of a name:
+// a cancelled Save As, on File > Save, on closing or on a language switch,
+// keeps the window, the work and its unsaved mark.
+TEST_F(MainWindow, CancellingTheNameOfAnUntitledProjectKeepsTheWindowAndTheWork) {
+    Open();
+    Find<QAction>("new1")->trigger();
+    ASSERT_TRUE(S().ProjectFile.isEmpty());
+    AddGroupOfSize(128, 64);
+    AddPage(0);
+    ASSERT_TRUE(S().Modified);
+    dialogs_.saveName.clear();
+    Find<QAction>("save1")->trigger();
+    EXPECT_TRUE(window_->isWindowModified());
+
+    EXPECT_FALSE(window_->close());
+    EXPECT_TRUE(window_->isVisible());
+    EXPECT_TRUE(window_->isWindowModified());
+    ASSERT_EQ(S().project.groups.size(), 1);
+    EXPECT_EQ(S().project.groups[0].PageCount(), 1);
+
+    Find<QAction>("LanStr2")->trigger();
+    EXPECT_EQ(Find<QMenu>("file1")->title(), QStringLiteral("File"));
+    EXPECT_TRUE(S().Modified);
+    EXPECT_TRUE(window_->isWindowModified());
+    EXPECT_EQ(S().project.groups[0].PageCount(), 1);
+    EXPECT_FALSE(window_->close());
+    EXPECT_TRUE(window_->isVisible());
+
+    // Given a name at last, closing writes the project there.
+    dialogs_.saveName = Path("kept");
+    EXPECT_TRUE(window_->close());
+    const ProjectReadResult r = ReadProjectFile(Path("kept.qn3"));
+    ASSERT_TRUE(r.ok) << r.error.toStdString();
+    ASSERT_EQ(r.project.groups.size(), 1);
+    EXPECT_EQ(r.project.groups[0].PageCount(), 1);
+    EXPECT_FALSE(QFile::exists(Path("1.qn3")));
+}
+
+// With nothing to lose the same cancelled name closes the window.
+TEST_F(MainWindow, AnEmptyUntitledProjectClosesWithoutAName) {
+    Open();
+    Find<QAction>("new1")->trigger();
+    dialogs_.saveName.clear();
+    EXPECT_TRUE(window_->close());
+    EXPECT_FALSE(QFile::exists(Path("1.qn3")));
 }
 
 TEST_F(MainWindow, FileMenuSaveAsAndOpen) {
@@ -659,6 +715,116 @@ TEST(Screenshot, WelcomeExample) {
     EXPECT_TRUE(red);
     dialogs.saveName.clear();
     window.close();
+}
+
+// The welcome example with its screen reached over UDP at `ip` from local
+// port `localPort`, opened at LanID 0 with that screen selected.
+std::unique_ptr<TForm1> WelcomeOnNetwork(QTemporaryDir& dir, ScriptedDialogs& dialogs,
+                                         const QString& ip, int localPort) {
+    const QDir bin(QStringLiteral(QUORLIN_BIN_DIR));
+    const QDir examples(QStringLiteral(QUORLIN_EXAMPLES_DIR));
+    for (const char* f : {"1.ini", "2.ini", "3.ini", "Quorlin.ini"})
+        EXPECT_TRUE(QFile::copy(bin.filePath(QLatin1String(f)), dir.filePath(QLatin1String(f))));
+    EXPECT_TRUE(QFile::copy(examples.filePath(QStringLiteral("welcome.bmp")),
+                            dir.filePath(QStringLiteral("welcome.bmp"))));
+    ProjectReadResult r = ReadProjectFile(examples.filePath(QStringLiteral("welcome.qn3")));
+    EXPECT_TRUE(r.ok) << r.error.toStdString();
+    TScrSendParam& send = r.project.groups[0].screens[0].SendParam;
+    send.ScrSendMode = 1;
+    send.ScrIP = ip;
+    send.ScrPort = localPort;
+    const QString project = dir.filePath(QStringLiteral("welcome.qn3"));
+    EXPECT_TRUE(WriteProjectFile(r.project, project, nullptr));
+    const QString ini = dir.filePath(QStringLiteral("Quorlin.ini"));
+    WriteProfileString(ini, CodePage::Gbk, QStringLiteral("Save"), QStringLiteral("Default"),
+                       project);
+    WriteProfileString(ini, CodePage::Gbk, QStringLiteral("Save"), QStringLiteral("LanID"),
+                       QStringLiteral("0"));
+    WriteProfileString(ini, CodePage::Gbk, QStringLiteral("Setting"), QStringLiteral("UdpWaitTime"),
+                       QStringLiteral("1000"));
+    AppPaths paths;
+    paths.programFolder = paths.dataFolder = dir.path();
+    auto window = std::make_unique<TForm1>(paths, nullptr, &dialogs);
+    window->show();
+    EXPECT_TRUE(QTest::qWaitForWindowExposed(window.get()));
+    auto* tree = window->findChild<QTreeWidget*>(QStringLiteral("scrTree"));
+    ClickTreeNode(tree, tree->topLevelItem(0)->child(0));
+    return window;
+}
+
+// The tool-bar clock command is the control panel's: the controller gets the
+// PC's time moved by the fine adjustment, in the direction the panel shows.
+TEST(ToolBarClock, CarriesTheControlPanelsFineAdjustment) {
+    SimProcess sim(QStringLiteral("127.0.4.12"), {QStringLiteral("--no-serial")});
+    ASSERT_TRUE(sim.started());
+    QTemporaryDir dir;
+    ScriptedDialogs dialogs;
+    auto window = WelcomeOnNetwork(dir, dialogs, QStringLiteral("127.0.4.12"), 22312);
+    window->findChild<QAction*>(QStringLiteral("set1"))->trigger();
+    auto* seconds = window->findChild<QLineEdit*>(QStringLiteral("txtCheckTime"));
+    auto* sign = window->findChild<QComboBox*>(QStringLiteral("ComCheckTime"));
+    ASSERT_TRUE(seconds && sign);
+    EXPECT_EQ(seconds->text(), QStringLiteral("1"));
+    const struct {
+        const char* typed;
+        int sign;
+        int adjust;
+    } cases[] = {{"7200", 1, -7200}, {"3a600", 0, 3600}};
+    static const QRegularExpression received(
+        QStringLiteral(R"(time (\d{4}-\d\d-\d\d \d\d:\d\d:\d\d))"));
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.typed);
+        seconds->setText(QLatin1String(c.typed));
+        sign->setCurrentIndex(c.sign);
+        const QDateTime before = QDateTime::currentDateTime();
+        window->findChild<QAbstractButton*>(QStringLiteral("scmdCheckTime"))->click();
+        for (int i = 0; i < 600 && window->jobs().busy(); ++i)
+            QTest::qWait(20);
+        ASSERT_FALSE(window->jobs().busy());
+        const QDateTime after = QDateTime::currentDateTime();
+        ASSERT_TRUE(sim.WaitForLine(QStringLiteral("time "))) << sim.output().toStdString();
+        QString last;
+        for (const QRegularExpressionMatch& m : received.globalMatch(sim.output()))
+            last = m.captured(1);
+        const QDateTime at = QDateTime::fromString(last, QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+        ASSERT_TRUE(at.isValid()) << sim.output().toStdString();
+        // Whole seconds of a time taken between `before` and `after`.
+        EXPECT_GE(at, before.addSecs(c.adjust - 1)) << last.toStdString();
+        EXPECT_LE(at, after.addSecs(c.adjust)) << last.toStdString();
+    }
+    EXPECT_EQ(seconds->text(), QStringLiteral("3600"));
+    dialogs.saveName.clear();
+    window->close();
+}
+
+// A network screen's search offers every serial port the machine has, not
+// only the port number the screen has stored.
+TEST(Discovery, ANetworkScreenOffersEverySerialPort) {
+    const int master = ::posix_openpt(O_RDWR | O_NOCTTY);
+    ASSERT_GE(master, 0);
+    ASSERT_EQ(::grantpt(master), 0);
+    ASSERT_EQ(::unlockpt(master), 0);
+    const QString device = QString::fromLocal8Bit(::ptsname(master));
+    QTemporaryDir dir;
+    ScriptedDialogs dialogs;
+    auto window = WelcomeOnNetwork(dir, dialogs, QStringLiteral("127.0.4.13"), 22313);
+    const int stored = window->session().project.groups[0].screens[0].SendParam.ScrComPort;
+    const int mapped = stored == 7 ? 8 : 7;
+    WriteProfileString(dir.filePath(QStringLiteral("Quorlin.ini")), CodePage::Gbk,
+                       QStringLiteral("ComPorts"), QStringLiteral("Com%1").arg(mapped), device);
+    window->findChild<QAbstractButton*>(QStringLiteral("Button6"))->click();
+    EXPECT_EQ(window->frontPanel(), window->findChild<QWidget*>(QStringLiteral("CheckScrPanel")));
+    auto* ports = window->findChild<QComboBox*>(QStringLiteral("ComCheckScrCommPort"));
+    ASSERT_NE(ports, nullptr);
+    QStringList items;
+    for (int i = 0; i < ports->count(); ++i)
+        items.append(ports->itemText(i));
+    EXPECT_TRUE(items.contains(QString::number(mapped))) << items.join(u' ').toStdString();
+    EXPECT_TRUE(items.contains(QString::number(stored))) << items.join(u' ').toStdString();
+    EXPECT_EQ(items.last(), QStringLiteral("所有串口"));
+    ::close(master);
+    dialogs.saveName.clear();
+    window->close();
 }
 
 } // namespace
