@@ -218,7 +218,7 @@ TEST_F(ContentPanels, TypedMessageWithColourAndAlignmentSurvivesSaveAndReopen) {
     EXPECT_EQ(PixelsOf(red, qRgb(255, 255, 0)), 0);
     EXPECT_GT(PixelsOf(red, qRgb(255, 0, 0)), 20);
 
-    // A new paragraph is a left one, as the rich edit of the Windows tool makes it.
+    // A new paragraph is a left one, as in the texts of projects written on Windows.
     EXPECT_EQ(Find<QComboBox>("ComTxtHe")->currentIndex(), 1);
     Click("cmdTxtAlignCenter");
     EXPECT_EQ(Item().Horizontal, 0);
@@ -546,7 +546,7 @@ INSTANTIATE_TEST_SUITE_P(Languages, PanelCaptions, ::testing::Values(0, 1, 2),
                                                                   : "Traditional");
                          });
 
-// Text saved by the Windows tool: read into the editor and written back it
+// Text of projects written on Windows: read into the editor and written back it
 // renders the same, and one replaced character changes only its own cell.
 
 // A red cell A1 of 30 x 15 pt (40 x 20 px), read without LibreOffice.
