@@ -123,6 +123,7 @@ TEST_F(PanelFixture, UntickingAndChangingAllFrameTimes) {
 }
 
 TEST_F(PanelFixture, ZeroTimesAreWrittenAsOne) {
+    Apply();
     panel.StayTimeText = QStringLiteral("x");
     Apply();
     EXPECT_EQ(panel.StayTimeText, QStringLiteral("0"));
@@ -145,6 +146,11 @@ TEST_F(PanelFixture, SelectedFrameIsKeptWithinTheFrames) {
     panel.StayTimeText = QStringLiteral("30");
     Apply();
     EXPECT_EQ(item.currimg, 2);
+    EXPECT_EQ(item.GifFrameTime, QStringLiteral("10,50,50"));
+    EXPECT_EQ(panel.StayTimeText, QStringLiteral("50"));
+    panel.SelectedFrame = 7;
+    panel.StayTimeText = QStringLiteral("30");
+    Apply();
     EXPECT_EQ(item.GifFrameTime, QStringLiteral("10,50,30"));
     panel.SelectedFrame = -3;
     Apply();
@@ -194,7 +200,8 @@ TEST_F(PanelFixture, ChoosingAFileStartsItsFrameListsAfresh) {
     EXPECT_EQ(item.text, other);
     EXPECT_EQ(item.txtPageCount, 3);
     EXPECT_EQ(item.GifFrameStr, QStringLiteral("1,1,1,1"));
-    EXPECT_EQ(item.GifFrameTime, QStringLiteral("5,10,20,30"));
+    EXPECT_EQ(item.GifFrameTime, QStringLiteral("10,10,20,30"));
+    EXPECT_EQ(panel.StayTimeText, QStringLiteral("10"));
 
     // Cancelled: nothing new, but the panel still applies.
     panel.StayTimeText = QStringLiteral("9");

@@ -271,8 +271,8 @@ TEST(Timeline, AnimationFramesAtTheirFrameTimes) {
     d.pictures.insert(1, Filled(kA));
     d.pictures.insert(2, Filled(kB));
     d.pictures.insert(3, Filled(kC));
-    QByteArray entries = Entry(1, 0x40, 0, 5, 2); // frames 1, 2 for 50 ms each
-    entries += Entry(3, 0x40, 0, 20, 1);          // frame 3 for 200 ms
+    QByteArray entries = Entry(1, 0x40, 0, 50, 2); // frames 1, 2 for 50 ms each
+    entries += Entry(3, 0x40, 0, 200, 1);          // frame 3 for 200 ms
     d.listBlocks = List({{0, {{QRect(0, 0, 8, 8), entries}}}});
     const Player player(d, kStart);
     // a page without a show time lasts one pass of its areas, at least 1 s
