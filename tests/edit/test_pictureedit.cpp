@@ -2,6 +2,7 @@
 #include "testnames.h"
 
 #include "lang/labeltables.h"
+#include "producers.h"
 #include "render/picturerender.h"
 
 #include <QFile>
@@ -208,6 +209,37 @@ TEST_F(PanelFixture, ChoosingAFileStartsItsFrameListsAfresh) {
     ASSERT_TRUE(ChoosePicture(r.ctx, r.g, r.p, r.a, item, panel, std::nullopt));
     EXPECT_EQ(item.GifFrameTime, QStringLiteral("9,10,20,30"));
 }
+
+// ImageMagick's animation of 100, 200 and 300 ms frames, chosen while the
+// stay-time box still holds the previous item's 6: every frame keeps its own
+// time, and the box shows the selected frame's.
+class ChosenAnimation : public PanelFixture, public ::testing::WithParamInterface<int> {};
+
+TEST_P(ChosenAnimation, KeepsEveryFramesOwnTime) {
+    QTemporaryDir dir;
+    const QString gif = dir.filePath(QStringLiteral("anim.gif"));
+    const QString error = producers::Convert(
+        {QStringLiteral("-size"), QStringLiteral("8x4"), QStringLiteral("-delay"),
+         QStringLiteral("10"), QStringLiteral("xc:red"), QStringLiteral("-delay"),
+         QStringLiteral("20"), QStringLiteral("xc:lime"), QStringLiteral("-delay"),
+         QStringLiteral("30"), QStringLiteral("xc:blue"), QStringLiteral("GIF:") + gif});
+    ASSERT_TRUE(error.isEmpty()) << error.toStdString();
+    panel.StayTimeText = QStringLiteral("6");
+    panel.SelectedFrame = GetParam();
+    ASSERT_TRUE(ChoosePicture(r.ctx, r.g, r.p, r.a, item, panel, gif));
+    EXPECT_EQ(item.GifFrameTime, QStringLiteral("100,200,300"));
+    EXPECT_EQ(item.GifFrameStr, QStringLiteral("1,1,1"));
+    EXPECT_EQ(item.currimg, GetParam());
+    EXPECT_EQ(panel.StayTimeText, QString::number(100 * (GetParam() + 1)));
+    // The operator's own change afterwards goes into the selected frame.
+    panel.StayTimeText = QStringLiteral("50");
+    Apply();
+    QStringList times{QStringLiteral("100"), QStringLiteral("200"), QStringLiteral("300")};
+    times[GetParam()] = QStringLiteral("50");
+    EXPECT_EQ(item.GifFrameTime, times.join(QLatin1Char(',')));
+}
+
+INSTANTIATE_TEST_SUITE_P(PicturePanel, ChosenAnimation, ::testing::Values(0, 1, 2));
 
 TEST_F(PanelFixture, FailedTableStopsBeforeApplying) {
     Apply();
