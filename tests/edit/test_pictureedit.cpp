@@ -1,7 +1,9 @@
+#include "edit/itemedit.h"
 #include "edit/pictureitemops.h"
 #include "testnames.h"
 
 #include "lang/labeltables.h"
+#include "model/projectfile.h"
 #include "producers.h"
 #include "render/picturerender.h"
 
@@ -284,6 +286,66 @@ TEST_F(PanelFixture, ShowingAGifItemRebuildsTheLists) {
     EXPECT_EQ(panel.GammaPosition, 30);
     EXPECT_EQ(panel.GammaText, QStringLiteral("0.6"));
 }
+
+// `edit --picture` as a script runs it, on the welcome example's picture item.
+struct ScriptedCase {
+    const char* name;
+    const char* format; // what ImageMagick writes, or "PPM" through Qt
+    const char* file;   // under this name
+    bool accepted;
+    int frames;
+};
+
+class ScriptedPicture : public ::testing::TestWithParam<ScriptedCase> {};
+
+TEST_P(ScriptedPicture, IsCheckedByItsContent) {
+    const ScriptedCase& c = GetParam();
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QLatin1String(c.file));
+    if (QLatin1String(c.format) == QLatin1String("PPM")) {
+        QImage img(8, 4, QImage::Format_RGB32);
+        img.fill(Qt::red);
+        ASSERT_TRUE(img.save(path, "PPM"));
+    } else {
+        const QString error = producers::Convert(
+            {QStringLiteral("-size"), QStringLiteral("8x4"), QStringLiteral("xc:red"),
+             QLatin1String(c.format) + QLatin1Char(':') + path});
+        ASSERT_TRUE(error.isEmpty()) << error.toStdString();
+    }
+    Session s;
+    FillBuiltinTexts(s.labels, 1);
+    s.Language = 1;
+    s.ProjectFile = QStringLiteral(QUORLIN_TEST_DATA "/../../examples/welcome.qn3");
+    const ProjectReadResult read = ReadProjectFile(s.ProjectFile);
+    ASSERT_TRUE(read.ok);
+    s.project = read.project;
+    const TItemParam before = s.project.groups[0].pages[0].areas[1].items[0];
+    ASSERT_EQ(before.ItemType, 2);
+    ItemEditRequest request;
+    request.picture = path;
+    const QString refusal = ApplyItemEditRequest(s, ItemAddress{0, 0, 1, 0}, request);
+    const TItemParam& after = s.project.groups[0].pages[0].areas[1].items[0];
+    if (!c.accepted) {
+        EXPECT_TRUE(refusal.contains(QStringLiteral("not a BMP, JPEG, PNG or GIF picture")))
+            << refusal.toStdString();
+        EXPECT_EQ(after, before);
+        return;
+    }
+    EXPECT_EQ(refusal, QString());
+    EXPECT_EQ(after.text, path);
+    EXPECT_EQ(after.txtPageCount, c.frames - 1);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, ScriptedPicture,
+    ::testing::Values(ScriptedCase{"Png", "PNG", "logo.png", true, 1},
+                      ScriptedCase{"JfifEnding", "JPEG", "photo.jfif", true, 1},
+                      ScriptedCase{"JpegUnderPngName", "JPEG", "photo.png", true, 1},
+                      ScriptedCase{"BmpNamedGif", "BMP3", "still.gif", true, 1},
+                      ScriptedCase{"Gif", "GIF", "one.gif", true, 1},
+                      ScriptedCase{"PpmNamedBmp", "PPM", "other.bmp", false, 0},
+                      ScriptedCase{"TiffNamedJpg", "TIFF", "scan.jpg", false, 0}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 struct TrackCase {
     int position;

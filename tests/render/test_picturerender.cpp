@@ -376,6 +376,35 @@ TEST(Produced, RleAndOrientationAreReallyInTheFiles) {
     EXPECT_EQ(QString::fromLatin1(ReadAll(info)).trimmed(), QStringLiteral("6 32 x 16"));
 }
 
+// A photo beyond the pixel budget is read in part, in the part of the stored
+// picture that shows once it is turned: red with a blue bottom-left quarter
+// as stored, so the shown picture's top-left quarter is blue.
+TEST(Produced, TurnedPhotoBeyondTheBudgetShowsTheRightPart) {
+    QTemporaryDir dir;
+    const QString jpg = dir.filePath(QStringLiteral("big.jpg"));
+    const QString error = producers::Convert(
+        {QStringLiteral("-size"), QStringLiteral("8200x4100"), QStringLiteral("xc:red"),
+         QStringLiteral("-fill"), QStringLiteral("blue"), QStringLiteral("-draw"),
+         QStringLiteral("rectangle 0,2050 4099,4099"), QStringLiteral("JPEG:") + jpg});
+    ASSERT_TRUE(error.isEmpty()) << error.toStdString();
+    ASSERT_TRUE(producers::SetExifOrientation(jpg, 6).isEmpty());
+    const auto near = [](QRgb got, QRgb want) {
+        return std::abs(qRed(got) - qRed(want)) < 24 && std::abs(qGreen(got) - qGreen(want)) < 24 &&
+               std::abs(qBlue(got) - qBlue(want)) < 24;
+    };
+    Renderer r;
+    // Unstretched: the top-left 64 x 32 of the turned picture, all blue.
+    const QImage part = r.Render(PictureItem(jpg, 64, 32, 1, 1), 0);
+    for (const QPoint p : {QPoint(0, 0), QPoint(63, 0), QPoint(0, 31), QPoint(63, 31)})
+        EXPECT_TRUE(near(part.pixel(p), qRgb(0, 0, 255))) << p.x() << "," << p.y();
+    // Stretched both ways: the whole turned picture, scaled while decoding.
+    const QImage whole = r.Render(PictureItem(jpg, 32, 64, 3, 3), 0);
+    EXPECT_TRUE(near(whole.pixel(4, 8), qRgb(0, 0, 255)));
+    EXPECT_TRUE(near(whole.pixel(28, 8), qRgb(255, 0, 0)));
+    EXPECT_TRUE(near(whole.pixel(4, 56), qRgb(255, 0, 0)));
+    EXPECT_TRUE(near(whole.pixel(28, 56), qRgb(255, 0, 0)));
+}
+
 struct AlphaCase {
     int backColor;
     QRgb opaque, half, clear; // the three columns as shown
