@@ -5,6 +5,7 @@
 
 #include "lang/genformfun.h"
 #include "lang/ownlabels.h"
+#include "render/picturerender.h"
 #include "render/rendercontext.h"
 #include "render/rtfreader.h"
 #include "render/rtfwriter.h"
@@ -12,7 +13,6 @@
 
 #include <QFile>
 #include <QFileInfo>
-#include <QImageReader>
 #include <QTextBlock>
 #include <QTextCursor>
 #include <QTextDocument>
@@ -90,11 +90,10 @@ QString Check(const Session& s, const TItemParam& item, const ItemEditRequest& r
         out->rtf = PlainTextInItemFormat(s, item.text, *r.text);
     if (r.picture) {
         const QString path = QFileInfo(*r.picture).absoluteFilePath();
-        QImageReader reader(path);
-        const QByteArray format = reader.format().toLower();
         if (!QFileInfo(path).isFile())
             return Own(s, "cli.cannotRead").arg(*r.picture);
-        if (format != "bmp" && format != "jpeg" && format != "jpg" && format != "gif")
+        // Decided by the content, as the renderer decides.
+        if (PictureFileFormat(path).isEmpty())
             return Own(s, "cli.notPictureFile").arg(*r.picture);
         // The project stores the name; the ending tells animations apart.
         out->picture = path;

@@ -20,7 +20,7 @@ struct ItemAddress {
 struct ItemEditRequest {
     std::optional<QString> text;    // plain text, in the item's current font and colour
     std::optional<QString> rtfFile; // a rich-text file that becomes the item's text
-    std::optional<QString> picture; // a BMP, JPEG or GIF file for a picture item
+    std::optional<QString> picture; // a BMP, JPEG, PNG or GIF file for a picture item
     std::optional<QString> table;   // a workbook whose first sheet a picture item shows
     std::optional<QString> effect;  // entry of the effect list, 0..21
     std::optional<QString> speed;   // 1..16

@@ -110,6 +110,9 @@ void ApplyPictureEdits(const RenderContext& ctx, const TGroupParam& g, const TPa
     if (!IsGifPath(item.text))
         return;
     if (item.GifFrameStr.isEmpty()) {
+        // A freshly chosen file: every frame keeps the file's own time, and
+        // the stay-time box, which still holds the previous item's value,
+        // takes the selected frame's time instead of overwriting it.
         panel.FT.clear();
         panel.FrameTicked.clear();
         for (int i = 0; i < n; ++i) {
@@ -117,11 +120,13 @@ void ApplyPictureEdits(const RenderContext& ctx, const TGroupParam& g, const TPa
             panel.FT << (d == 0 ? 10 : d * 10);
             panel.FrameTicked << true;
         }
+        panel.StayTimeText = QString::number(panel.FT.value(item.currimg));
+    } else {
+        // The time list can be shorter than the frames when GifFrameTime was cut short.
+        while (panel.FT.size() <= item.currimg)
+            panel.FT << 0;
+        panel.FT[item.currimg] = stayTime;
     }
-    // The time list can be shorter than the frames when GifFrameTime was cut short.
-    while (panel.FT.size() <= item.currimg)
-        panel.FT << 0;
-    panel.FT[item.currimg] = stayTime;
     item.GifFrameStr = JoinTicks(panel.FrameTicked);
     item.GifFrameTime = JoinTimes(panel.FT);
 }

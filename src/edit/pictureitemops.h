@@ -50,8 +50,9 @@ void ShowGifItemInPanel(const RenderContext& ctx, const TItemParam& item, Pictur
 
 // Writes the panel into the item and recounts its frames. The first apply
 // after a GIF was chosen (GifFrameStr empty) reads the frame times from the
-// file and ticks every frame. The caller refreshes the preview and marks the
-// project modified.
+// file, ticks every frame and shows the selected frame's time in the
+// stay-time box; later applies write the box into the selected frame. The caller refreshes the
+// preview and marks the project modified.
 void ApplyPictureEdits(const RenderContext& ctx, const TGroupParam& g, const TPageParam& p,
                        const TItemScrParam& a, TItemParam& item, PicturePanelState& panel);
 

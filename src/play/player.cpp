@@ -183,7 +183,7 @@ void Player::AddEntry(Area& area, const QByteArray& block, qsizetype at, int are
     base.border = effect & 0x80;
     if (effect & 0x40) {
         // an animation run: no entry effect, each frame for its frame time
-        const qint64 frameMs = qint64(U16(block, at + 3)) * 10;
+        const qint64 frameMs = U16(block, at + 3); // milliseconds, as GifFrameTime holds them
         base.code = 1;
         base.speed = 16;
         base.totalMs = std::max(frameMs, kShortestSlotMs);

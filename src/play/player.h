@@ -16,7 +16,7 @@ namespace quorlin {
 // area takes for one pass); the areas of a page side by side, each running
 // its entries in order and starting over while the page lasts; every picture
 // of an entry with the entry effect, then its stay time in seconds; the
-// frames of an animation run each for its frame time (tens of milliseconds);
+// frames of an animation run each for its frame time (milliseconds);
 // a clock set as its background picture with the clock values drawn over it.
 // Frame(t) depends only on the data, the start time and t, so equal data
 // give equal frames.

@@ -1,5 +1,6 @@
 #include "picturerender.h"
 
+#include "itemstyle.h"
 #include "model/limits.h"
 #include "tabletopicture.h"
 
@@ -29,17 +30,24 @@ constexpr qint64 kMaxDecodedPixels = qint64(1) << 25;
 // Animation files beyond this size are not read at all.
 constexpr qint64 kMaxGifFileBytes = qint64(128) << 20;
 
-enum class Kind { None, Gif, Xls, Still };
+enum class Kind { Gif, Xls, Still };
 
-Kind KindOf(const QString& path) {
-    const QString ending = path.right(4).toUpper();
-    if (ending == QLatin1String(".GIF"))
-        return Kind::Gif;
-    if (IsTablePath(path))
+bool StartsAsGif(const QString& path) {
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return false;
+    const QByteArray head = file.read(6);
+    return head == "GIF87a" || head == "GIF89a";
+}
+
+// Only a GIF named ".GIF" is an animation, as the programme list decides by
+// the name; any other picture is drawn as what its content is.
+Kind KindOf(const QString& name, const QString& path) {
+    if (IsTablePath(name))
         return Kind::Xls;
-    if (ending == QLatin1String(".JPG") || ending == QLatin1String(".BMP"))
-        return Kind::Still;
-    return Kind::None;
+    if (name.right(4).toUpper() == QLatin1String(".GIF") && StartsAsGif(path))
+        return Kind::Gif;
+    return Kind::Still;
 }
 
 bool IsFile(const QString& path) {
@@ -58,9 +66,9 @@ double GammaOf(const RenderContext& ctx, const TItemParam& item) {
     return ok && std::isfinite(gamma) ? gamma : 1.0;
 }
 
-// The picture drawn onto a black bitmap (transparent pixels stay black), each
-// colour component v becoming 255 * (v / 255) ^ gamma.
-QImage OpaqueWithGamma(const QImage& picture, double gamma) {
+// The picture drawn onto `background` (transparent parts take that colour),
+// each colour component v then becoming 255 * (v / 255) ^ gamma.
+QImage OpaqueWithGamma(const QImage& picture, double gamma, QRgb background) {
     QImage out = picture.convertToFormat(QImage::Format_ARGB32_Premultiplied);
     if (out.isNull())
         return out;
@@ -69,12 +77,23 @@ QImage OpaqueWithGamma(const QImage& picture, double gamma) {
         const double c = gamma == 1.0 ? v : 255.0 * std::pow(v / 255.0, gamma);
         lut[size_t(v)] = quint32(std::clamp(std::lround(c), 0L, 255L));
     }
+    const quint32 bgR = qRed(background), bgG = qGreen(background), bgB = qBlue(background);
+    // Premultiplied: the picture's part is already weighted by its alpha.
+    const auto over = [](quint32 premultiplied, quint32 bg, quint32 alpha) {
+        return premultiplied + (bg * (255 - alpha) + 127) / 255;
+    };
     for (int y = 0; y < out.height(); ++y) {
         auto* row = reinterpret_cast<quint32*>(out.scanLine(y));
         for (int x = 0; x < out.width(); ++x) {
             const quint32 p = row[x];
-            row[x] = 0xFF000000u | lut[(p >> 16) & 0xFF] << 16 | lut[(p >> 8) & 0xFF] << 8 |
-                     lut[p & 0xFF];
+            const quint32 a = p >> 24;
+            quint32 r = (p >> 16) & 0xFF, g = (p >> 8) & 0xFF, b = p & 0xFF;
+            if (a != 255) {
+                r = std::min<quint32>(255, over(r, bgR, a));
+                g = std::min<quint32>(255, over(g, bgG, a));
+                b = std::min<quint32>(255, over(b, bgB, a));
+            }
+            row[x] = 0xFF000000u | lut[r] << 16 | lut[g] << 8 | lut[b];
         }
     }
     out.reinterpretAsFormat(QImage::Format_RGB32);
@@ -268,25 +287,44 @@ QImage GifFrame(GifSource& src, int want) {
 
 // --- Still pictures ---------------------------------------------------------
 
-// Decodes a picture whole when it fits the pixel budget. A larger one is read
-// only where the decoder can keep memory small while reading: the top-left
-// part that can show in the W x H area when nothing is stretched, or a picture
-// scaled down to the area when both directions are stretched.
+// Where `shown`, a rectangle of the picture as `t` turns it, lies in the
+// picture as stored (`stored` is its size there). The decoder clips before it
+// turns; the turn mirrors, flips, then rotates a quarter clockwise.
+QRect StoredRect(QRect shown, QSize stored, QImageIOHandler::Transformations t) {
+    QRect r = shown;
+    if (t & QImageIOHandler::TransformationRotate90)
+        r = QRect(r.top(), stored.height() - r.left() - r.width(), r.height(), r.width());
+    if (t & QImageIOHandler::TransformationMirror)
+        r.moveLeft(stored.width() - r.left() - r.width());
+    if (t & QImageIOHandler::TransformationFlip)
+        r.moveTop(stored.height() - r.top() - r.height());
+    return r;
+}
+
+// Decodes a picture whole when it fits the pixel budget, turned upright as
+// its EXIF orientation says. A larger one is read only where the decoder can
+// keep memory small while reading: the top-left part that can show in the
+// W x H area when nothing is stretched, or a picture scaled down to the area
+// when both directions are stretched.
 QImage ReadPicture(QImageReader& reader, QSize* logical, int W, int H, bool stretchH, bool stretchV,
                    bool partAllowed) {
-    reader.setAutoTransform(false);
-    const QSize size = reader.size();
-    if (size.isEmpty())
+    reader.setAutoTransform(true);
+    QSize stored = reader.size();
+    // Top-down BMPs give their height as a negative number.
+    stored = QSize(std::abs(stored.width()), std::abs(stored.height()));
+    if (stored.isEmpty())
         return {};
-    *logical = size;
-    if (!FitsBudget(size.width(), size.height())) {
-        const QSize part(std::min(size.width(), W), std::min(size.height(), H));
+    const QImageIOHandler::Transformations turn = reader.transformation();
+    const bool quarter = turn & QImageIOHandler::TransformationRotate90;
+    *logical = quarter ? stored.transposed() : stored;
+    if (!FitsBudget(stored.width(), stored.height())) {
+        const QSize part(std::min(logical->width(), W), std::min(logical->height(), H));
         if (!partAllowed)
             return {};
         if (!stretchH && !stretchV && reader.supportsOption(QImageIOHandler::ClipRect)) {
-            reader.setClipRect(QRect(QPoint(0, 0), part));
+            reader.setClipRect(StoredRect(QRect(QPoint(0, 0), part), stored, turn));
         } else if (stretchH && stretchV && reader.supportsOption(QImageIOHandler::ScaledSize)) {
-            reader.setScaledSize(part);
+            reader.setScaledSize(quarter ? part.transposed() : part);
             // Without a high quality the decoder's own scaling is not smooth.
             reader.setQuality(100);
         } else {
@@ -343,6 +381,20 @@ void Place(QImage& area, const QImage& S, QSize logical, int horizontal, int ver
 
 } // namespace
 
+bool IsShownPictureFormat(const QByteArray& format) {
+    const QByteArray f = format.toLower();
+    return f == "bmp" || f == "jpeg" || f == "jpg" || f == "png" || f == "gif";
+}
+
+QByteArray PictureFileFormat(const QString& path) {
+    if (!IsFile(path))
+        return {};
+    QImageReader reader(path);
+    reader.setDecideFormatFromContent(true);
+    const QByteArray format = reader.format().toLower();
+    return IsShownPictureFormat(format) ? format : QByteArray();
+}
+
 int RenderPictureItem(const RenderContext& ctx, const TGroupParam& g, const TPageParam& p,
                       const TItemScrParam& a, const TItemParam& item, int want,
                       QImage* RenderBitmap, QList<int>* delays) {
@@ -363,7 +415,8 @@ int RenderPictureItem(const RenderContext& ctx, const TGroupParam& g, const TPag
     int trim = 0;
 
     const QString path = ResolvePicturePath(ctx, item.text);
-    switch (KindOf(item.text)) {
+    const QRgb background = qRgb(0, 0, 0);
+    switch (KindOf(item.text, path)) {
     case Kind::Gif: {
         GifSource* gif = OpenGif(path);
         if (want < 0) {
@@ -395,19 +448,21 @@ int RenderPictureItem(const RenderContext& ctx, const TGroupParam& g, const TPag
         break;
     }
     case Kind::Still:
+        // A picture under an animation's name is one frame of the file's time.
+        if (want < 0 && delays && item.text.right(4).toUpper() == QLatin1String(".GIF"))
+            *delays = QList<int>{0};
         if (want >= 0 && IsFile(path)) {
             QImageReader reader(path);
             reader.setDecideFormatFromContent(true);
-            source = ReadPicture(reader, &logical, area.width(), area.height(), stretchH, stretchV,
-                                 true);
+            if (IsShownPictureFormat(reader.format()))
+                source = ReadPicture(reader, &logical, area.width(), area.height(), stretchH,
+                                     stretchV, true);
         }
-        break;
-    case Kind::None:
         break;
     }
 
     if (!source.isNull() && !area.isNull()) {
-        QImage S = OpaqueWithGamma(source, gamma);
+        QImage S = OpaqueWithGamma(source, gamma, background);
         if (trim)
             S = S.width() > trim && S.height() > trim
                     ? S.copy(trim, trim, S.width() - trim, S.height() - trim)

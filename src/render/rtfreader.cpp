@@ -9,6 +9,7 @@
 #include <QTextDocument>
 
 #include <algorithm>
+#include <array>
 #include <optional>
 #include <vector>
 
@@ -25,8 +26,24 @@ constexpr int kMinHalfPoints = 2;
 constexpr int kMaxHalfPoints = 3276;
 constexpr int kDefaultHalfPoints = 24;
 constexpr int kMaxUc = 16;
+// Empty cells in a row add a gap each, up to this many in a row.
+constexpr int kMaxGaps = 64;
 
 enum class Dest { Text, FontTable, ColorTable, Skip };
+
+// What the text that follows is, as \loch, \hich, \dbch, \rtlch and \ltrch
+// announce it. Writers give East Asian text its own font, size, weight and
+// slant this way.
+enum class RunType { None, Latin, EastAsian, Complex };
+
+// The East Asian properties where they differ from the run's own; unset
+// ones follow the run.
+struct EastAsianProps {
+    std::optional<int> font;
+    std::optional<int> halfPoints;
+    std::optional<bool> bold;
+    std::optional<bool> italic;
+};
 
 struct GroupState {
     Dest dest = Dest::Text;
@@ -39,6 +56,11 @@ struct GroupState {
     int highlight = 0;
     int uc = 1;
     Qt::Alignment align = Qt::AlignLeft;
+    RunType run = RunType::None;
+    EastAsianProps eastAsian;
+    bool inTable = false;  // \intbl: the paragraph is in a table cell
+    bool deleted = false;  // \deleted: removed under change tracking
+    bool listText = false; // the bullet or number a list item shows
 };
 
 struct FontEntry {
@@ -68,6 +90,21 @@ enum class Word {
     Highlight,
     Plain,
     Pard,
+    Loch,
+    Hich,
+    Dbch,
+    Rtlch,
+    Ltrch,
+    AssocFont,
+    AssocFontSize,
+    AssocBold,
+    AssocItalic,
+    InTable,
+    Cell,
+    Row,
+    NestRow,
+    Deleted,
+    ListText,
     AlignLeft,
     AlignCenter,
     AlignRight,
@@ -115,7 +152,7 @@ const QHash<QString, Word>& Words() {
         {QStringLiteral("pntext"), Word::SkipDest},
         {QStringLiteral("pntxta"), Word::SkipDest},
         {QStringLiteral("pntxtb"), Word::SkipDest},
-        {QStringLiteral("listtext"), Word::SkipDest},
+        {QStringLiteral("listtext"), Word::ListText},
         {QStringLiteral("listtable"), Word::SkipDest},
         {QStringLiteral("listoverridetable"), Word::SkipDest},
         {QStringLiteral("rsidtbl"), Word::SkipDest},
@@ -139,6 +176,21 @@ const QHash<QString, Word>& Words() {
         {QStringLiteral("cf"), Word::Color},
         {QStringLiteral("highlight"), Word::Highlight},
         {QStringLiteral("plain"), Word::Plain},
+        {QStringLiteral("loch"), Word::Loch},
+        {QStringLiteral("hich"), Word::Hich},
+        {QStringLiteral("dbch"), Word::Dbch},
+        {QStringLiteral("rtlch"), Word::Rtlch},
+        {QStringLiteral("ltrch"), Word::Ltrch},
+        {QStringLiteral("af"), Word::AssocFont},
+        {QStringLiteral("afs"), Word::AssocFontSize},
+        {QStringLiteral("ab"), Word::AssocBold},
+        {QStringLiteral("ai"), Word::AssocItalic},
+        {QStringLiteral("intbl"), Word::InTable},
+        {QStringLiteral("cell"), Word::Cell},
+        {QStringLiteral("nestcell"), Word::Cell},
+        {QStringLiteral("row"), Word::Row},
+        {QStringLiteral("nestrow"), Word::NestRow},
+        {QStringLiteral("deleted"), Word::Deleted},
         {QStringLiteral("pard"), Word::Pard},
         {QStringLiteral("ql"), Word::AlignLeft},
         {QStringLiteral("qc"), Word::AlignCenter},
@@ -205,6 +257,43 @@ bool Droppable(QChar c) {
     const char16_t u = c.unicode();
     return (u < 0x20 && u != u'\t') || u == 0x7F || u == QChar::ParagraphSeparator || u == 0xFDD0 ||
            u == 0xFDD1 || u == QChar::ObjectReplacementCharacter;
+}
+
+// Ideographs, kana, hangul, CJK punctuation and full-width forms: the text
+// that a run's East Asian properties apply to.
+bool IsEastAsian(QChar c) {
+    const char16_t u = c.unicode();
+    return (u >= 0x1100 && u <= 0x11FF) || (u >= 0x2E80 && u <= 0x9FFF) ||
+           (u >= 0xA960 && u <= 0xA97F) || (u >= 0xAC00 && u <= 0xD7AF) ||
+           (u >= 0xF900 && u <= 0xFAFF) || (u >= 0xFE30 && u <= 0xFE4F) ||
+           (u >= 0xFF00 && u <= 0xFFEF);
+}
+
+// The character a bullet of a symbol font stands for. List bullets come in
+// the Symbol or Wingdings encoding (or as the private-use characters
+// U+F0xx that stand for it); no font on a sign has those glyphs.
+QChar BulletFor(int code, bool wingdings) {
+    if (wingdings) {
+        switch (code) {
+        case 0x6C:
+            return QChar(0x25CF); // black circle
+        case 0x6E:
+            return QChar(0x25A0); // black square
+        case 0x71:
+            return QChar(0x2751); // shadowed square
+        case 0x76:
+            return QChar(0x2756); // diamond minus x
+        case 0xA7:
+            return QChar(0x25AA); // small square
+        case 0xD8:
+            return QChar(0x27A2); // arrowhead
+        case 0xFC:
+            return QChar(0x2713); // check mark
+        default:
+            break;
+        }
+    }
+    return QChar(0x2022);
 }
 
 class RtfReader {
@@ -333,8 +422,7 @@ private:
             break;
         case u'\r':
         case u'\n':
-            if (st_.dest == Dest::Text)
-                Par();
+            ParagraphMark();
             break;
         default:
             break;
@@ -378,6 +466,8 @@ private:
                 fontOpen_ = true;
                 fontNumber_ = param;
                 fontEntry_ = FontEntry{};
+            } else if (st_.run == RunType::EastAsian) {
+                st_.eastAsian.font = param;
             } else {
                 st_.font = param;
             }
@@ -395,15 +485,72 @@ private:
                 colorSet_ = true;
             }
             break;
-        case Word::FontSize:
-            st_.halfPoints =
+        case Word::FontSize: {
+            const int halfPoints =
                 hasParam ? std::clamp(param, kMinHalfPoints, kMaxHalfPoints) : kDefaultHalfPoints;
+            if (st_.run == RunType::EastAsian)
+                st_.eastAsian.halfPoints = halfPoints;
+            else
+                st_.halfPoints = halfPoints;
             break;
+        }
         case Word::Bold:
-            st_.bold = on;
+            if (st_.run == RunType::EastAsian)
+                st_.eastAsian.bold = on;
+            else
+                st_.bold = on;
             break;
         case Word::Italic:
-            st_.italic = on;
+            if (st_.run == RunType::EastAsian)
+                st_.eastAsian.italic = on;
+            else
+                st_.italic = on;
+            break;
+        // Associated properties belong to the text the run type names; for
+        // right-to-left (complex) text, which no sign shows, they are dropped.
+        case Word::AssocFont:
+        case Word::AssocFontSize:
+        case Word::AssocBold:
+        case Word::AssocItalic:
+            if (st_.run == RunType::Latin || st_.run == RunType::EastAsian) {
+                static const std::array<Word, 4> plain{Word::Font, Word::FontSize, Word::Bold,
+                                                       Word::Italic};
+                ControlWord(plain[size_t(int(word) - int(Word::AssocFont))], hasParam, param);
+            }
+            break;
+        case Word::Loch:
+        case Word::Hich:
+            st_.run = RunType::Latin;
+            break;
+        case Word::Dbch:
+            st_.run = RunType::EastAsian;
+            break;
+        case Word::Rtlch:
+            st_.run = RunType::Complex;
+            break;
+        case Word::Ltrch:
+            st_.run = RunType::None;
+            break;
+        case Word::InTable:
+            st_.inTable = true;
+            break;
+        // A table row becomes one line, its cells (and the paragraphs inside
+        // a cell) a space apart.
+        case Word::Cell:
+        case Word::NestRow:
+            if (st_.dest == Dest::Text && !st_.deleted)
+                gaps_ = std::min(gaps_ + 1, kMaxGaps);
+            break;
+        case Word::Row:
+            if (st_.dest == Dest::Text && !st_.deleted)
+                Par();
+            break;
+        case Word::Deleted:
+            st_.deleted = on;
+            break;
+        case Word::ListText:
+            if (st_.dest != Dest::Skip)
+                st_.listText = true;
             break;
         case Word::Underline:
             st_.underline = on;
@@ -422,9 +569,13 @@ private:
             st_.halfPoints = kDefaultHalfPoints;
             st_.bold = st_.italic = st_.underline = false;
             st_.color = st_.highlight = 0;
+            st_.run = RunType::None;
+            st_.eastAsian = EastAsianProps{};
+            st_.deleted = false;
             break;
         case Word::Pard:
             st_.align = Qt::AlignLeft;
+            st_.inTable = false;
             break;
         case Word::AlignLeft:
             st_.align = Qt::AlignLeft;
@@ -439,8 +590,7 @@ private:
             st_.align = Qt::AlignJustify;
             break;
         case Word::Par:
-            if (st_.dest == Dest::Text)
-                Par();
+            ParagraphMark();
             break;
         case Word::Line:
             Unicode(QChar(QChar::LineSeparator));
@@ -523,7 +673,7 @@ private:
     void Unicode(QChar c) {
         switch (st_.dest) {
         case Dest::Text:
-            run_ += Decode(bytes_, st_.font);
+            run_ += Decode(bytes_, TextFont());
             bytes_.clear();
             run_.append(c);
             break;
@@ -581,13 +731,31 @@ private:
         return DecodeCharset(bytes, entry ? entry->charset : 0);
     }
 
-    QTextCharFormat Format() const {
+    // The font whose code page the run's bytes are in.
+    int TextFont() const {
+        return st_.run == RunType::EastAsian ? st_.eastAsian.font.value_or(st_.font) : st_.font;
+    }
+
+    // East Asian characters take the run's East Asian properties, Latin
+    // letters and digits its own; spaces and punctuation go with the run type.
+    bool TakesEastAsian(QChar c) const {
+        if (IsEastAsian(c))
+            return true;
+        if (c.isLetterOrNumber())
+            return false;
+        return st_.run == RunType::EastAsian;
+    }
+
+    QTextCharFormat Format(bool eastAsian = false) const {
+        const EastAsianProps none;
+        const EastAsianProps& ea = eastAsian ? st_.eastAsian : none;
         QTextCharFormat f;
-        if (const FontEntry* entry = FontOf(st_.font); entry && !entry->name.isEmpty())
+        if (const FontEntry* entry = FontOf(ea.font.value_or(st_.font));
+            entry && !entry->name.isEmpty())
             f.setFontFamilies({entry->name});
-        f.setFontPointSize(st_.halfPoints / 2.0);
-        f.setFontWeight(st_.bold ? QFont::Bold : QFont::Normal);
-        f.setFontItalic(st_.italic);
+        f.setFontPointSize(ea.halfPoints.value_or(st_.halfPoints) / 2.0);
+        f.setFontWeight(ea.bold.value_or(st_.bold) ? QFont::Bold : QFont::Normal);
+        f.setFontItalic(ea.italic.value_or(st_.italic));
         f.setFontUnderline(st_.underline);
         if (st_.color >= 0 && st_.color < static_cast<int>(colors_.size()) && colors_[st_.color])
             f.setForeground(*colors_[st_.color]);
@@ -603,14 +771,65 @@ private:
             bytes_.clear();
             return;
         }
-        run_ += Decode(bytes_, st_.font);
+        run_ += Decode(bytes_, TextFont());
         bytes_.clear();
         run_.removeIf(Droppable);
+        if (st_.deleted)
+            run_.clear();
+        if (st_.listText)
+            run_ = ListText(run_);
         if (run_.isEmpty())
             return;
         OpenPendingParagraph();
-        cursor_.insertText(run_, Format());
+        if (gaps_ > 0) {
+            run_.prepend(QString(gaps_, QLatin1Char(' ')));
+            gaps_ = 0;
+        }
+        // Cut where the run changes between its own and its East Asian properties.
+        qsizetype start = 0;
+        bool eastAsian = TakesEastAsian(run_.at(0));
+        for (qsizetype i = 1; i <= run_.size(); ++i) {
+            const bool next = i < run_.size() && TakesEastAsian(run_.at(i));
+            if (i == run_.size() || next != eastAsian) {
+                cursor_.insertText(run_.mid(start, i - start), Format(eastAsian));
+                start = i;
+                eastAsian = next;
+            }
+        }
         run_.clear();
+    }
+
+    // A list item's bullet or number: symbol-font bullets become the
+    // characters they show, and the tab after it a space.
+    QString ListText(const QString& text) const {
+        const FontEntry* font = FontOf(TextFont());
+        const bool symbolFont = font && font->charset == 2;
+        const bool wingdings =
+            font && font->name.contains(QLatin1String("wingdings"), Qt::CaseInsensitive);
+        QString out;
+        for (const QChar c : text) {
+            const char16_t u = c.unicode();
+            if (u == u'\t')
+                out += QLatin1Char(' ');
+            else if (u >= 0xF000 && u <= 0xF0FF)
+                out += BulletFor(u - 0xF000, wingdings);
+            else if (symbolFont && u > 0x20 && u < 0x100)
+                out += BulletFor(u, wingdings);
+            else
+                out += c;
+        }
+        return out;
+    }
+
+    // \par: a new paragraph, a gap inside a table row, nothing when the
+    // mark itself was deleted (the two paragraphs are one then).
+    void ParagraphMark() {
+        if (st_.dest != Dest::Text || st_.deleted)
+            return;
+        if (st_.inTable)
+            gaps_ = std::min(gaps_ + 1, kMaxGaps);
+        else
+            Par();
     }
 
     // A paragraph mark opens the next paragraph only once something follows
@@ -626,6 +845,7 @@ private:
         OpenPendingParagraph();
         EndParagraph();
         parPending_ = true;
+        gaps_ = 0;
     }
 
     void EndParagraph() {
@@ -634,7 +854,7 @@ private:
         cursor_.setBlockFormat(block);
         // An empty line is as high as the font of its mark.
         if (cursor_.block().length() <= 1)
-            cursor_.setBlockCharFormat(Format());
+            cursor_.setBlockCharFormat(Format(st_.run == RunType::EastAsian));
     }
 
     void Finish() {
@@ -669,6 +889,7 @@ private:
     QByteArray bytes_;
     QString run_;
     bool parPending_ = false;
+    int gaps_ = 0; // cell ends waiting for the next text of the row
 };
 
 } // namespace

@@ -37,8 +37,9 @@ namespace {
 constexpr int kLastOfferedEffect = 21;
 
 // Still pictures, animations and spreadsheet tables.
-const QString kPictureFilter = QStringLiteral(
-    "*.bmp *.jpg (*.bmp *.jpg);;*.gif (*.gif);;*.xls *.xlsx *.ods (*.xls *.xlsx *.ods)");
+const QString kPictureFilter =
+    QStringLiteral("*.bmp *.jpg *.jpeg *.jfif *.png (*.bmp *.jpg *.jpeg *.jfif *.png);;*.gif "
+                   "(*.gif);;*.xls *.xlsx *.ods (*.xls *.xlsx *.ods)");
 
 } // namespace
 

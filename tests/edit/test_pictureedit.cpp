@@ -1,7 +1,10 @@
+#include "edit/itemedit.h"
 #include "edit/pictureitemops.h"
 #include "testnames.h"
 
 #include "lang/labeltables.h"
+#include "model/projectfile.h"
+#include "producers.h"
 #include "render/picturerender.h"
 
 #include <QFile>
@@ -123,6 +126,7 @@ TEST_F(PanelFixture, UntickingAndChangingAllFrameTimes) {
 }
 
 TEST_F(PanelFixture, ZeroTimesAreWrittenAsOne) {
+    Apply();
     panel.StayTimeText = QStringLiteral("x");
     Apply();
     EXPECT_EQ(panel.StayTimeText, QStringLiteral("0"));
@@ -145,6 +149,11 @@ TEST_F(PanelFixture, SelectedFrameIsKeptWithinTheFrames) {
     panel.StayTimeText = QStringLiteral("30");
     Apply();
     EXPECT_EQ(item.currimg, 2);
+    EXPECT_EQ(item.GifFrameTime, QStringLiteral("10,50,50"));
+    EXPECT_EQ(panel.StayTimeText, QStringLiteral("50"));
+    panel.SelectedFrame = 7;
+    panel.StayTimeText = QStringLiteral("30");
+    Apply();
     EXPECT_EQ(item.GifFrameTime, QStringLiteral("10,50,30"));
     panel.SelectedFrame = -3;
     Apply();
@@ -194,13 +203,45 @@ TEST_F(PanelFixture, ChoosingAFileStartsItsFrameListsAfresh) {
     EXPECT_EQ(item.text, other);
     EXPECT_EQ(item.txtPageCount, 3);
     EXPECT_EQ(item.GifFrameStr, QStringLiteral("1,1,1,1"));
-    EXPECT_EQ(item.GifFrameTime, QStringLiteral("5,10,20,30"));
+    EXPECT_EQ(item.GifFrameTime, QStringLiteral("10,10,20,30"));
+    EXPECT_EQ(panel.StayTimeText, QStringLiteral("10"));
 
     // Cancelled: nothing new, but the panel still applies.
     panel.StayTimeText = QStringLiteral("9");
     ASSERT_TRUE(ChoosePicture(r.ctx, r.g, r.p, r.a, item, panel, std::nullopt));
     EXPECT_EQ(item.GifFrameTime, QStringLiteral("9,10,20,30"));
 }
+
+// ImageMagick's animation of 100, 200 and 300 ms frames, chosen while the
+// stay-time box still holds the previous item's 6: every frame keeps its own
+// time, and the box shows the selected frame's.
+class ChosenAnimation : public PanelFixture, public ::testing::WithParamInterface<int> {};
+
+TEST_P(ChosenAnimation, KeepsEveryFramesOwnTime) {
+    QTemporaryDir dir;
+    const QString gif = dir.filePath(QStringLiteral("anim.gif"));
+    const QString error = producers::Convert(
+        {QStringLiteral("-size"), QStringLiteral("8x4"), QStringLiteral("-delay"),
+         QStringLiteral("10"), QStringLiteral("xc:red"), QStringLiteral("-delay"),
+         QStringLiteral("20"), QStringLiteral("xc:lime"), QStringLiteral("-delay"),
+         QStringLiteral("30"), QStringLiteral("xc:blue"), QStringLiteral("GIF:") + gif});
+    ASSERT_TRUE(error.isEmpty()) << error.toStdString();
+    panel.StayTimeText = QStringLiteral("6");
+    panel.SelectedFrame = GetParam();
+    ASSERT_TRUE(ChoosePicture(r.ctx, r.g, r.p, r.a, item, panel, gif));
+    EXPECT_EQ(item.GifFrameTime, QStringLiteral("100,200,300"));
+    EXPECT_EQ(item.GifFrameStr, QStringLiteral("1,1,1"));
+    EXPECT_EQ(item.currimg, GetParam());
+    EXPECT_EQ(panel.StayTimeText, QString::number(100 * (GetParam() + 1)));
+    // The operator's own change afterwards goes into the selected frame.
+    panel.StayTimeText = QStringLiteral("50");
+    Apply();
+    QStringList times{QStringLiteral("100"), QStringLiteral("200"), QStringLiteral("300")};
+    times[GetParam()] = QStringLiteral("50");
+    EXPECT_EQ(item.GifFrameTime, times.join(QLatin1Char(',')));
+}
+
+INSTANTIATE_TEST_SUITE_P(PicturePanel, ChosenAnimation, ::testing::Values(0, 1, 2));
 
 TEST_F(PanelFixture, FailedTableStopsBeforeApplying) {
     Apply();
@@ -245,6 +286,66 @@ TEST_F(PanelFixture, ShowingAGifItemRebuildsTheLists) {
     EXPECT_EQ(panel.GammaPosition, 30);
     EXPECT_EQ(panel.GammaText, QStringLiteral("0.6"));
 }
+
+// `edit --picture` as a script runs it, on the welcome example's picture item.
+struct ScriptedCase {
+    const char* name;
+    const char* format; // what ImageMagick writes, or "PPM" through Qt
+    const char* file;   // under this name
+    bool accepted;
+    int frames;
+};
+
+class ScriptedPicture : public ::testing::TestWithParam<ScriptedCase> {};
+
+TEST_P(ScriptedPicture, IsCheckedByItsContent) {
+    const ScriptedCase& c = GetParam();
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QLatin1String(c.file));
+    if (QLatin1String(c.format) == QLatin1String("PPM")) {
+        QImage img(8, 4, QImage::Format_RGB32);
+        img.fill(Qt::red);
+        ASSERT_TRUE(img.save(path, "PPM"));
+    } else {
+        const QString error = producers::Convert(
+            {QStringLiteral("-size"), QStringLiteral("8x4"), QStringLiteral("xc:red"),
+             QLatin1String(c.format) + QLatin1Char(':') + path});
+        ASSERT_TRUE(error.isEmpty()) << error.toStdString();
+    }
+    Session s;
+    FillBuiltinTexts(s.labels, 1);
+    s.Language = 1;
+    s.ProjectFile = QStringLiteral(QUORLIN_TEST_DATA "/../../examples/welcome.qn3");
+    const ProjectReadResult read = ReadProjectFile(s.ProjectFile);
+    ASSERT_TRUE(read.ok);
+    s.project = read.project;
+    const TItemParam before = s.project.groups[0].pages[0].areas[1].items[0];
+    ASSERT_EQ(before.ItemType, 2);
+    ItemEditRequest request;
+    request.picture = path;
+    const QString refusal = ApplyItemEditRequest(s, ItemAddress{0, 0, 1, 0}, request);
+    const TItemParam& after = s.project.groups[0].pages[0].areas[1].items[0];
+    if (!c.accepted) {
+        EXPECT_TRUE(refusal.contains(QStringLiteral("not a BMP, JPEG, PNG or GIF picture")))
+            << refusal.toStdString();
+        EXPECT_EQ(after, before);
+        return;
+    }
+    EXPECT_EQ(refusal, QString());
+    EXPECT_EQ(after.text, path);
+    EXPECT_EQ(after.txtPageCount, c.frames - 1);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, ScriptedPicture,
+    ::testing::Values(ScriptedCase{"Png", "PNG", "logo.png", true, 1},
+                      ScriptedCase{"JfifEnding", "JPEG", "photo.jfif", true, 1},
+                      ScriptedCase{"JpegUnderPngName", "JPEG", "photo.png", true, 1},
+                      ScriptedCase{"BmpNamedGif", "BMP3", "still.gif", true, 1},
+                      ScriptedCase{"Gif", "GIF", "one.gif", true, 1},
+                      ScriptedCase{"PpmNamedBmp", "PPM", "other.bmp", false, 0},
+                      ScriptedCase{"TiffNamedJpg", "TIFF", "scan.jpg", false, 0}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 struct TrackCase {
     int position;

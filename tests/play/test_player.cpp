@@ -2,8 +2,13 @@
 // GIF output and damaged data.
 #include "play/effects.h"
 #include "play/gifwriter.h"
+#include "play/playbuild.h"
 #include "play/player.h"
 
+#include "edit/itemedit.h"
+#include "lang/labeltables.h"
+#include "model/projectfile.h"
+#include "producers.h"
 #include "render/clockdraw.h"
 #include "render/fontmap.h"
 
@@ -271,8 +276,8 @@ TEST(Timeline, AnimationFramesAtTheirFrameTimes) {
     d.pictures.insert(1, Filled(kA));
     d.pictures.insert(2, Filled(kB));
     d.pictures.insert(3, Filled(kC));
-    QByteArray entries = Entry(1, 0x40, 0, 5, 2); // frames 1, 2 for 50 ms each
-    entries += Entry(3, 0x40, 0, 20, 1);          // frame 3 for 200 ms
+    QByteArray entries = Entry(1, 0x40, 0, 50, 2); // frames 1, 2 for 50 ms each
+    entries += Entry(3, 0x40, 0, 200, 1);          // frame 3 for 200 ms
     d.listBlocks = List({{0, {{QRect(0, 0, 8, 8), entries}}}});
     const Player player(d, kStart);
     // a page without a show time lasts one pass of its areas, at least 1 s
@@ -430,6 +435,76 @@ TEST(Gif, FrameTimesFollowTheProgramme) {
     }
     EXPECT_EQ(delays, (QList<int>{1000, 2000, 1000, 1000}));
     EXPECT_EQ(colours, (QList<QRgb>{kA, kB, kA, kB}));
+}
+
+// Spans of equal colour at one pixel: (colour, milliseconds), in order.
+using Spans = QList<std::pair<QRgb, qint64>>;
+
+void AddSpan(Spans& spans, QRgb colour, qint64 ms) {
+    if (!spans.isEmpty() && spans.back().first == colour)
+        spans.back().second += ms;
+    else
+        spans.append({colour, ms});
+}
+
+// An animation chosen for the welcome example's picture item, as `edit
+// --picture` chooses it, plays each frame for the source file's own time:
+// in the player exactly, in the preview GIF to within one sample.
+TEST(Gif, AnimationFramesLastTheSourceFilesDelays) {
+    QTemporaryDir dir;
+    const QString gif = dir.filePath(QStringLiteral("anim.gif"));
+    const QString error = producers::Convert(
+        {QStringLiteral("-size"), QStringLiteral("128x32"), QStringLiteral("-delay"),
+         QStringLiteral("10"), QStringLiteral("xc:red"), QStringLiteral("-delay"),
+         QStringLiteral("20"), QStringLiteral("xc:lime"), QStringLiteral("-delay"),
+         QStringLiteral("30"), QStringLiteral("xc:yellow"), QStringLiteral("GIF:") + gif});
+    ASSERT_TRUE(error.isEmpty()) << error.toStdString();
+    QList<int> sourceDelays;
+    {
+        QImageReader reader(gif);
+        QImage frame;
+        while (reader.read(&frame))
+            sourceDelays.append(reader.nextImageDelay());
+    }
+    ASSERT_EQ(sourceDelays, (QList<int>{100, 200, 300}));
+
+    Session s;
+    FillBuiltinTexts(s.labels, 0);
+    s.ProjectFile = QStringLiteral(QUORLIN_TEST_DATA "/../../examples/welcome.qn3");
+    const ProjectReadResult read = ReadProjectFile(s.ProjectFile);
+    ASSERT_TRUE(read.ok) << read.error.toStdString();
+    s.project = read.project;
+    // The picture item sits alone in the area at (128, 0), 128 x 32.
+    const ItemAddress at{0, 0, 1, 0};
+    ASSERT_EQ(s.project.groups[0].pages[0].areas[1].items[0].ItemType, 2);
+    ItemEditRequest request;
+    request.picture = gif;
+    ASSERT_EQ(ApplyItemEditRequest(s, at, request), QString());
+    EXPECT_EQ(s.project.groups[0].pages[0].areas[1].items[0].GifFrameTime,
+              QStringLiteral("100,200,300"));
+
+    const Player player(BuildPlayData(s, RenderContextOf(s), 0, 0, s.settings.ColorSetValue),
+                        kStart);
+    const QPoint probe(128 + 64, 16);
+    Spans played;
+    for (qint64 ms = 0; ms < 600; ms += 10)
+        AddSpan(played, player.Frame(ms).pixel(probe), 10);
+    const Spans expected{{qRgb(255, 0, 0), 100}, {qRgb(0, 255, 0), 200}, {qRgb(255, 255, 0), 300}};
+    EXPECT_EQ(played, expected);
+
+    const QString preview = dir.filePath(QStringLiteral("preview.gif"));
+    ASSERT_TRUE(WritePlayerGif(player, preview, 2, 1).ok);
+    QImageReader reader(preview);
+    Spans shown;
+    QImage frame;
+    while (reader.read(&frame))
+        AddSpan(shown, frame.pixel(probe), reader.nextImageDelay());
+    ASSERT_GE(shown.size(), 3);
+    for (int i = 0; i < 3; ++i) {
+        EXPECT_EQ(shown[i].first, expected[i].first) << i;
+        EXPECT_LT(std::abs(shown[i].second - sourceDelays[i]), kGifSampleMs)
+            << "frame " << i << " lasts " << shown[i].second << " ms";
+    }
 }
 
 TEST(Gif, FailedWriteKeepsTheOldFile) {

@@ -1,11 +1,14 @@
 #include "render/picturerender.h"
 
 #include "lang/labeltables.h"
+#include "producers.h"
+#include "testnames.h"
 
 #include <QBuffer>
 #include <QDataStream>
 #include <QFile>
 #include <QGuiApplication>
+#include <QImageReader>
 #include <QLoggingCategory>
 #include <QTemporaryDir>
 
@@ -213,20 +216,238 @@ TEST(PictureItem, GammaRaisesEveryComponent) {
     EXPECT_EQ(r.Render(item, 0).pixel(5, 5), qRgb(255, 255, 255));
 }
 
-TEST(PictureItem, MissingFileOrOtherEndingIsBlack) {
+TEST(PictureItem, MissingFileOrOtherContentIsBlack) {
     Renderer r;
     EXPECT_TRUE(AllBlack(r.Render(PictureItem(QStringLiteral("/nonexistent/a.bmp"), 16, 8), 0)));
     EXPECT_TRUE(AllBlack(r.Render(PictureItem(QStringLiteral("/nonexistent/a.gif"), 16, 8), 0)));
     EXPECT_EQ(r.Count(PictureItem(QStringLiteral("/nonexistent/a.gif"), 16, 8), nullptr), 1);
-    // The kind comes from the ending, not from the contents.
+    // Decoders Qt has but a picture item does not show stay black.
     QTemporaryDir dir;
-    const QString png =
-        WriteFile(dir, QStringLiteral("a.png"), ReadAll(Fixture("gradient100x40.bmp")));
-    EXPECT_TRUE(AllBlack(r.Render(PictureItem(png, 16, 8), 0)));
-    const QString lower =
-        WriteFile(dir, QStringLiteral("a.Bmp"), ReadAll(Fixture("gradient100x40.bmp")));
-    EXPECT_EQ(r.Render(PictureItem(lower, 16, 8), 0).pixel(0, 0), Gradient(0, 0));
+    const QString ppm = dir.filePath(QStringLiteral("a.bmp"));
+    ASSERT_TRUE(QImage(Fixture("gradient100x40.bmp")).save(ppm, "PPM"));
+    EXPECT_TRUE(AllBlack(r.Render(PictureItem(ppm, 16, 8), 0)));
+    EXPECT_TRUE(PictureFileFormat(ppm).isEmpty());
 }
+
+// --- Pictures as other programs write them ---------------------------------
+
+// 32 x 16 in four solid quadrants: A B over C D.
+constexpr QRgb kQA = qRgb(255, 0, 0), kQB = qRgb(0, 255, 0), kQC = qRgb(0, 0, 255),
+               kQD = qRgb(255, 255, 255);
+
+QString WriteQuadrants(const QTemporaryDir& dir) {
+    QImage img(32, 16, QImage::Format_RGB32);
+    for (int y = 0; y < 16; ++y)
+        for (int x = 0; x < 32; ++x)
+            img.setPixel(x, y, y < 8 ? (x < 16 ? kQA : kQB) : (x < 16 ? kQC : kQD));
+    const QString path = dir.filePath(QStringLiteral("quadrants.png"));
+    EXPECT_TRUE(img.save(path, "PNG"));
+    return path;
+}
+
+// A bottom-up BMP turned into the top-down form: the rows in the opposite
+// order and the height negative.
+QByteArray TopDown(const QByteArray& bmp) {
+    QByteArray out = bmp;
+    const auto le32 = [&bmp](int at) {
+        return qint32(quint8(bmp[at]) | quint8(bmp[at + 1]) << 8 | quint8(bmp[at + 2]) << 16 |
+                      quint32(quint8(bmp[at + 3])) << 24);
+    };
+    const int offset = le32(10);
+    const int width = le32(18);
+    const int height = le32(22);
+    const int bits = quint8(bmp[28]) | quint8(bmp[29]) << 8;
+    const int stride = (width * bits + 31) / 32 * 4;
+    EXPECT_GT(height, 0);
+    EXPECT_EQ(le32(30), 0) << "compressed BMPs cannot be top-down";
+    for (int row = 0; row < height; ++row)
+        out.replace(offset + row * stride, stride,
+                    bmp.mid(offset + (height - 1 - row) * stride, stride));
+    const qint32 negative = -height;
+    for (int i = 0; i < 4; ++i)
+        out[22 + i] = char(quint32(negative) >> (8 * i) & 0xFF);
+    return out;
+}
+
+// A phone's photo: the pixels as the sensor stored them and an EXIF
+// orientation of 6 (turn a quarter clockwise to view). ImageMagick 6 sets
+// the tag only in a file that already has EXIF data, so exiv2 writes it.
+QString WriteTurnedJpeg(const QString& source, const QString& out) {
+    const QString error = producers::Convert(
+        {source, QStringLiteral("-quality"), QStringLiteral("100"), QStringLiteral("JPEG:") + out});
+    return error.isEmpty() ? producers::SetExifOrientation(out, 6) : error;
+}
+
+struct ProducedCase {
+    const char* name;
+    QList<const char*> args; // convert's arguments between the source and the output
+    const char* format;      // what convert writes ("BMP3", "GIF"), whatever the name says
+    const char* output;
+    bool topDown;     // turned into a top-down BMP afterwards
+    bool quarterTurn; // a JPEG with EXIF orientation 6 instead
+    int tolerance;    // JPEG is lossy
+};
+
+class Produced : public ::testing::TestWithParam<ProducedCase> {};
+
+// Each file is decoded by its content and, for JPEG, turned as its EXIF
+// orientation says; the area (left, top) shows the quadrants.
+TEST_P(Produced, RendersByContent) {
+    const ProducedCase& c = GetParam();
+    QTemporaryDir dir;
+    const QString source = WriteQuadrants(dir);
+    const QString out = dir.filePath(QLatin1String(c.output));
+    const QString written = c.topDown ? dir.filePath(QStringLiteral("bottomup.bmp")) : out;
+    if (c.quarterTurn) {
+        const QString error = WriteTurnedJpeg(source, written);
+        ASSERT_TRUE(error.isEmpty()) << error.toStdString();
+    } else {
+        QStringList args{source};
+        for (const char* a : c.args)
+            args += QLatin1String(a);
+        args += QLatin1String(c.format) + QLatin1Char(':') + written;
+        const QString error = producers::Convert(args);
+        ASSERT_TRUE(error.isEmpty()) << error.toStdString();
+    }
+    if (c.topDown)
+        WriteFile(dir, QLatin1String(c.output),
+                  TopDown(ReadAll(dir.filePath(QStringLiteral("bottomup.bmp")))));
+    EXPECT_FALSE(PictureFileFormat(out).isEmpty());
+
+    Renderer r;
+    const TItemParam item = PictureItem(out, 40, 40, 1, 1);
+    EXPECT_EQ(r.Count(item, nullptr), 1);
+    const QImage shown = r.Render(item, 0);
+    struct Probe {
+        int x, y;
+        QRgb colour;
+    };
+    const QList<Probe> probes =
+        c.quarterTurn ? QList<Probe>{{4, 8, kQC},   {12, 8, kQA},           {4, 24, kQD},
+                                     {12, 24, kQB}, {24, 8, qRgb(0, 0, 0)}, {4, 36, qRgb(0, 0, 0)}}
+                      : QList<Probe>{{8, 4, kQA},   {24, 4, kQB},           {8, 12, kQC},
+                                     {24, 12, kQD}, {36, 4, qRgb(0, 0, 0)}, {8, 24, qRgb(0, 0, 0)}};
+    for (const Probe& p : probes) {
+        const QRgb got = shown.pixel(p.x, p.y);
+        EXPECT_NEAR(qRed(got), qRed(p.colour), c.tolerance) << p.x << "," << p.y;
+        EXPECT_NEAR(qGreen(got), qGreen(p.colour), c.tolerance) << p.x << "," << p.y;
+        EXPECT_NEAR(qBlue(got), qBlue(p.colour), c.tolerance) << p.x << "," << p.y;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    PictureItem, Produced,
+    ::testing::Values(
+        ProducedCase{"JpegEnding", {"-quality", "100"}, "JPEG", "photo.jpeg", false, false, 8},
+        ProducedCase{"JfifEnding", {"-quality", "100"}, "JPEG", "photo.jfif", false, false, 8},
+        ProducedCase{"ExifOrientation6", {}, "JPEG", "phone.jpg", false, true, 8},
+        ProducedCase{"BmpNamedGif", {}, "BMP3", "still.gif", false, false, 0},
+        ProducedCase{"GifNamedBmp", {}, "GIF", "anim.bmp", false, false, 0},
+        ProducedCase{"PngNamedJpg", {}, "PNG", "shot.jpg", false, false, 0},
+        ProducedCase{"Png", {}, "PNG", "shot.png", false, false, 0},
+        ProducedCase{"BmpRle8",
+                     {"-type", "Palette", "-compress", "RLE"},
+                     "BMP3",
+                     "rle.bmp",
+                     false,
+                     false,
+                     0},
+        ProducedCase{"BmpTopDown24", {"-type", "TrueColor"}, "BMP3", "topdown.bmp", true, false, 0},
+        ProducedCase{"BmpTopDown8", {"-type", "Palette"}, "BMP3", "topdown8.bmp", true, false, 0}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(Produced, RleAndOrientationAreReallyInTheFiles) {
+    QTemporaryDir dir;
+    const QString source = WriteQuadrants(dir);
+    const QString rle = dir.filePath(QStringLiteral("rle.bmp"));
+    ASSERT_TRUE(producers::Convert({source, QStringLiteral("-type"), QStringLiteral("Palette"),
+                                    QStringLiteral("-compress"), QStringLiteral("RLE"),
+                                    QStringLiteral("BMP3:") + rle})
+                    .isEmpty());
+    EXPECT_EQ(quint8(ReadAll(rle).at(30)), 1); // BI_RLE8
+    // Stored as ImageMagick wrote it, with the orientation beside it.
+    const QString jpg = dir.filePath(QStringLiteral("phone.jpg"));
+    ASSERT_TRUE(WriteTurnedJpeg(source, jpg).isEmpty());
+    const QString info = dir.filePath(QStringLiteral("info.txt"));
+    ASSERT_TRUE(producers::Convert({jpg, QStringLiteral("-format"),
+                                    QStringLiteral("%[EXIF:Orientation] %w x %h"),
+                                    QStringLiteral("info:") + info})
+                    .isEmpty());
+    EXPECT_EQ(QString::fromLatin1(ReadAll(info)).trimmed(), QStringLiteral("6 32 x 16"));
+}
+
+// A photo beyond the pixel budget is read in part, in the part of the stored
+// picture that shows once it is turned: red with a blue bottom-left quarter
+// as stored, so the shown picture's top-left quarter is blue.
+TEST(Produced, TurnedPhotoBeyondTheBudgetShowsTheRightPart) {
+    QTemporaryDir dir;
+    const QString jpg = dir.filePath(QStringLiteral("big.jpg"));
+    const QString error = producers::Convert(
+        {QStringLiteral("-size"), QStringLiteral("8200x4100"), QStringLiteral("xc:red"),
+         QStringLiteral("-fill"), QStringLiteral("blue"), QStringLiteral("-draw"),
+         QStringLiteral("rectangle 0,2050 4099,4099"), QStringLiteral("JPEG:") + jpg});
+    ASSERT_TRUE(error.isEmpty()) << error.toStdString();
+    ASSERT_TRUE(producers::SetExifOrientation(jpg, 6).isEmpty());
+    const auto near = [](QRgb got, QRgb want) {
+        return std::abs(qRed(got) - qRed(want)) < 24 && std::abs(qGreen(got) - qGreen(want)) < 24 &&
+               std::abs(qBlue(got) - qBlue(want)) < 24;
+    };
+    Renderer r;
+    // Unstretched: the top-left 64 x 32 of the turned picture, all blue.
+    const QImage part = r.Render(PictureItem(jpg, 64, 32, 1, 1), 0);
+    for (const QPoint p : {QPoint(0, 0), QPoint(63, 0), QPoint(0, 31), QPoint(63, 31)})
+        EXPECT_TRUE(near(part.pixel(p), qRgb(0, 0, 255))) << p.x() << "," << p.y();
+    // Stretched both ways: the whole turned picture, scaled while decoding.
+    const QImage whole = r.Render(PictureItem(jpg, 32, 64, 3, 3), 0);
+    EXPECT_TRUE(near(whole.pixel(4, 8), qRgb(0, 0, 255)));
+    EXPECT_TRUE(near(whole.pixel(28, 8), qRgb(255, 0, 0)));
+    EXPECT_TRUE(near(whole.pixel(4, 56), qRgb(255, 0, 0)));
+    EXPECT_TRUE(near(whole.pixel(28, 56), qRgb(255, 0, 0)));
+}
+
+struct AlphaCase {
+    int backColor;
+    QRgb opaque, half, clear; // the three columns as shown
+};
+
+class PngAlpha : public ::testing::TestWithParam<AlphaCase> {};
+
+// Opaque red, half-transparent blue and fully transparent columns: the
+// transparent parts show the black around the picture, whatever background
+// colour the item stores (the picture panel offers none, and one made in the
+// window stores red).
+TEST_P(PngAlpha, IsCompositedOnBlack) {
+    const AlphaCase& c = GetParam();
+    QTemporaryDir dir;
+    const QString png = dir.filePath(QStringLiteral("logo.png"));
+    const QString error = producers::Convert(
+        {QStringLiteral("-size"), QStringLiteral("9x3"), QStringLiteral("xc:none"),
+         QStringLiteral("-fill"), QStringLiteral("rgba(255,0,0,1)"), QStringLiteral("-draw"),
+         QStringLiteral("rectangle 0,0 2,2"), QStringLiteral("-fill"),
+         QStringLiteral("rgba(0,0,255,0.5)"), QStringLiteral("-draw"),
+         QStringLiteral("rectangle 3,0 5,2"), QStringLiteral("PNG32:") + png});
+    ASSERT_TRUE(error.isEmpty()) << error.toStdString();
+    ASSERT_TRUE(QImage(png).hasAlphaChannel());
+    Renderer r;
+    TItemParam item = PictureItem(png, 9, 3, 1, 1);
+    item.backColor = c.backColor;
+    const QImage shown = r.Render(item, 0);
+    const QRgb expected[] = {c.opaque, c.half, c.clear};
+    for (int x = 0; x < 9; ++x) {
+        const QRgb want = expected[x / 3];
+        const QRgb got = shown.pixel(x, 1);
+        EXPECT_NEAR(qRed(got), qRed(want), 2) << x;
+        EXPECT_NEAR(qGreen(got), qGreen(want), 2) << x;
+        EXPECT_NEAR(qBlue(got), qBlue(want), 2) << x;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    PictureItem, PngAlpha,
+    ::testing::Values(AlphaCase{0, qRgb(255, 0, 0), qRgb(0, 0, 128), qRgb(0, 0, 0)},
+                      AlphaCase{1, qRgb(255, 0, 0), qRgb(0, 0, 128), qRgb(0, 0, 0)},
+                      AlphaCase{7, qRgb(255, 0, 0), qRgb(0, 0, 128), qRgb(0, 0, 0)}),
+    [](const auto& info) { return CaseName(info.index, info.param.backColor); });
 
 // --- Animations -------------------------------------------------------------
 
@@ -283,10 +504,11 @@ TEST(Animation, ChangedFileIsReadAgain) {
     const QImage replacement(QImage(Fixture("gradient100x40.bmp")));
     QFile::remove(path);
     ASSERT_TRUE(replacement.save(path, "BMP"));
-    // Now a BMP under a GIF name: not an animation.
+    // Now a BMP under a GIF name: not an animation, one frame showing the BMP.
     QList<int> delays;
     EXPECT_EQ(r.Count(item, &delays), 1);
-    EXPECT_TRUE(AllBlack(r.Render(item, 0)));
+    EXPECT_EQ(delays, QList<int>{0});
+    EXPECT_EQ(r.Render(item, 0).pixel(0, 0), Gradient(0, 0));
 }
 
 // A GIF of 1 x 1 frames, frame i in palette colour i % 3 with delay i % 7.
@@ -405,7 +627,7 @@ INSTANTIATE_TEST_SUITE_P(
                       DamagedCase{"GifInFirstFrame", "delays055.gif", 0.3, ".gif", true},
                       DamagedCase{"GifInLastFrame", "delays055.gif", 0.9, ".gif", false},
                       DamagedCase{"GifWithoutTrailer", "delays055.gif", 0.995, ".gif", false},
-                      DamagedCase{"BmpBytesAsGif", "gradient100x40.bmp", 1.0, ".gif", true},
+                      DamagedCase{"BmpBytesAsGif", "gradient100x40.bmp", 1.0, ".gif", false},
                       DamagedCase{"GifBytesAsJpg", "delays055.gif", 1.0, ".jpg", false}),
     [](const auto& info) { return std::string(info.param.name); });
 

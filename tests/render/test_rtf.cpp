@@ -1,8 +1,13 @@
 #include "render/rtfreader.h"
 #include "render/rtfwriter.h"
 
+#include "producers.h"
+#include "testnames.h"
+
+#include <QFile>
 #include <QGuiApplication>
 #include <QRandomGenerator>
+#include <QTemporaryDir>
 #include <QTextBlock>
 #include <QTextCursor>
 #include <QTextDocument>
@@ -317,6 +322,231 @@ TEST(RtfWriter, KeepsEmptyDocumentEmpty) {
     EXPECT_EQ(read.blockCount(), 1);
     EXPECT_EQ(Text(read), QString());
 }
+
+// --- Rich text as other programs write it ---------------------------------
+
+// The character format of the first character of `piece` in the document.
+QTextCharFormat FormatOf(const QTextDocument& doc, const QString& piece) {
+    const QTextCursor found = doc.find(piece);
+    EXPECT_FALSE(found.isNull()) << piece.toStdString();
+    QTextCursor c(const_cast<QTextDocument*>(&doc));
+    c.setPosition(found.selectionStart() + 1);
+    return c.charFormat();
+}
+
+// Latin, Simplified and Traditional runs in three sizes, bold and italic
+// only on the Chinese of a run, a word deleted under change tracking, a
+// table and a bulleted list, as a Writer document.
+const char kWriterDocument[] = R"(<?xml version="1.0" encoding="UTF-8"?>
+<office:document xmlns:office="urn:oasis:names:tc:opendocument:xmlns:office:1.0"
+ xmlns:style="urn:oasis:names:tc:opendocument:xmlns:style:1.0"
+ xmlns:text="urn:oasis:names:tc:opendocument:xmlns:text:1.0"
+ xmlns:table="urn:oasis:names:tc:opendocument:xmlns:table:1.0"
+ xmlns:fo="urn:oasis:names:tc:opendocument:xmlns:xsl-fo-compatible:1.0"
+ xmlns:svg="urn:oasis:names:tc:opendocument:xmlns:svg-compatible:1.0"
+ xmlns:dc="http://purl.org/dc/elements/1.1/" office:version="1.3"
+ office:mimetype="application/vnd.oasis.opendocument.text">
+ <office:font-face-decls>
+  <style:font-face style:name="Liberation Serif" svg:font-family="'Liberation Serif'"/>
+  <style:font-face style:name="WenQuanYi Zen Hei" svg:font-family="'WenQuanYi Zen Hei'"/>
+ </office:font-face-decls>
+ <office:automatic-styles>
+  <style:style style:name="T1" style:family="text"><style:text-properties
+   style:font-name="Liberation Serif" fo:font-size="24pt" fo:font-weight="bold"
+   style:font-name-asian="WenQuanYi Zen Hei" style:font-size-asian="24pt"
+   style:font-weight-asian="bold"/></style:style>
+  <style:style style:name="T2" style:family="text"><style:text-properties fo:font-size="18pt"
+   style:font-name-asian="WenQuanYi Zen Hei" style:font-size-asian="18pt"
+   style:font-style-asian="italic"/></style:style>
+  <style:style style:name="T3" style:family="text"><style:text-properties fo:font-size="30pt"
+   style:font-size-asian="30pt" style:font-weight-asian="bold"/></style:style>
+  <text:list-style style:name="L1"><text:list-level-style-bullet text:level="1"
+   text:bullet-char="&#x2022;"><style:list-level-properties
+   text:list-level-position-and-space-mode="label-alignment"><style:list-level-label-alignment
+   text:label-followed-by="listtab" fo:text-indent="-0.25in" fo:margin-left="0.5in"/>
+   </style:list-level-properties></text:list-level-style-bullet></text:list-style>
+ </office:automatic-styles>
+ <office:body><office:text>
+  <text:tracked-changes text:track-changes="true"><text:changed-region xml:id="ct1"
+   text:id="ct1"><text:deletion><office:change-info><dc:creator>editor</dc:creator>
+   <dc:date>2026-01-01T00:00:00</dc:date></office:change-info><text:p>GONE删除</text:p>
+   </text:deletion></text:changed-region></text:tracked-changes>
+  <text:p><text:span text:style-name="T1">Welcome <text:change text:change-id="ct1"/>欢迎光临</text:span></text:p>
+  <text:p><text:span text:style-name="T2">Small 歡迎光臨</text:span> plain 普通</text:p>
+  <text:p><text:span text:style-name="T3">Big 大字</text:span></text:p>
+  <table:table table:name="T"><table:table-column table:number-columns-repeated="2"/>
+   <table:table-row><table:table-cell><text:p>A1甲</text:p></table:table-cell>
+    <table:table-cell><text:p>B1乙</text:p></table:table-cell></table:table-row>
+   <table:table-row><table:table-cell><text:p>A2丙</text:p></table:table-cell>
+    <table:table-cell><text:p>B2丁</text:p></table:table-cell></table:table-row>
+  </table:table>
+  <text:list text:style-name="L1"><text:list-item><text:p>first item</text:p></text:list-item>
+   <text:list-item><text:p>second 第二</text:p></text:list-item></text:list>
+ </office:text></office:body>
+</office:document>
+)";
+
+struct WriterRtf : ::testing::Test {
+    static void SetUpTestSuite() {
+        QTemporaryDir dir;
+        const QString fodt = dir.filePath(QStringLiteral("welcome.fodt"));
+        QFile f(fodt);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(kWriterDocument);
+        f.close();
+        QString log;
+        const QString rtf =
+            producers::ConvertWithOffice(fodt, QStringLiteral("rtf"), dir.path(), &log);
+        ASSERT_FALSE(rtf.isEmpty()) << log.toStdString();
+        QFile r(rtf);
+        ASSERT_TRUE(r.open(QIODevice::ReadOnly));
+        rtfText = new QString(QString::fromLatin1(r.readAll()));
+    }
+    static void TearDownTestSuite() {
+        delete rtfText;
+        rtfText = nullptr;
+    }
+    void SetUp() override {
+        ASSERT_NE(rtfText, nullptr);
+        ASSERT_TRUE(ReadRtf(*rtfText, &doc));
+    }
+    static QString* rtfText;
+    QTextDocument doc;
+};
+
+QString* WriterRtf::rtfText = nullptr;
+
+// Rows are lines with a space between the cells; the list keeps its bullet;
+// deleted text is gone; no control word or font name leaks.
+TEST_F(WriterRtf, GivesTheDocumentsLines) {
+    EXPECT_EQ(Text(doc), QStringLiteral("Welcome 欢迎光临\n"
+                                        "Small 歡迎光臨 plain 普通\n"
+                                        "Big 大字\n"
+                                        "A1甲 B1乙\n"
+                                        "A2丙 B2丁\n"
+                                        " \u2022 first item\n"
+                                        " \u2022 second 第二"));
+}
+
+struct RunCase {
+    const char* piece;
+    double points;
+    bool bold;
+    bool italic;
+};
+
+class WriterRuns : public WriterRtf, public ::testing::WithParamInterface<RunCase> {};
+
+TEST_P(WriterRuns, KeepTheirSizeWeightAndSlant) {
+    const RunCase& c = GetParam();
+    const QTextCharFormat f = FormatOf(doc, QString::fromUtf8(c.piece));
+    EXPECT_EQ(f.fontPointSize(), c.points);
+    EXPECT_EQ(f.fontWeight() >= QFont::DemiBold, c.bold);
+    EXPECT_EQ(f.fontItalic(), c.italic);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, WriterRuns,
+    ::testing::Values(RunCase{"Welcome", 24, true, false}, RunCase{"欢迎光临", 24, true, false},
+                      RunCase{"Small", 18, false, false}, RunCase{"歡迎光臨", 18, false, true},
+                      RunCase{"plain", 12, false, false}, RunCase{"普通", 12, false, false},
+                      RunCase{"Big", 30, false, false}, RunCase{"大字", 30, true, false},
+                      RunCase{"B2丁", 12, false, false}),
+    [](const auto& info) { return CaseName(info.index, QString::fromUtf8(info.param.piece)); });
+
+TEST_F(WriterRtf, ChineseTakesItsOwnFont) {
+    EXPECT_EQ(Face(FormatOf(doc, QStringLiteral("欢迎光临"))), QStringLiteral("WenQuanYi Zen Hei"));
+    EXPECT_EQ(Face(FormatOf(doc, QStringLiteral("Welcome"))), QStringLiteral("Liberation Serif"));
+}
+
+// The same constructs as Word and rich-edit controls write them.
+struct ConstructCase {
+    const char* name;
+    const char* rtf;
+    const char16_t* text;
+};
+
+class RtfConstructs : public ::testing::TestWithParam<ConstructCase> {};
+
+TEST_P(RtfConstructs, ReadAsWriterAndWordShowThem) {
+    QTextDocument doc;
+    ReadRtf(QLatin1String(GetParam().rtf), &doc);
+    EXPECT_EQ(Text(doc), QString::fromUtf16(GetParam().text));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, RtfConstructs,
+    ::testing::Values(
+        ConstructCase{"table_rows",
+                      "{\\rtf1\\trowd\\cellx100\\cellx200\\pard\\intbl A\\cell "
+                      "B\\cell\\row\\trowd\\cellx100\\cellx200\\pard\\intbl "
+                      "C\\cell D\\cell\\row\\pard after\\par}",
+                      u"A B\nC D\nafter"},
+        ConstructCase{"empty_cell_and_cell_paragraphs",
+                      "{\\rtf1\\pard\\intbl A\\cell\\cell x\\par y\\cell\\row}", u"A  x y"},
+        ConstructCase{"word_row_properties_after_cells",
+                      "{\\rtf1\\pard\\intbl{A\\cell B\\cell}\\pard\\intbl{\\trowd\\cellx1\\row}"
+                      "\\pard next}",
+                      u"A B\nnext"},
+        ConstructCase{"word_symbol_bullet",
+                      "{\\rtf1{\\fonttbl{\\f0 Times;}{\\f3\\fcharset2 Symbol;}}"
+                      "{\\listtext\\pard\\plain\\f3 \\'b7\\tab}\\ls1 item\\par}",
+                      u"\u2022 item"},
+        ConstructCase{"wingdings_square_bullet",
+                      "{\\rtf1{\\fonttbl{\\f0 Times;}{\\f9\\fcharset2 Wingdings;}}"
+                      "{\\listtext\\f9 \\'a7\\tab}item}",
+                      u"\u25AA item"},
+        ConstructCase{"numbered_list",
+                      "{\\rtf1{\\listtext 1.\\tab}one\\par{\\listtext 2.\\tab}two}",
+                      u"1. one\n2. two"},
+        ConstructCase{"deleted_text", "{\\rtf1 keep{\\deleted gone} this}", u"keep this"},
+        ConstructCase{"deleted_paragraph_mark", "{\\rtf1 one{\\deleted\\par }two\\par three}",
+                      u"onetwo\nthree"},
+        ConstructCase{"deleted_off_again", "{\\rtf1\\deleted x\\deleted0 y}", u"y"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+struct AssociatedCase {
+    const char* name;
+    const char* rtf;
+    double latinPoints, chinesePoints;
+    bool latinBold, chineseBold;
+};
+
+class RtfAssociated : public ::testing::TestWithParam<AssociatedCase> {};
+
+// "Ab" then "中文" in one run: the Chinese takes the East Asian properties.
+TEST_P(RtfAssociated, ApplyToTheTextTheRunTypeNames) {
+    const AssociatedCase& c = GetParam();
+    QTextDocument doc;
+    ReadRtf(QLatin1String(c.rtf), &doc);
+    ASSERT_EQ(Text(doc), QStringLiteral("Ab中文"));
+    const QTextCharFormat latin = FormatOf(doc, QStringLiteral("Ab"));
+    const QTextCharFormat chinese = FormatOf(doc, QStringLiteral("中文"));
+    EXPECT_EQ(latin.fontPointSize(), c.latinPoints);
+    EXPECT_EQ(chinese.fontPointSize(), c.chinesePoints);
+    EXPECT_EQ(latin.fontWeight() >= QFont::DemiBold, c.latinBold);
+    EXPECT_EQ(chinese.fontWeight() >= QFont::DemiBold, c.chineseBold);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, RtfAssociated,
+    ::testing::Values(
+        AssociatedCase{"rich_edit_has_none", "{\\rtf1\\fs32\\b Ab\\u20013?\\u25991?}", 16, 16, true,
+                       true},
+        AssociatedCase{"writer_dbch", "{\\rtf1\\fs24\\dbch\\afs48\\ab\\loch Ab\\u20013?\\u25991?}",
+                       12, 24, false, true},
+        AssociatedCase{"plain_words_after_dbch",
+                       "{\\rtf1\\loch\\fs20\\dbch\\fs40\\b Ab\\u20013?\\u25991?}", 10, 20, false,
+                       true},
+        AssociatedCase{"complex_script_props_dropped",
+                       "{\\rtf1\\rtlch\\afs60\\ab \\ltrch\\fs24 Ab\\u20013?\\u25991?}", 12, 12,
+                       false, false},
+        AssociatedCase{"hich_sets_the_run_itself", "{\\rtf1\\hich\\afs30\\ab Ab\\u20013?\\u25991?}",
+                       15, 15, true, true},
+        AssociatedCase{"plain_resets",
+                       "{\\rtf1\\dbch\\afs48\\ab\\plain\\fs24 Ab\\u20013?\\u25991?}", 12, 12, false,
+                       false}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 } // namespace
 } // namespace quorlin

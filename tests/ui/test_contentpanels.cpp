@@ -318,11 +318,13 @@ TEST_F(ContentPanels, GifFramesAndTimes) {
     ASSERT_EQ(window_->frontPanel(), Find("ImgPagePanel"));
     EXPECT_FALSE(Find("CheckListBoxGif")->isVisible());
     content_.picture = DataFile("pictures/delays055.gif");
-    // The first apply of a new animation gives the selected frame the box's time.
-    Find<QLineEdit>("TxtPicShowTime")->setText(QStringLiteral("10"));
+    // A new animation keeps the file's frame times (a delay of 0 counts as 10
+    // ms), whatever the box held; the box shows the selected frame's.
+    Find<QLineEdit>("TxtPicShowTime")->setText(QStringLiteral("6"));
     Click("CmdSelPic");
     EXPECT_EQ(Item().GifFrameStr, QStringLiteral("1,1,1"));
     EXPECT_EQ(Item().GifFrameTime, QStringLiteral("10,50,50"));
+    EXPECT_EQ(Find<QLineEdit>("TxtPicShowTime")->text(), QStringLiteral("10"));
     EXPECT_EQ(Item().txtPageCount, 2);
     auto* frames = Find<QListWidget>("CheckListBoxGif");
     ASSERT_TRUE(frames->isVisible());
