@@ -6,7 +6,7 @@
 #include "lang/genformfun.h"
 #include "lang/totraditional.h"
 #include "model/projectops.h"
-#include "model/treeedit.h"
+#include "edit/treeedit.h"
 
 #include <QFontMetrics>
 

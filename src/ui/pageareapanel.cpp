@@ -4,7 +4,7 @@
 
 #include "lang/ownlabels.h"
 #include "model/session.h"
-#include "model/treeedit.h"
+#include "edit/treeedit.h"
 
 #include <QFormLayout>
 #include <QGroupBox>

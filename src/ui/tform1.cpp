@@ -21,7 +21,7 @@
 #include "lang/inifile.h"
 #include "lang/ownlabels.h"
 #include "model/startup.h"
-#include "model/treeedit.h"
+#include "edit/treeedit.h"
 
 #include <QAction>
 #include <QCloseEvent>
