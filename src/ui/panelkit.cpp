@@ -1,7 +1,5 @@
 #include "panelkit.h"
 
-#include "captions.h"
-
 #include <QCheckBox>
 #include <QComboBox>
 #include <QLabel>
@@ -82,13 +80,6 @@ QString StepName(const QString& caption) {
     while (!name.isEmpty() && (name.endsWith(QChar(u'：')) || name.endsWith(QLatin1Char(':'))))
         name.chop(1);
     return name.trimmed();
-}
-
-void ApplyPanelCaptions(QWidget* panel, const LabelTables& labels,
-                        std::span<const PanelCaption> captions) {
-    for (const PanelCaption& c : captions)
-        for (QObject* control : panel->findChildren<QObject*>(QLatin1String(c.control)))
-            SetCaption(control, c.index < 0 ? QString() : labels.Text(c.table, c.index));
 }
 
 } // namespace quorlin

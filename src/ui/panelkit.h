@@ -5,8 +5,6 @@
 #include <QString>
 #include <QStringList>
 
-#include <span>
-
 class QCheckBox;
 class QComboBox;
 class QLabel;
@@ -35,16 +33,6 @@ QStringList NumberEntries(int first, int last);
 QStringList MultiplesOfEight(int limit);
 // Selects `index` without emitting change signals.
 void SelectQuietly(QComboBox* combo, int index);
-
-// One caption of a panel: control, label table, entry (-1: emptied).
-struct PanelCaption {
-    const char* control;
-    Lan table;
-    int index;
-};
-// Gives every control of `panel` named in `captions` its text.
-void ApplyPanelCaptions(QWidget* panel, const LabelTables& labels,
-                        std::span<const PanelCaption> captions);
 
 // A new child of `parent` carrying `name` as its objectName.
 template <typename T> T* Named(QWidget* parent, const char* name) {
