@@ -6,14 +6,7 @@
 
 #include <memory>
 
-class QComboBox;
-class QDateEdit;
-class QGroupBox;
 class QLabel;
-class QLineEdit;
-class QPushButton;
-class QStackedWidget;
-class QTimeEdit;
 
 namespace Ui {
 class ClockFieldPanel;

@@ -9,13 +9,7 @@
 
 #include <memory>
 
-class QCheckBox;
-class QComboBox;
 class QLabel;
-class QLineEdit;
-class QListWidget;
-class QPushButton;
-class QSlider;
 class QTimer;
 
 namespace Ui {

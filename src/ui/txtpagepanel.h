@@ -7,15 +7,8 @@
 #include <functional>
 #include <memory>
 
-class QCheckBox;
-class QComboBox;
 class QLabel;
-class QLineEdit;
-class QListWidget;
-class QPushButton;
 class QTextCharFormat;
-class QTextEdit;
-class QToolButton;
 
 namespace Ui {
 class TxtPagePanel;
