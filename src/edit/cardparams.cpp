@@ -3,7 +3,7 @@
 #include "lang/genformfun.h"
 #include "lang/labeltables.h"
 #include "model/session.h"
-#include "model/treeedit.h"
+#include "edit/treeedit.h"
 
 #include <QLocale>
 

@@ -3,10 +3,10 @@
 #include "render/clockdraw.h"
 #include "render/clockformat.h"
 
+#include "edit/treeedit.h"
 #include "lang/genformfun.h"
 #include "lang/totraditional.h"
 #include "model/projectops.h"
-#include "model/treeedit.h"
 
 #include <QFontMetrics>
 
@@ -307,6 +307,27 @@ bool SaveAnalogueClock(Session& s, const AnalogueClockPanel& panel) {
     f->ClockColor = panel.circleColor;
     f->ClockColor2 = panel.markColor;
     s.Modified = true;
+    return true;
+}
+
+bool ViewClockField(const Session& s, const QDateTime& now, ClockFieldView& view) {
+    // The lookups only read; Session offers them on a mutable one.
+    Session& m = const_cast<Session&>(s);
+    const TClockFieldPage* f = m.CurrentClock();
+    const TItemScrParam* area = m.CurrentArea();
+    const TItemParam* item = m.CurrentItem();
+    const TGroupParam* g = m.CurrentGroup();
+    if (!f || !area || !item || !g)
+        return false;
+    constexpr int kFullColour = 2;
+    view.field = *f;
+    if (view.field.PointDateTime == 0)
+        view.field.PointDateTime = DateTimeToDays(now);
+    view.fullColour = g->ScrCount() > 0 && g->screens[0].CardParam.ScrColorSign == kFullColour;
+    view.areaWidth = area->Width;
+    view.areaHeight = area->Height;
+    view.itemWidth = item->Width;
+    view.itemHeight = item->Height;
     return true;
 }
 

@@ -37,6 +37,23 @@ enum class ClockMenuEntry {
 // The messages of the lines that were refused, in order.
 QStringList AddClockMenuFields(Session& s, ClockMenuEntry entry, const QDateTime& now);
 
+// What the clock panel shows of the clock field under the cursor.
+struct ClockFieldView {
+    // The field as stored, except that a field without a start or end time
+    // shows the present moment (a save then stores it).
+    TClockFieldPage field;
+    // The first screen shows full colour: the digital colour lists are longer.
+    bool fullColour = false;
+    int areaWidth = 0;
+    int areaHeight = 0;
+    int itemWidth = 0;
+    int itemHeight = 0;
+};
+
+// The view of the clock field under the cursor, read without writing the
+// session; false when no clock field is there.
+bool ViewClockField(const Session& s, const QDateTime& now, ClockFieldView& view);
+
 // The built-in format for `kind` and format index `mode` in `language`
 // (1 English, 2 Traditional Chinese, else Simplified Chinese).
 QString ClockFormatPreset(int kind, int mode, int language);

@@ -176,4 +176,12 @@ bool ChoosePicture(const RenderContext& ctx, const TGroupParam& g, const TPagePa
     return true;
 }
 
+TItemParam ShownPictureItem(const RenderContext& ctx, const TItemParam& item) {
+    TItemParam shown = item;
+    shown.currimg = std::clamp(shown.currimg, 0, std::max(0, shown.txtPageCount));
+    if (shown.gammaval.isEmpty())
+        shown.gammaval = ctx.DefaultGamma;
+    return shown;
+}
+
 } // namespace quorlin

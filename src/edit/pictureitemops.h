@@ -42,6 +42,11 @@ int TrackPositionFromGamma(double gamma);
 // Gamma as the gamma box and `gammaval` write it ("0.6", "1", "3").
 QString GammaText(double gamma);
 
+// The picture item as its panel shows it: the selected frame within the
+// frames and, without a stored gamma, the default one. The item is not
+// written; the next change stores what was shown.
+TItemParam ShownPictureItem(const RenderContext& ctx, const TItemParam& item);
+
 // Fills the frame list, the frame times, the stay-time box, the selected frame
 // and the gamma track from a GIF item: frames 1 to txtPageCount + 1, ticked
 // unless their GifFrameStr field is "0"; one time per GifFrameTime field, its

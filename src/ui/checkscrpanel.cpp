@@ -2,6 +2,7 @@
 
 #include "captions.h"
 #include "panelkit.h"
+#include "ui_checkscrpanel.h"
 
 #include "comm/discovery.h"
 #include "model/session.h"
@@ -21,157 +22,112 @@ namespace quorlin {
 namespace {
 
 // This panel's captions.
-const PanelCaption kCaptions[] = {
+const CaptionRow kCaptions[] = {
     {"Label4", Lan::LanCheckscrstr, 1},          {"GroupBoxTCPIP", Lan::LanCheckscrstr, 2},
     {"GroupBoxComm", Lan::LanCheckscrstr, 2},    {"Label55", Lan::LanCheckscrstr, 3},
     {"Label68", Lan::LanCheckscrstr, 4},         {"RadioIP1", Lan::LanCheckscrstr, 5},
     {"RadioIP2", Lan::LanCheckscrstr, 6},        {"cmdCheckScr", Lan::LanCheckscrstr, 9},
-    {"cmdCheckCancle", Lan::LanCheckscrstr, 10},
+    {"cmdCheckCancle", Lan::LanCheckscrstr, 10}, {"LabelCheckScrResult", Lan::LanCheckscrstr, 7},
 };
 
 } // namespace
 
-CheckScrPanel::CheckScrPanel(Session& session, QWidget* parent) : QWidget(parent), s_(session) {
+CheckScrPanel::CheckScrPanel(Session& session, QWidget* parent)
+    : QWidget(parent), s_(session), ui_(std::make_unique<Ui::CheckScrPanel>()) {
     setObjectName(QStringLiteral("CheckScrPanel"));
     setAttribute(Qt::WA_StyledBackground);
-    auto* outer = new QVBoxLayout(this);
-    auto* modeRow = new QHBoxLayout;
-    ComCheckScrMode_ = Named<QComboBox>(this, "ComCheckScrMode");
-    modeRow->addWidget(Named<QLabel>(this, "Label4"));
-    modeRow->addWidget(ComCheckScrMode_, 1);
-    outer->addLayout(modeRow);
-
-    searchBoxes_ = new QStackedWidget(this);
-    GroupBoxComm_ = Named<QGroupBox>(searchBoxes_, "GroupBoxComm");
-    auto* cg = new QGridLayout(GroupBoxComm_);
-    ComCheckScrCommPort_ = Named<QComboBox>(GroupBoxComm_, "ComCheckScrCommPort");
-    txtAddress1_ = Named<QLineEdit>(GroupBoxComm_, "txtAddress1");
-    txtaddress2_ = Named<QLineEdit>(GroupBoxComm_, "txtaddress2");
-    txtAddress1_->setText(QStringLiteral("1"));
-    txtaddress2_->setText(QStringLiteral("10"));
-    cg->addWidget(Named<QLabel>(GroupBoxComm_, "Label55"), 0, 0);
-    cg->addWidget(ComCheckScrCommPort_, 0, 1, 1, 3);
-    cg->addWidget(Named<QLabel>(GroupBoxComm_, "Label68"), 1, 0);
-    cg->addWidget(txtAddress1_, 1, 1);
-    cg->addWidget(new QLabel(QStringLiteral("-"), GroupBoxComm_), 1, 2);
-    cg->addWidget(txtaddress2_, 1, 3);
-    GroupBoxTCPIP_ = Named<QGroupBox>(searchBoxes_, "GroupBoxTCPIP");
-    auto* ng = new QGridLayout(GroupBoxTCPIP_);
-    RadioIP1_ = Named<QRadioButton>(GroupBoxTCPIP_, "RadioIP1");
-    RadioIP2_ = Named<QRadioButton>(GroupBoxTCPIP_, "RadioIP2");
-    TxtCheckScrIP1_ = Named<QLineEdit>(GroupBoxTCPIP_, "TxtCheckScrIP1");
-    TxtCheckScrIP2_ = Named<QLineEdit>(GroupBoxTCPIP_, "TxtCheckScrIP2");
-    TxtCheckScrIP1_->setText(QStringLiteral("192.168.0.198"));
-    TxtCheckScrIP2_->setText(QStringLiteral("192.168.0."));
-    ng->addWidget(RadioIP1_, 0, 0);
-    ng->addWidget(TxtCheckScrIP1_, 0, 1);
-    ng->addWidget(RadioIP2_, 1, 0);
-    ng->addWidget(TxtCheckScrIP2_, 1, 1);
-    searchBoxes_->addWidget(GroupBoxComm_);
-    searchBoxes_->addWidget(GroupBoxTCPIP_);
-    outer->addWidget(searchBoxes_);
-
-    resultLabel_ = Named<QLabel>(this, "LabelCheckScrResult");
-    listcheckscr_ = Named<QListWidget>(this, "listcheckscr");
-    outer->addWidget(resultLabel_);
-    outer->addWidget(listcheckscr_, 1);
-    auto* buttons = new QHBoxLayout;
-    cmdCheckScr_ = Named<QPushButton>(this, "cmdCheckScr");
-    cmdCheckCancle_ = Named<QPushButton>(this, "cmdCheckCancle");
-    buttons->addStretch(1);
-    buttons->addWidget(cmdCheckScr_);
-    buttons->addWidget(cmdCheckCancle_);
-    outer->addLayout(buttons);
-
-    connect(ComCheckScrMode_, &QComboBox::activated, this, [this] { ComCheckScrModeChange(); });
-    connect(RadioIP1_, &QRadioButton::clicked, this, [this] { RadioIP1Click(); });
-    connect(RadioIP2_, &QRadioButton::clicked, this, [this] { RadioIP2Click(); });
-    connect(cmdCheckScr_, &QPushButton::clicked, this, [this] { cmdCheckScrClick(); });
-    connect(cmdCheckCancle_, &QPushButton::clicked, this, [this] { cmdCheckCancleClick(); });
-    connect(listcheckscr_, &QListWidget::itemClicked, this,
+    ui_->setupUi(this);
+    connect(ui_->ComCheckScrMode, &QComboBox::activated, this, [this] { ComCheckScrModeChange(); });
+    connect(ui_->RadioIP1, &QRadioButton::clicked, this, [this] { RadioIP1Click(); });
+    connect(ui_->RadioIP2, &QRadioButton::clicked, this, [this] { RadioIP2Click(); });
+    connect(ui_->cmdCheckScr, &QPushButton::clicked, this, [this] { cmdCheckScrClick(); });
+    connect(ui_->cmdCheckCancle, &QPushButton::clicked, this, [this] { cmdCheckCancleClick(); });
+    connect(ui_->listcheckscr, &QListWidget::itemClicked, this,
             [this](QListWidgetItem* item) { listcheckscrClick(item); });
     setFixedSize(420, 360);
 }
 
+CheckScrPanel::~CheckScrPanel() = default;
+
 void CheckScrPanel::retranslate(const LabelTables& labels) {
-    ApplyPanelCaptions(this, labels, kCaptions);
-    resultLabel_->setText(labels.Text(Lan::LanCheckscrstr, 7));
-    if (ComCheckScrCommPort_->count() > 0)
-        ComCheckScrCommPort_->setItemText(ComCheckScrCommPort_->count() - 1,
-                                          labels.Text(Lan::LanCheckscrstr, 0));
+    ApplyCaptionRows(this, labels, kCaptions);
+    if (ui_->ComCheckScrCommPort->count() > 0)
+        ui_->ComCheckScrCommPort->setItemText(ui_->ComCheckScrCommPort->count() - 1,
+                                              labels.Text(Lan::LanCheckscrstr, 0));
 }
 
 void CheckScrPanel::Open(const QList<int>& portNumbers, bool network) {
-    cmdCheckScr_->setEnabled(true);
-    cmdCheckCancle_->setEnabled(true);
-    ComCheckScrMode_->clear();
-    ComCheckScrMode_->addItems({QStringLiteral("RS232/485"), QStringLiteral("TCP/IP")});
-    ComCheckScrMode_->setCurrentIndex(network ? 1 : 0);
+    ui_->cmdCheckScr->setEnabled(true);
+    ui_->cmdCheckCancle->setEnabled(true);
+    ui_->ComCheckScrMode->clear();
+    ui_->ComCheckScrMode->addItems({QStringLiteral("RS232/485"), QStringLiteral("TCP/IP")});
+    ui_->ComCheckScrMode->setCurrentIndex(network ? 1 : 0);
     ComCheckScrModeChange();
     ports_ = portNumbers;
-    ComCheckScrCommPort_->clear();
+    ui_->ComCheckScrCommPort->clear();
     for (int n : portNumbers)
-        ComCheckScrCommPort_->addItem(QString::number(n));
-    ComCheckScrCommPort_->addItem(s_.labels.Text(Lan::LanCheckscrstr, 0));
-    ComCheckScrCommPort_->setCurrentIndex(0);
+        ui_->ComCheckScrCommPort->addItem(QString::number(n));
+    ui_->ComCheckScrCommPort->addItem(s_.labels.Text(Lan::LanCheckscrstr, 0));
+    ui_->ComCheckScrCommPort->setCurrentIndex(0);
 }
 
 bool CheckScrPanel::networkMode() const {
-    return ComCheckScrMode_->currentIndex() == 1;
+    return ui_->ComCheckScrMode->currentIndex() == 1;
 }
 
 void CheckScrPanel::ComCheckScrModeChange() {
     if (networkMode()) {
-        searchBoxes_->setCurrentWidget(GroupBoxTCPIP_);
-        RadioIP1_->setChecked(true);
+        ui_->searchBoxes->setCurrentWidget(ui_->GroupBoxTCPIP);
+        ui_->RadioIP1->setChecked(true);
         RadioIP1Click();
     } else {
-        searchBoxes_->setCurrentWidget(GroupBoxComm_);
+        ui_->searchBoxes->setCurrentWidget(ui_->GroupBoxComm);
     }
 }
 
 void CheckScrPanel::RadioIP1Click() {
-    TxtCheckScrIP1_->setEnabled(true);
-    TxtCheckScrIP2_->setEnabled(false);
+    ui_->TxtCheckScrIP1->setEnabled(true);
+    ui_->TxtCheckScrIP2->setEnabled(false);
 }
 
 void CheckScrPanel::RadioIP2Click() {
-    TxtCheckScrIP1_->setEnabled(false);
-    TxtCheckScrIP2_->setEnabled(true);
+    ui_->TxtCheckScrIP1->setEnabled(false);
+    ui_->TxtCheckScrIP2->setEnabled(true);
 }
 
 void CheckScrPanel::setSearching(bool searching) {
-    cmdCheckScr_->setEnabled(!searching);
-    cmdCheckCancle_->setEnabled(!searching);
+    ui_->cmdCheckScr->setEnabled(!searching);
+    ui_->cmdCheckCancle->setEnabled(!searching);
 }
 
 void CheckScrPanel::addResult(const QString& line) {
-    listcheckscr_->addItem(line);
+    ui_->listcheckscr->addItem(line);
 }
 
 void CheckScrPanel::showOutcome(const QString& text) {
-    resultLabel_->setText(text);
+    ui_->LabelCheckScrResult->setText(text);
 }
 
 void CheckScrPanel::cmdCheckScrClick() {
     DiscoveryRequest r;
     r.network = networkMode();
     if (r.network) {
-        r.range = RadioIP2_->isChecked();
-        r.text = r.range ? TxtCheckScrIP2_->text() : TxtCheckScrIP1_->text();
+        r.range = ui_->RadioIP2->isChecked();
+        r.text = r.range ? ui_->TxtCheckScrIP2->text() : ui_->TxtCheckScrIP1->text();
     } else {
-        const int at = ComCheckScrCommPort_->currentIndex();
+        const int at = ui_->ComCheckScrCommPort->currentIndex();
         // The last item is "all ports"; a list of that item alone has no port.
-        if (at < 0 || ComCheckScrCommPort_->count() < 2) {
+        if (at < 0 || ui_->ComCheckScrCommPort->count() < 2) {
             emit message(s_.labels.Text(Lan::LanCheckscrstr, 11));
             return;
         }
-        r.ports = at == ComCheckScrCommPort_->count() - 1 ? ports_ : QList<int>{ports_.value(at)};
-        r.firstAddress = ScanAddressFromText(txtAddress1_->text());
-        r.lastAddress = ScanAddressFromText(txtaddress2_->text());
+        r.ports =
+            at == ui_->ComCheckScrCommPort->count() - 1 ? ports_ : QList<int>{ports_.value(at)};
+        r.firstAddress = ScanAddressFromText(ui_->txtAddress1->text());
+        r.lastAddress = ScanAddressFromText(ui_->txtaddress2->text());
     }
-    listcheckscr_->clear();
-    resultLabel_->setText(s_.labels.Text(Lan::LanCheckscrstr, 7));
+    ui_->listcheckscr->clear();
+    ui_->LabelCheckScrResult->setText(s_.labels.Text(Lan::LanCheckscrstr, 7));
     emit searchRequested(r);
 }
 

@@ -4,15 +4,13 @@
 #include <QStringList>
 #include <QWidget>
 
-class QComboBox;
-class QGroupBox;
-class QLabel;
-class QLineEdit;
-class QListWidget;
+#include <memory>
+
 class QListWidgetItem;
-class QPushButton;
-class QRadioButton;
-class QStackedWidget;
+
+namespace Ui {
+class CheckScrPanel;
+}
 
 namespace quorlin {
 
@@ -38,6 +36,7 @@ class CheckScrPanel : public QWidget {
     Q_OBJECT
 public:
     explicit CheckScrPanel(Session& session, QWidget* parent = nullptr);
+    ~CheckScrPanel() override;
 
     // Fills the lists: `portNumbers` from the screen panel's port list,
     // `network` the screen panel's link type.
@@ -68,21 +67,7 @@ signals:
 
 private:
     Session& s_;
-    QComboBox* ComCheckScrMode_;
-    QStackedWidget* searchBoxes_;
-    QGroupBox* GroupBoxComm_;
-    QGroupBox* GroupBoxTCPIP_;
-    QComboBox* ComCheckScrCommPort_;
-    QLineEdit* txtAddress1_;
-    QLineEdit* txtaddress2_;
-    QRadioButton* RadioIP1_;
-    QRadioButton* RadioIP2_;
-    QLineEdit* TxtCheckScrIP1_;
-    QLineEdit* TxtCheckScrIP2_;
-    QListWidget* listcheckscr_;
-    QLabel* resultLabel_;
-    QPushButton* cmdCheckScr_;
-    QPushButton* cmdCheckCancle_;
+    std::unique_ptr<Ui::CheckScrPanel> ui_;
     QList<int> ports_;
 };
 

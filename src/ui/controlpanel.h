@@ -2,10 +2,11 @@
 
 #include <QWidget>
 
-class QComboBox;
-class QGroupBox;
-class QLineEdit;
-class QPushButton;
+#include <memory>
+
+namespace Ui {
+class ControlPanel;
+}
 
 namespace quorlin {
 
@@ -19,6 +20,7 @@ class ControlPanel : public QWidget {
     Q_OBJECT
 public:
     explicit ControlPanel(Session& session, QWidget* parent = nullptr);
+    ~ControlPanel() override;
 
     // Fills the lists and shows the current screen's stored values; false
     // (nothing filled) when no screen is current.
@@ -45,20 +47,7 @@ private:
     int LightLevel() const;
 
     Session& s_;
-    QComboBox* comOpenScrHour_;
-    QComboBox* comOpenScrMinute_;
-    QComboBox* comCloseScrHour_;
-    QComboBox* comCloseScrMinute_;
-    QComboBox* comAutoScrRule_;
-    QComboBox* ComCheckTime_;
-    QLineEdit* txtCheckTime_;
-    QComboBox* comSetLight_;
-    QLineEdit* txtcolorsetvalue_;
-    QGroupBox* GroupBoxColorSet_;
-    QPushButton* cmdAutoScrOpen_;
-    QPushButton* cmdCheckTime_;
-    QPushButton* cmdSetLight_;
-    QPushButton* Button12_;
+    std::unique_ptr<Ui::ControlPanel> ui_;
 };
 
 } // namespace quorlin

@@ -1,10 +1,11 @@
 #include "groupsizepanel.h"
 
 #include "captions.h"
+#include "ui_groupsizepanel.h"
 
+#include "edit/treeedit.h"
 #include "lang/ownlabels.h"
 #include "model/session.h"
-#include "model/treeedit.h"
 
 #include <QCheckBox>
 #include <QGridLayout>
@@ -16,63 +17,45 @@
 
 namespace quorlin {
 
-GroupSizePanel::GroupSizePanel(Session& session, QWidget* parent) : QWidget(parent), s_(session) {
+GroupSizePanel::GroupSizePanel(Session& session, QWidget* parent)
+    : EditorPanel(parent), s_(session), ui_(std::make_unique<Ui::GroupSizePanel>()) {
     setObjectName(QStringLiteral("GroupSizePanel"));
     setAttribute(Qt::WA_StyledBackground);
-    auto* outer = new QVBoxLayout(this);
-    gbgroupname_ = new QGroupBox(this);
-    gbgroupname_->setObjectName(QStringLiteral("gbgroupname"));
-    outer->addWidget(gbgroupname_);
-    auto* grid = new QGridLayout(gbgroupname_);
-    auto* Label84 = new QLabel(gbgroupname_);
-    Label84->setObjectName(QStringLiteral("Label84"));
-    auto* Label85 = new QLabel(gbgroupname_);
-    Label85->setObjectName(QStringLiteral("Label85"));
-    txtGroupwidth_ = new QLineEdit(gbgroupname_);
-    txtGroupwidth_->setObjectName(QStringLiteral("txtGroupwidth"));
-    txtGroupheight_ = new QLineEdit(gbgroupname_);
-    txtGroupheight_->setObjectName(QStringLiteral("txtGroupheight"));
-    checkboxGroupSize_ = new QCheckBox(gbgroupname_);
-    checkboxGroupSize_->setObjectName(QStringLiteral("checkboxGroupSize"));
-    cmdGroupOK_ = new QPushButton(gbgroupname_);
-    cmdGroupOK_->setObjectName(QStringLiteral("cmdGroupOK"));
-    cmdgroupcancle_ = new QPushButton(gbgroupname_);
-    cmdgroupcancle_->setObjectName(QStringLiteral("cmdgroupcancle"));
-    grid->addWidget(Label84, 0, 0);
-    grid->addWidget(txtGroupwidth_, 0, 1);
-    grid->addWidget(Label85, 1, 0);
-    grid->addWidget(txtGroupheight_, 1, 1);
-    grid->addWidget(checkboxGroupSize_, 2, 0, 1, 2);
-    grid->addWidget(cmdGroupOK_, 3, 0);
-    grid->addWidget(cmdgroupcancle_, 3, 1);
-    connect(checkboxGroupSize_, &QCheckBox::clicked, this, [this] {
+    ui_->setupUi(this);
+    connect(ui_->checkboxGroupSize, &QCheckBox::clicked, this, [this] {
         emit aboutToChange(OwnLabel(s_.Language, "window.groupSize"));
         checkboxGroupSizeClick();
         emit changed();
     });
-    connect(cmdGroupOK_, &QPushButton::clicked, this, [this] { cmdGroupOKClick(); });
-    connect(cmdgroupcancle_, &QPushButton::clicked, this, [this] { cmdgroupcancleClick(); });
+    connect(ui_->cmdGroupOK, &QPushButton::clicked, this, [this] { cmdGroupOKClick(); });
+    connect(ui_->cmdgroupcancle, &QPushButton::clicked, this, [this] { cmdgroupcancleClick(); });
     setFixedSize(320, 200);
 }
+
+GroupSizePanel::~GroupSizePanel() = default;
 
 void GroupSizePanel::Fill() {
     const TGroupParam* g = s_.CurrentGroup();
     if (!g)
         return;
-    gbgroupname_->setTitle(g->GroupName);
-    txtGroupwidth_->setText(QString::number(g->width));
-    txtGroupheight_->setText(QString::number(g->height));
-    checkboxGroupSize_->setChecked(g->SizeCheck == 0);
-    checkboxGroupSizeClick();
+    ui_->gbgroupname->setTitle(g->GroupName);
+    ui_->txtGroupwidth->setText(QString::number(g->width));
+    ui_->txtGroupheight->setText(QString::number(g->height));
+    ui_->checkboxGroupSize->setChecked(g->SizeCheck == 0);
+    ShowSizeFollows(g->SizeCheck == 0);
 }
 
 void GroupSizePanel::checkboxGroupSizeClick() {
-    const bool ticked = checkboxGroupSize_->isChecked();
+    const bool ticked = ui_->checkboxGroupSize->isChecked();
     SetSameAsFirstScreen(s_, ticked);
+    ShowSizeFollows(ticked);
+}
+
+void GroupSizePanel::ShowSizeFollows(bool follows) {
     for (QWidget* w :
-         {static_cast<QWidget*>(txtGroupwidth_), static_cast<QWidget*>(txtGroupheight_),
-          static_cast<QWidget*>(cmdGroupOK_), static_cast<QWidget*>(cmdgroupcancle_)})
-        w->setEnabled(!ticked);
+         {static_cast<QWidget*>(ui_->txtGroupwidth), static_cast<QWidget*>(ui_->txtGroupheight),
+          static_cast<QWidget*>(ui_->cmdGroupOK), static_cast<QWidget*>(ui_->cmdgroupcancle)})
+        w->setEnabled(!follows);
 }
 
 void GroupSizePanel::retranslate(const LabelTables& labels) {
@@ -88,8 +71,9 @@ void GroupSizePanel::retranslate(const LabelTables& labels) {
 
 void GroupSizePanel::cmdGroupOKClick() {
     emit aboutToChange(OwnLabel(s_.Language, "window.groupSize"));
-    const GroupSizeResult r = GroupSizeOk(s_, txtGroupwidth_->text(), txtGroupheight_->text(),
-                                          checkboxGroupSize_->isChecked());
+    const GroupSizeResult r =
+        GroupSizeOk(s_, ui_->txtGroupwidth->text(), ui_->txtGroupheight->text(),
+                    ui_->checkboxGroupSize->isChecked());
     emit changed();
     if (!r.error.isEmpty()) {
         emit message(r.error);
@@ -103,8 +87,8 @@ void GroupSizePanel::cmdGroupOKClick() {
 
 void GroupSizePanel::cmdgroupcancleClick() {
     if (const TGroupParam* g = s_.CurrentGroup()) {
-        txtGroupwidth_->setText(QString::number(g->width));
-        txtGroupheight_->setText(QString::number(g->height));
+        ui_->txtGroupwidth->setText(QString::number(g->width));
+        ui_->txtGroupheight->setText(QString::number(g->height));
     }
 }
 

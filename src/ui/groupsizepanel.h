@@ -1,12 +1,12 @@
 #pragma once
 
-#include <QWidget>
+#include "editorpanel.h"
 
-class QCheckBox;
-class QGroupBox;
-class QLabel;
-class QLineEdit;
-class QPushButton;
+#include <memory>
+
+namespace Ui {
+class GroupSizePanel;
+}
 
 namespace quorlin {
 
@@ -15,14 +15,15 @@ struct Session;
 
 // The editor panel of a group: its name, its size and whether the size
 // follows the first screen.
-class GroupSizePanel : public QWidget {
+class GroupSizePanel : public EditorPanel {
     Q_OBJECT
 public:
     explicit GroupSizePanel(Session& session, QWidget* parent = nullptr);
+    ~GroupSizePanel() override;
 
     // Fills the panel from the current group.
-    void Fill();
-    void retranslate(const LabelTables& labels);
+    void Fill() override;
+    void retranslate(const LabelTables& labels) override;
 
     void checkboxGroupSizeClick();
     void cmdGroupOKClick();
@@ -30,20 +31,15 @@ public:
 
 signals:
     void message(const QString& text);
-    // Around every write into the model: undo checkpoint before, refresh after.
-    void aboutToChange(const QString& label);
-    void changed();
     // The group took a new size: trees and panels need a refresh.
     void groupResized();
 
 private:
+    // The size boxes are for a group whose size is its own.
+    void ShowSizeFollows(bool follows);
+
     Session& s_;
-    QGroupBox* gbgroupname_;
-    QLineEdit* txtGroupwidth_;
-    QLineEdit* txtGroupheight_;
-    QCheckBox* checkboxGroupSize_;
-    QPushButton* cmdGroupOK_;
-    QPushButton* cmdgroupcancle_;
+    std::unique_ptr<Ui::GroupSizePanel> ui_;
 };
 
 } // namespace quorlin

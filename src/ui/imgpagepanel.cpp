@@ -1,7 +1,10 @@
 #include "imgpagepanel.h"
 
+#include "captions.h"
 #include "contentdialogs.h"
+#include "effectbox.h"
 #include "panelkit.h"
+#include "ui_imgpagepanel.h"
 
 #include "lang/genformfun.h"
 #include "lang/ownlabels.h"
@@ -34,8 +37,6 @@
 namespace quorlin {
 namespace {
 
-constexpr int kLastOfferedEffect = 21;
-
 // Still pictures, animations and spreadsheet tables.
 const QString kPictureFilter =
     QStringLiteral("*.bmp *.jpg *.jpeg *.jfif *.png (*.bmp *.jpg *.jpeg *.jfif *.png);;*.gif "
@@ -44,121 +45,67 @@ const QString kPictureFilter =
 } // namespace
 
 ImgPagePanel::ImgPagePanel(Session& session, ContentDialogs* dialogs, QWidget* parent)
-    : QWidget(parent), s_(session), dialogs_(dialogs), player_(new QTimer(this)) {
+    : EditorPanel(parent), s_(session), dialogs_(dialogs), player_(new QTimer(this)),
+      ui_(std::make_unique<Ui::ImgPagePanel>()) {
     setObjectName(QStringLiteral("ImgPagePanel"));
     setAttribute(Qt::WA_StyledBackground);
     player_->setSingleShot(true);
     connect(player_, &QTimer::timeout, this, [this] { PlayNextFrame(); });
 
-    auto* columns = new QHBoxLayout(this);
-    auto* grid = new QGridLayout;
-    int row = 0;
-    auto addRow = [&](QLabel* label, QWidget* field, QWidget* extra = nullptr) {
-        grid->addWidget(label, row, 0);
-        grid->addWidget(field, row, 1);
-        if (extra)
-            grid->addWidget(extra, row, 2);
-        ++row;
-    };
-    Label12_ = NamedLabel(this, "Label12");
-    TxtPicFileName_ = NamedEdit(this, "TxtPicFileName", 0);
-    TxtPicFileName_->setReadOnly(true);
-    TxtPicFileName_->setMinimumWidth(260);
-    CmdSelPic_ = NamedButton(this, "CmdSelPic");
-    addRow(Label12_, TxtPicFileName_, CmdSelPic_);
-    Button5_ = NamedButton(this, "Button5");
-    grid->addWidget(Button5_, row++, 2);
-    Label13_ = NamedLabel(this, "Label13");
-    ComPicHe_ = NamedCombo(this, "ComPicHe");
-    addRow(Label13_, ComPicHe_);
-    Label14_ = NamedLabel(this, "Label14");
-    ComPicVer_ = NamedCombo(this, "ComPicVer");
-    addRow(Label14_, ComPicVer_);
-    Label15_ = NamedLabel(this, "Label15");
-    ComPicShowMode_ = NamedCombo(this, "ComPicShowMode");
-    CheckBoxImgshowmode_ = NamedCheck(this, "CheckBoxImgshowmode");
-    addRow(Label15_, ComPicShowMode_, CheckBoxImgshowmode_);
-    Label16_ = NamedLabel(this, "Label16");
-    ComPicShowSpeed_ = NamedCombo(this, "ComPicShowSpeed", true);
-    ComPicShowSpeed_->addItems(NumberEntries(1, 16));
-    ComPicShowSpeed_->setCurrentIndex(5);
-    addRow(Label16_, ComPicShowSpeed_);
-    Label17_ = NamedLabel(this, "Label17");
-    TxtPicShowTime_ = NamedEdit(this, "TxtPicShowTime");
-    TxtPicShowTime_->setText(QStringLiteral("6"));
-    Label107_ = NamedLabel(this, "Label107");
-    addRow(Label17_, TxtPicShowTime_, Label107_);
-    Label108_ = NamedLabel(this, "Label108");
-    txtGammaVal_ = NamedEdit(this, "txtGammaVal");
-    txtGammaVal_->setReadOnly(true);
-    addRow(Label108_, txtGammaVal_);
-    TrackBar1_ = new QSlider(Qt::Horizontal, this);
-    TrackBar1_->setObjectName(QStringLiteral("TrackBar1"));
-    TrackBar1_->setRange(kGammaTrackMin, kGammaTrackMax);
-    TrackBar1_->setValue(50);
-    grid->addWidget(TrackBar1_, row++, 1, 1, 2);
-    ComGifpages_ = NamedCombo(this, "ComGifpages");
-    ComGifpages_->hide();
-    columns->addLayout(grid);
+    ui_->setupUi(this);
+    ui_->effects->SetNames({"Label15", "ComPicShowMode", "CheckBoxImgshowmode", "Label16",
+                            "ComPicShowSpeed", "Label17", "TxtPicShowTime", "Label107"});
+    ui_->TrackBar1->setRange(kGammaTrackMin, kGammaTrackMax);
+    ui_->TrackBar1->setValue(50);
+    // The frame box only carries the selected frame; the frame list shows it.
+    ui_->ComGifpages->hide();
 
-    auto* frames = new QVBoxLayout;
-    Label106_ = NamedLabel(this, "Label106");
-    CheckListBoxGif_ = new QListWidget(this);
-    CheckListBoxGif_->setObjectName(QStringLiteral("CheckListBoxGif"));
-    CheckListBoxGif_->setMaximumWidth(110);
-    cmdchangeFramesTime_ = NamedButton(this, "cmdchangeFramesTime");
-    cmdPicShow_ = NamedButton(this, "cmdPicShow");
-    frames->addWidget(Label106_);
-    frames->addWidget(CheckListBoxGif_, 1);
-    frames->addWidget(cmdchangeFramesTime_);
-    frames->addWidget(cmdPicShow_);
-    columns->addLayout(frames);
-
-    connect(CmdSelPic_, &QPushButton::clicked, this, [this] { CmdSelPicClick(); });
-    connect(Button5_, &QPushButton::clicked, this, [this] { Button5Click(); });
-    connect(ComPicHe_, &QComboBox::activated, this, [this] { ComPicHeChange(); });
-    connect(ComPicVer_, &QComboBox::activated, this, [this] { ComPicVerChange(); });
-    connect(ComPicShowMode_, &QComboBox::activated, this, [this] { ComPicShowModeChange(); });
-    connect(ComPicShowSpeed_, &QComboBox::activated, this, [this] { ComPicShowSpeedChange(); });
-    connect(ComPicShowSpeed_->lineEdit(), &QLineEdit::textEdited, this,
-            [this] { ComPicShowSpeedChange(); });
-    connect(TxtPicShowTime_, &QLineEdit::textEdited, this, [this] { TxtPicShowTimeKeyUp(); });
-    connect(ComGifpages_, &QComboBox::activated, this, [this] { ComGifpagesChange(); });
-    connect(CheckBoxImgshowmode_, &QCheckBox::clicked, this,
+    connect(ui_->CmdSelPic, &QPushButton::clicked, this, [this] { CmdSelPicClick(); });
+    connect(ui_->Button5, &QPushButton::clicked, this, [this] { Button5Click(); });
+    connect(ui_->ComPicHe, &QComboBox::activated, this, [this] { ComPicHeChange(); });
+    connect(ui_->ComPicVer, &QComboBox::activated, this, [this] { ComPicVerChange(); });
+    connect(ui_->effects, &EffectBox::effectChosen, this, [this] { ComPicShowModeChange(); });
+    connect(ui_->effects, &EffectBox::speedChanged, this, [this] { ComPicShowSpeedChange(); });
+    connect(ui_->effects, &EffectBox::stayEdited, this, [this] { TxtPicShowTimeKeyUp(); });
+    connect(ui_->ComGifpages, &QComboBox::activated, this, [this] { ComGifpagesChange(); });
+    connect(ui_->effects, &EffectBox::runningBorderClicked, this,
             [this] { CheckBoxImgshowmodeClick(); });
-    connect(TrackBar1_, &QSlider::valueChanged, this, [this] { TrackBar1Change(); });
-    connect(CheckListBoxGif_, &QListWidget::itemSelectionChanged, this,
+    connect(ui_->TrackBar1, &QSlider::valueChanged, this, [this] { TrackBar1Change(); });
+    connect(ui_->CheckListBoxGif, &QListWidget::itemSelectionChanged, this,
             [this] { CheckListBoxGifClick(); });
-    connect(CheckListBoxGif_, &QListWidget::itemChanged, this, [this](QListWidgetItem* item) {
-        CheckListBoxGifClickCheck(CheckListBoxGif_->row(item));
+    connect(ui_->CheckListBoxGif, &QListWidget::itemChanged, this, [this](QListWidgetItem* item) {
+        CheckListBoxGifClickCheck(ui_->CheckListBoxGif->row(item));
     });
-    connect(cmdchangeFramesTime_, &QPushButton::clicked, this,
+    connect(ui_->cmdchangeFramesTime, &QPushButton::clicked, this,
             [this] { cmdchangeFramesTimeClick(); });
-    connect(cmdPicShow_, &QPushButton::clicked, this, [this] { cmdPicShowClick(); });
+    connect(ui_->cmdPicShow, &QPushButton::clicked, this, [this] { cmdPicShowClick(); });
     ShowGifControls(false);
-    setMinimumSize(640, 230);
 }
 
+ImgPagePanel::~ImgPagePanel() = default;
+
 void ImgPagePanel::retranslate(const LabelTables& labels) {
-    const struct {
-        QLabel* label;
-        int entry;
-    } captions[] = {{Label12_, 12}, {Label13_, 13}, {Label14_, 14}, {Label15_, 15},
-                    {Label16_, 16}, {Label17_, 17}, {Label106_, 86}};
-    for (const auto& c : captions)
-        c.label->setText(labels.Text(Lan::LanLabelStr, c.entry));
-    Label108_->setText(OwnLabel(s_.Language, "panel.gamma"));
-    CmdSelPic_->setText(labels.Text(Lan::LanButtonStr, 10));
-    cmdPicShow_->setText(labels.Text(Lan::LanButtonStr, 11));
-    Button5_->setText(labels.Text(Lan::LanButtonStr, 19));
-    cmdchangeFramesTime_->setText(labels.Text(Lan::LanButtonStr, 22));
-    CheckBoxImgshowmode_->setText(labels.Text(Lan::LanLabelStr, 85));
-    RefillCombo(ComPicHe_, TableEntries(labels, Lan::lanTxtHeStr, 0, 3),
-                std::max(0, ComPicHe_->currentIndex()));
-    RefillCombo(ComPicVer_, TableEntries(labels, Lan::LanTxtVerStr, 0, 3),
-                std::max(0, ComPicVer_->currentIndex()));
-    RefillCombo(ComPicShowMode_, TableEntries(labels, Lan::LanShowModeStr, 0, kLastOfferedEffect),
-                std::max(0, ComPicShowMode_->currentIndex()));
+    static constexpr CaptionRow kCaptions[] = {
+        {"Label12", Lan::LanLabelStr, 12},
+        {"Label13", Lan::LanLabelStr, 13},
+        {"Label14", Lan::LanLabelStr, 14},
+        {"Label15", Lan::LanLabelStr, 15},
+        {"Label16", Lan::LanLabelStr, 16},
+        {"Label17", Lan::LanLabelStr, 17},
+        {"Label106", Lan::LanLabelStr, 86},
+        {"CmdSelPic", Lan::LanButtonStr, 10},
+        {"cmdPicShow", Lan::LanButtonStr, 11},
+        {"Button5", Lan::LanButtonStr, 19},
+        {"cmdchangeFramesTime", Lan::LanButtonStr, 22},
+        {"CheckBoxImgshowmode", Lan::LanLabelStr, 85},
+    };
+    ApplyCaptionRows(this, labels, kCaptions);
+    SetCaptionOf(this, "Label108", OwnLabel(s_.Language, "panel.gamma"));
+    RefillCombo(ui_->ComPicHe, TableEntries(labels, Lan::lanTxtHeStr, 0, 3),
+                std::max(0, ui_->ComPicHe->currentIndex()));
+    RefillCombo(ui_->ComPicVer, TableEntries(labels, Lan::LanTxtVerStr, 0, 3),
+                std::max(0, ui_->ComPicVer->currentIndex()));
+    ui_->effects->retranslate(labels);
 }
 
 TItemParam* ImgPagePanel::PictureItem() const {
@@ -175,39 +122,30 @@ bool ImgPagePanel::playing() const {
 }
 
 void ImgPagePanel::ShowGifControls(bool gif) {
-    for (QWidget* w :
-         {static_cast<QWidget*>(cmdPicShow_), static_cast<QWidget*>(Label106_),
-          static_cast<QWidget*>(CheckListBoxGif_), static_cast<QWidget*>(cmdchangeFramesTime_)})
+    for (QWidget* w : {static_cast<QWidget*>(ui_->cmdPicShow), static_cast<QWidget*>(ui_->Label106),
+                       static_cast<QWidget*>(ui_->CheckListBoxGif),
+                       static_cast<QWidget*>(ui_->cmdchangeFramesTime)})
         w->setVisible(gif);
-    Label107_->setText(gif ? QStringLiteral("MS") : QStringLiteral("S"));
+    ui_->effects->unit()->setText(gif ? QStringLiteral("MS") : QStringLiteral("S"));
 }
 
 void ImgPagePanel::Fill() {
     StopPlaying();
-    TItemParam* item = s_.CurrentItem();
-    if (!item)
+    const TItemParam* stored = s_.CurrentItem();
+    if (!stored)
         return;
     filling_ = true;
     const RenderContext ctx = RenderContextOf(s_);
-    TxtPicFileName_->setText(item->text);
-    SelectQuietly(ComPicHe_, item->Horizontal);
-    SelectQuietly(ComPicVer_, item->Vertical);
-    const QString effectText = s_.labels.Text(Lan::LanShowModeStr, EffectOf(item->ShowMode));
-    SelectQuietly(ComPicShowMode_, std::max(0, ComPicShowMode_->findText(effectText)));
-    CheckBoxImgshowmode_->setChecked(RunningBorderOf(item->ShowMode));
-    {
-        const QSignalBlocker block(ComPicShowSpeed_);
-        ComPicShowSpeed_->setEditText(QString::number(item->ShowSpeed));
-    }
-    TxtPicShowTime_->setText(QString::number(item->ShowTime));
+    const TItemParam shown = ShownPictureItem(ctx, *stored);
+    const TItemParam* item = &shown;
+    ui_->TxtPicFileName->setText(item->text);
+    SelectQuietly(ui_->ComPicHe, item->Horizontal);
+    SelectQuietly(ui_->ComPicVer, item->Vertical);
+    ui_->effects->Show(s_.labels, item->ShowMode, item->ShowSpeed, item->ShowTime);
 
-    // The selected frame is kept within the frames, and stored so.
-    const int last = std::max(0, item->txtPageCount);
-    item->currimg = std::clamp(item->currimg, 0, last);
-    RefillCombo(ComGifpages_, NumberEntries(1, last + 1), item->currimg);
+    RefillCombo(ui_->ComGifpages, NumberEntries(1, std::max(0, item->txtPageCount) + 1),
+                item->currimg);
 
-    if (item->gammaval.isEmpty())
-        item->gammaval = ctx.DefaultGamma;
     state_ = PicturePanelState{};
     state_.FileBox = item->text;
     ShowGifItemInPanel(ctx, *item, state_);
@@ -217,7 +155,7 @@ void ImgPagePanel::Fill() {
     const bool gif = IsGifPath(item->text);
     ShowGifControls(gif);
     if (gif)
-        TxtPicShowTime_->setText(state_.StayTimeText);
+        ui_->effects->stay()->setText(state_.StayTimeText);
     ShowState();
     filling_ = false;
 }
@@ -227,36 +165,36 @@ void ImgPagePanel::ShowState() {
     const bool wasFilling = filling_;
     filling_ = true;
     {
-        const QSignalBlocker block(CheckListBoxGif_);
-        CheckListBoxGif_->clear();
+        const QSignalBlocker block(ui_->CheckListBoxGif);
+        ui_->CheckListBoxGif->clear();
         for (int i = 0; i < state_.FrameTicked.size(); ++i) {
-            auto* entry = new QListWidgetItem(QString::number(i + 1), CheckListBoxGif_);
+            auto* entry = new QListWidgetItem(QString::number(i + 1), ui_->CheckListBoxGif);
             entry->setFlags(entry->flags() | Qt::ItemIsUserCheckable);
             entry->setCheckState(state_.FrameTicked[i] ? Qt::Checked : Qt::Unchecked);
         }
-        if (state_.SelectedFrame >= 0 && state_.SelectedFrame < CheckListBoxGif_->count())
-            CheckListBoxGif_->setCurrentRow(state_.SelectedFrame);
+        if (state_.SelectedFrame >= 0 && state_.SelectedFrame < ui_->CheckListBoxGif->count())
+            ui_->CheckListBoxGif->setCurrentRow(state_.SelectedFrame);
     }
-    txtGammaVal_->setText(state_.GammaText);
+    ui_->txtGammaVal->setText(state_.GammaText);
     {
-        const QSignalBlocker block(TrackBar1_);
-        TrackBar1_->setValue(state_.GammaPosition);
+        const QSignalBlocker block(ui_->TrackBar1);
+        ui_->TrackBar1->setValue(state_.GammaPosition);
     }
     filling_ = wasFilling;
 }
 
 void ImgPagePanel::ReadPanel() {
-    state_.FileBox = TxtPicFileName_->text();
-    state_.Horizontal = std::max(0, ComPicHe_->currentIndex());
-    state_.Vertical = std::max(0, ComPicVer_->currentIndex());
-    state_.EffectText = ComPicShowMode_->currentText();
-    state_.RunningBorder = CheckBoxImgshowmode_->isChecked();
-    state_.SpeedText = ComPicShowSpeed_->currentText();
-    state_.StayTimeText = TxtPicShowTime_->text();
-    state_.SelectedFrame = std::max(0, ComGifpages_->currentIndex());
-    state_.FrameTicked.resize(CheckListBoxGif_->count());
-    for (int i = 0; i < CheckListBoxGif_->count(); ++i)
-        state_.FrameTicked[i] = CheckListBoxGif_->item(i)->checkState() == Qt::Checked;
+    state_.FileBox = ui_->TxtPicFileName->text();
+    state_.Horizontal = std::max(0, ui_->ComPicHe->currentIndex());
+    state_.Vertical = std::max(0, ui_->ComPicVer->currentIndex());
+    state_.EffectText = ui_->effects->effect()->currentText();
+    state_.RunningBorder = ui_->effects->runningBorder()->isChecked();
+    state_.SpeedText = ui_->effects->speed()->currentText();
+    state_.StayTimeText = ui_->effects->stay()->text();
+    state_.SelectedFrame = std::max(0, ui_->ComGifpages->currentIndex());
+    state_.FrameTicked.resize(ui_->CheckListBoxGif->count());
+    for (int i = 0; i < ui_->CheckListBoxGif->count(); ++i)
+        state_.FrameTicked[i] = ui_->CheckListBoxGif->item(i)->checkState() == Qt::Checked;
 }
 
 void ImgPagePanel::ApplyItemEdits(const QString& step) {
@@ -271,9 +209,9 @@ void ImgPagePanel::ApplyItemEdits(const QString& step) {
                       *item, state_);
     s_.Modified = true;
     filling_ = true;
-    if (TxtPicShowTime_->text() != state_.StayTimeText)
-        TxtPicShowTime_->setText(state_.StayTimeText);
-    RefillCombo(ComGifpages_, NumberEntries(1, item->txtPageCount + 1), item->currimg);
+    if (ui_->effects->stay()->text() != state_.StayTimeText)
+        ui_->effects->stay()->setText(state_.StayTimeText);
+    RefillCombo(ui_->ComGifpages, NumberEntries(1, item->txtPageCount + 1), item->currimg);
     state_.SelectedFrame = item->currimg;
     ShowState();
     filling_ = false;
@@ -283,7 +221,7 @@ void ImgPagePanel::ApplyItemEdits(const QString& step) {
 void ImgPagePanel::CmdSelPicClick() {
     if (!PictureItem() || !dialogs_ || converting_)
         return;
-    const QString current = TxtPicFileName_->text();
+    const QString current = ui_->TxtPicFileName->text();
     const QString start = current.isEmpty() ? s_.paths.programFolder : QFileInfo(current).path();
     const std::optional<QString> chosen = dialogs_->ChoosePictureFile(start, kPictureFilter);
     if (chosen && IsTablePath(*chosen)) {
@@ -336,30 +274,30 @@ void ImgPagePanel::StartTablePicture(const QString& path) {
 void ImgPagePanel::TakeFile(const std::optional<QString>& chosen,
                             const TableToPictureFn& tableToPicture) {
     ReadPanel();
-    emit aboutToChange(Step(Label12_));
+    emit aboutToChange(Step(ui_->Label12));
     TItemParam* item = PictureItem();
     if (chosen) {
-        TxtPicFileName_->setText(QDir::toNativeSeparators(*chosen));
+        ui_->TxtPicFileName->setText(QDir::toNativeSeparators(*chosen));
         ShowGifControls(IsGifPath(*chosen));
         // The new file's frames replace the old ones.
         {
-            const QSignalBlocker block(CheckListBoxGif_);
-            CheckListBoxGif_->clear();
+            const QSignalBlocker block(ui_->CheckListBoxGif);
+            ui_->CheckListBoxGif->clear();
         }
         state_.FrameTicked.clear();
         state_.FT.clear();
         state_.SelectedFrame = 0;
-        SelectQuietly(ComGifpages_, 0);
+        SelectQuietly(ui_->ComGifpages, 0);
     }
     ChoosePicture(RenderContextOf(s_), *s_.CurrentGroup(), *s_.CurrentPage(), *s_.CurrentArea(),
                   *item, state_,
-                  chosen ? std::optional<QString>(TxtPicFileName_->text()) : std::nullopt,
+                  chosen ? std::optional<QString>(ui_->TxtPicFileName->text()) : std::nullopt,
                   tableToPicture);
     s_.Modified = true;
     filling_ = true;
     if (IsGifPath(item->text) && item->currimg < state_.FT.size())
-        TxtPicShowTime_->setText(QString::number(state_.FT[item->currimg]));
-    RefillCombo(ComGifpages_, NumberEntries(1, item->txtPageCount + 1), item->currimg);
+        ui_->effects->stay()->setText(QString::number(state_.FT[item->currimg]));
+    RefillCombo(ui_->ComGifpages, NumberEntries(1, item->txtPageCount + 1), item->currimg);
     state_.SelectedFrame = item->currimg;
     ShowState();
     filling_ = false;
@@ -367,41 +305,41 @@ void ImgPagePanel::TakeFile(const std::optional<QString>& chosen,
 }
 
 void ImgPagePanel::ComPicHeChange() {
-    ApplyItemEdits(Step(Label13_));
+    ApplyItemEdits(Step(ui_->Label13));
 }
 
 void ImgPagePanel::ComPicVerChange() {
-    ApplyItemEdits(Step(Label14_));
+    ApplyItemEdits(Step(ui_->Label14));
 }
 
 void ImgPagePanel::ComPicShowModeChange() {
-    ApplyItemEdits(Step(Label15_));
+    ApplyItemEdits(Step(ui_->effects->effectLabel()));
 }
 
 void ImgPagePanel::ComPicShowSpeedChange() {
-    ApplyItemEdits(Step(Label16_));
+    ApplyItemEdits(Step(ui_->effects->speedLabel()));
 }
 
 void ImgPagePanel::TxtPicShowTimeKeyUp() {
-    ApplyItemEdits(Step(Label17_));
+    ApplyItemEdits(Step(ui_->effects->stayLabel()));
 }
 
 void ImgPagePanel::ComGifpagesChange() {
-    ApplyItemEdits(Step(Label106_));
+    ApplyItemEdits(Step(ui_->Label106));
 }
 
 void ImgPagePanel::CheckBoxImgshowmodeClick() {
-    ApplyItemEdits(CheckBoxImgshowmode_->text().trimmed());
+    ApplyItemEdits(ui_->effects->runningBorder()->text().trimmed());
 }
 
 void ImgPagePanel::TrackBar1Change() {
     if (filling_ || !PictureItem())
         return;
-    emit aboutToChange(Step(Label108_));
+    emit aboutToChange(Step(ui_->Label108));
     TItemParam* item = PictureItem();
-    SetGammaFromTrackBar(*item, state_, TrackBar1_->value());
+    SetGammaFromTrackBar(*item, state_, ui_->TrackBar1->value());
     s_.Modified = true;
-    txtGammaVal_->setText(state_.GammaText);
+    ui_->txtGammaVal->setText(state_.GammaText);
     emit changed();
 }
 
@@ -409,29 +347,29 @@ void ImgPagePanel::CheckListBoxGifClick() {
     if (filling_ || !PictureItem())
         return;
     int highest = -1;
-    for (const QListWidgetItem* selected : CheckListBoxGif_->selectedItems())
-        highest = std::max(highest, CheckListBoxGif_->row(selected));
-    emit aboutToChange(Step(Label106_));
+    for (const QListWidgetItem* selected : ui_->CheckListBoxGif->selectedItems())
+        highest = std::max(highest, ui_->CheckListBoxGif->row(selected));
+    emit aboutToChange(Step(ui_->Label106));
     TItemParam* item = PictureItem();
     SelectGifFrame(*item, state_, highest);
     filling_ = true;
-    TxtPicShowTime_->setText(state_.StayTimeText);
-    SelectQuietly(ComGifpages_, item->currimg);
+    ui_->effects->stay()->setText(state_.StayTimeText);
+    SelectQuietly(ui_->ComGifpages, item->currimg);
     filling_ = false;
     emit changed();
 }
 
 void ImgPagePanel::CheckListBoxGifClickCheck(int frame) {
-    if (filling_ || !PictureItem() || frame < 0 || frame >= CheckListBoxGif_->count())
+    if (filling_ || !PictureItem() || frame < 0 || frame >= ui_->CheckListBoxGif->count())
         return;
-    ApplyItemEdits(Step(Label106_));
+    ApplyItemEdits(Step(ui_->Label106));
 }
 
 void ImgPagePanel::cmdchangeFramesTimeClick() {
     if (filling_ || !PictureItem())
         return;
     ReadPanel();
-    emit aboutToChange(cmdchangeFramesTime_->text().trimmed());
+    emit aboutToChange(ui_->cmdchangeFramesTime->text().trimmed());
     TItemParam* item = PictureItem();
     SetFrameTimes(*item, state_);
     s_.Modified = true;
@@ -441,7 +379,8 @@ void ImgPagePanel::cmdchangeFramesTimeClick() {
 void ImgPagePanel::Button5Click() {
     if (!PictureItem() || !dialogs_)
         return;
-    const TableEditTarget target = PrepareTableEdit(TxtPicFileName_->text(), RenderContextOf(s_));
+    const TableEditTarget target =
+        PrepareTableEdit(ui_->TxtPicFileName->text(), RenderContextOf(s_));
     if (target.path.isEmpty()) {
         dialogs_->ShowMessage(target.message);
         return;
@@ -460,14 +399,14 @@ void ImgPagePanel::cmdPicShowClick() {
     if (!PictureItem())
         return;
     playFrames_.clear();
-    for (int i = 0; i < CheckListBoxGif_->count(); ++i)
-        if (CheckListBoxGif_->item(i)->checkState() == Qt::Checked)
+    for (int i = 0; i < ui_->CheckListBoxGif->count(); ++i)
+        if (ui_->CheckListBoxGif->item(i)->checkState() == Qt::Checked)
             playFrames_ << i;
     if (playFrames_.isEmpty())
         return;
     // While the animation runs only its own button (which stops it) is live.
     for (QWidget* w : findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
-        if (w != cmdPicShow_)
+        if (w != ui_->cmdPicShow)
             w->setEnabled(false);
     playAt_ = 0;
     PlayNextFrame();
@@ -487,11 +426,11 @@ void ImgPagePanel::PlayNextFrame() {
     emit showFrame(bitmap);
     filling_ = true;
     {
-        const QSignalBlocker block(CheckListBoxGif_);
-        CheckListBoxGif_->setCurrentRow(frame);
+        const QSignalBlocker block(ui_->CheckListBoxGif);
+        ui_->CheckListBoxGif->setCurrentRow(frame);
     }
     const int time = frame < state_.FT.size() ? state_.FT[frame] : 0;
-    TxtPicShowTime_->setText(QString::number(time));
+    ui_->effects->stay()->setText(QString::number(time));
     filling_ = false;
     player_->start(std::max(1, time));
 }
@@ -506,10 +445,10 @@ void ImgPagePanel::StopPlaying() {
     // The boxes show the selected frame again.
     if (const TItemParam* item = PictureItem()) {
         filling_ = true;
-        const QSignalBlocker block(CheckListBoxGif_);
-        CheckListBoxGif_->setCurrentRow(item->currimg);
+        const QSignalBlocker block(ui_->CheckListBoxGif);
+        ui_->CheckListBoxGif->setCurrentRow(item->currimg);
         if (IsGifPath(item->text) && item->currimg < state_.FT.size())
-            TxtPicShowTime_->setText(QString::number(state_.FT[item->currimg]));
+            ui_->effects->stay()->setText(QString::number(state_.FT[item->currimg]));
         filling_ = false;
     }
 }

@@ -1,19 +1,20 @@
 #pragma once
 
+#include "editorpanel.h"
+
 #include "edit/pictureitemops.h"
 #include "lang/labeltables.h"
 
 #include <QImage>
-#include <QWidget>
 
-class QCheckBox;
-class QComboBox;
+#include <memory>
+
 class QLabel;
-class QLineEdit;
-class QListWidget;
-class QPushButton;
-class QSlider;
 class QTimer;
+
+namespace Ui {
+class ImgPagePanel;
+}
 
 namespace quorlin {
 
@@ -25,14 +26,15 @@ class ContentDialogs;
 // time of every frame and an animation preview. Every change is written into
 // the item at once through the picture operations, between aboutToChange()
 // and changed().
-class ImgPagePanel : public QWidget {
+class ImgPagePanel : public EditorPanel {
     Q_OBJECT
 public:
     ImgPagePanel(Session& session, ContentDialogs* dialogs, QWidget* parent = nullptr);
+    ~ImgPagePanel() override;
 
     void setDialogs(ContentDialogs* dialogs) { dialogs_ = dialogs; }
-    void Fill();
-    void retranslate(const LabelTables& labels);
+    void Fill() override;
+    void retranslate(const LabelTables& labels) override;
     bool playing() const;
 
     // Handlers, named after their controls.
@@ -56,8 +58,6 @@ public:
     bool converting() const { return converting_; }
 
 signals:
-    void aboutToChange(const QString& step);
-    void changed();
     // The preview shows the item again without a change of the item (the
     // animation preview ended).
     void previewOutdated();
@@ -89,30 +89,7 @@ private:
     QList<int> playFrames_;
     int playAt_ = 0;
 
-    QLineEdit* TxtPicFileName_;
-    QPushButton* CmdSelPic_;
-    QPushButton* Button5_;
-    QComboBox* ComPicHe_;
-    QComboBox* ComPicVer_;
-    QComboBox* ComPicShowMode_;
-    QCheckBox* CheckBoxImgshowmode_;
-    QComboBox* ComPicShowSpeed_;
-    QLineEdit* TxtPicShowTime_;
-    QComboBox* ComGifpages_;
-    QLineEdit* txtGammaVal_;
-    QSlider* TrackBar1_;
-    QPushButton* cmdPicShow_;
-    QListWidget* CheckListBoxGif_;
-    QPushButton* cmdchangeFramesTime_;
-    QLabel* Label12_;
-    QLabel* Label13_;
-    QLabel* Label14_;
-    QLabel* Label15_;
-    QLabel* Label16_;
-    QLabel* Label17_;
-    QLabel* Label106_;
-    QLabel* Label107_;
-    QLabel* Label108_;
+    std::unique_ptr<Ui::ImgPagePanel> ui_;
 };
 
 } // namespace quorlin

@@ -5,7 +5,7 @@
 #include "lang/ownlabels.h"
 #include "model/pagelayout.h"
 #include "model/session.h"
-#include "model/treeedit.h"
+#include "edit/treeedit.h"
 #include "render/rtfwriter.h"
 
 #include "lang/genformfun.h"

@@ -1,10 +1,11 @@
 #include "pageareapanel.h"
 
 #include "captions.h"
+#include "ui_pageareapanel.h"
 
+#include "edit/treeedit.h"
 #include "lang/ownlabels.h"
 #include "model/session.h"
-#include "model/treeedit.h"
 
 #include <QFormLayout>
 #include <QGroupBox>
@@ -13,63 +14,17 @@
 #include <QLineEdit>
 
 namespace quorlin {
-namespace {
 
-QLineEdit* Field(QWidget* parent, const char* name, bool readOnly) {
-    auto* e = new QLineEdit(parent);
-    e->setObjectName(QLatin1String(name));
-    e->setReadOnly(readOnly);
-    e->setMaximumWidth(90);
-    return e;
-}
-
-QLabel* Caption(QWidget* parent, const char* name, const QString& fixedText = {}) {
-    auto* l = new QLabel(fixedText, parent);
-    l->setObjectName(QLatin1String(name));
-    return l;
-}
-
-} // namespace
-
-PageAreaPanel::PageAreaPanel(Session& session, QWidget* parent) : QWidget(parent), s_(session) {
+PageAreaPanel::PageAreaPanel(Session& session, QWidget* parent)
+    : EditorPanel(parent), s_(session), ui_(std::make_unique<Ui::PageAreaPanel>()) {
     setObjectName(QStringLiteral("PageAreaPanel"));
     setAttribute(Qt::WA_StyledBackground);
-    auto* row = new QHBoxLayout(this);
-
-    pageShowTimeGroupbox_ = new QGroupBox(this);
-    pageShowTimeGroupbox_->setObjectName(QStringLiteral("pageShowTimeGroupbox"));
-    auto* timeForm = new QFormLayout(pageShowTimeGroupbox_);
-    txtpageshowtime_ = Field(pageShowTimeGroupbox_, "txtpageshowtime", false);
-    timeForm->addRow(Caption(pageShowTimeGroupbox_, "Label83"), txtpageshowtime_);
-    row->addWidget(pageShowTimeGroupbox_);
-
-    pageAreaGroupBox_ = new QGroupBox(this);
-    pageAreaGroupBox_->setObjectName(QStringLiteral("pageAreaGroupBox"));
-    auto* areaForm = new QFormLayout(pageAreaGroupBox_);
-    AreaLeft_ = Field(pageAreaGroupBox_, "AreaLeft", true);
-    AreaTop_ = Field(pageAreaGroupBox_, "AreaTop", true);
-    AreaWidth_ = Field(pageAreaGroupBox_, "AreaWidth", true);
-    AreaHeight_ = Field(pageAreaGroupBox_, "AreaHeight", true);
-    areaForm->addRow(Caption(pageAreaGroupBox_, "AreaLeftLabel", QStringLiteral("X:")), AreaLeft_);
-    areaForm->addRow(Caption(pageAreaGroupBox_, "AreaTopLabel", QStringLiteral("Y:")), AreaTop_);
-    areaForm->addRow(Caption(pageAreaGroupBox_, "AreaWidthLabel", QStringLiteral("W:")),
-                     AreaWidth_);
-    areaForm->addRow(Caption(pageAreaGroupBox_, "AreaHeightLabel", QStringLiteral("H:")),
-                     AreaHeight_);
-    row->addWidget(pageAreaGroupBox_);
-
-    SplGroupBox_ = new QGroupBox(this);
-    SplGroupBox_->setObjectName(QStringLiteral("SplGroupBox"));
-    auto* splForm = new QFormLayout(SplGroupBox_);
-    SplX_ = Field(SplGroupBox_, "SplX", true);
-    SplY_ = Field(SplGroupBox_, "SplY", true);
-    splForm->addRow(Caption(SplGroupBox_, "SplXLabel", QStringLiteral("X:")), SplX_);
-    splForm->addRow(Caption(SplGroupBox_, "SplYLabel", QStringLiteral("Y:")), SplY_);
-    row->addWidget(SplGroupBox_);
-
-    connect(txtpageshowtime_, &QLineEdit::textEdited, this, [this] { txtpageshowtimeKeyUp(); });
+    ui_->setupUi(this);
+    connect(ui_->txtpageshowtime, &QLineEdit::textEdited, this, [this] { txtpageshowtimeKeyUp(); });
     setFixedSize(460, 180);
 }
+
+PageAreaPanel::~PageAreaPanel() = default;
 
 void PageAreaPanel::Fill() {
     TPageParam* p = s_.CurrentPage();
@@ -78,24 +33,24 @@ void PageAreaPanel::Fill() {
     if (s_.cursor.CurArea >= p->itemscrcount())
         s_.cursor.CurArea = 0;
     if (const TItemScrParam* a = s_.CurrentArea()) {
-        pageAreaGroupBox_->setTitle(a->ItemscrName);
-        AreaLeft_->setText(QString::number(a->Left));
-        AreaTop_->setText(QString::number(a->Top));
-        AreaWidth_->setText(QString::number(a->Width));
-        AreaHeight_->setText(QString::number(a->Height));
+        ui_->pageAreaGroupBox->setTitle(a->ItemscrName);
+        ui_->AreaLeft->setText(QString::number(a->Left));
+        ui_->AreaTop->setText(QString::number(a->Top));
+        ui_->AreaWidth->setText(QString::number(a->Width));
+        ui_->AreaHeight->setText(QString::number(a->Height));
     }
-    SplGroupBox_->setTitle(s_.labels.Text(Lan::LanGroupBoxStr, 7));
-    txtpageshowtime_->setText(QString::number(p->showtime));
+    ui_->SplGroupBox->setTitle(s_.labels.Text(Lan::LanGroupBoxStr, 7));
+    ui_->txtpageshowtime->setText(QString::number(p->showtime));
     const bool page = s_.cursor.SelKind == SelPage;
-    pageShowTimeGroupbox_->setVisible(page);
-    pageAreaGroupBox_->setVisible(!page);
-    SplGroupBox_->setVisible(!page);
+    ui_->pageShowTimeGroupbox->setVisible(page);
+    ui_->pageAreaGroupBox->setVisible(!page);
+    ui_->SplGroupBox->setVisible(!page);
 }
 
 void PageAreaPanel::ShowSplit(int k, int x, int y) {
-    SplGroupBox_->setTitle(s_.labels.Text(Lan::LanGroupBoxStr, 7) + QString::number(k + 1));
-    SplX_->setText(QString::number(x));
-    SplY_->setText(QString::number(y));
+    ui_->SplGroupBox->setTitle(s_.labels.Text(Lan::LanGroupBoxStr, 7) + QString::number(k + 1));
+    ui_->SplX->setText(QString::number(x));
+    ui_->SplY->setText(QString::number(y));
 }
 
 void PageAreaPanel::retranslate(const LabelTables& labels) {
@@ -105,7 +60,7 @@ void PageAreaPanel::retranslate(const LabelTables& labels) {
 
 void PageAreaPanel::txtpageshowtimeKeyUp() {
     emit aboutToChange(OwnLabel(s_.Language, "window.pageTime"));
-    SetPageShowTime(s_, txtpageshowtime_->text());
+    SetPageShowTime(s_, ui_->txtpageshowtime->text());
     emit changed();
 }
 

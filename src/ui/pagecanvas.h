@@ -1,6 +1,6 @@
 #pragma once
 
-#include "model/treeedit.h"
+#include "edit/treeedit.h"
 
 #include <QImage>
 #include <QPoint>

@@ -1,48 +1,9 @@
 #include "panelkit.h"
 
-#include "captions.h"
-
-#include <QCheckBox>
 #include <QComboBox>
-#include <QLabel>
-#include <QLineEdit>
-#include <QPushButton>
 #include <QSignalBlocker>
 
 namespace quorlin {
-
-QComboBox* NamedCombo(QWidget* parent, const char* name, bool editable) {
-    auto* c = new QComboBox(parent);
-    c->setObjectName(QLatin1String(name));
-    c->setEditable(editable);
-    return c;
-}
-
-QLineEdit* NamedEdit(QWidget* parent, const char* name, int maxWidth) {
-    auto* e = new QLineEdit(parent);
-    e->setObjectName(QLatin1String(name));
-    if (maxWidth > 0)
-        e->setMaximumWidth(maxWidth);
-    return e;
-}
-
-QLabel* NamedLabel(QWidget* parent, const char* name) {
-    auto* l = new QLabel(parent);
-    l->setObjectName(QLatin1String(name));
-    return l;
-}
-
-QPushButton* NamedButton(QWidget* parent, const char* name) {
-    auto* b = new QPushButton(parent);
-    b->setObjectName(QLatin1String(name));
-    return b;
-}
-
-QCheckBox* NamedCheck(QWidget* parent, const char* name) {
-    auto* c = new QCheckBox(parent);
-    c->setObjectName(QLatin1String(name));
-    return c;
-}
 
 void RefillCombo(QComboBox* combo, const QStringList& items, int selected) {
     const QSignalBlocker block(combo);
@@ -82,13 +43,6 @@ QString StepName(const QString& caption) {
     while (!name.isEmpty() && (name.endsWith(QChar(u'：')) || name.endsWith(QLatin1Char(':'))))
         name.chop(1);
     return name.trimmed();
-}
-
-void ApplyPanelCaptions(QWidget* panel, const LabelTables& labels,
-                        std::span<const PanelCaption> captions) {
-    for (const PanelCaption& c : captions)
-        for (QObject* control : panel->findChildren<QObject*>(QLatin1String(c.control)))
-            SetCaption(control, c.index < 0 ? QString() : labels.Text(c.table, c.index));
 }
 
 } // namespace quorlin

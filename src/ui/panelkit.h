@@ -5,24 +5,11 @@
 #include <QString>
 #include <QStringList>
 
-#include <span>
-
-class QCheckBox;
 class QComboBox;
-class QLabel;
-class QLineEdit;
-class QPushButton;
-class QWidget;
 
 namespace quorlin {
 
-// Small builders shared by the content panels: every control carries its
-// name as objectName so that captions, tests and the undo labels find it.
-QComboBox* NamedCombo(QWidget* parent, const char* name, bool editable = false);
-QLineEdit* NamedEdit(QWidget* parent, const char* name, int maxWidth = 70);
-QLabel* NamedLabel(QWidget* parent, const char* name);
-QPushButton* NamedButton(QWidget* parent, const char* name);
-QCheckBox* NamedCheck(QWidget* parent, const char* name);
+// Helpers shared by the content panels for their lists and undo labels.
 
 // Replaces the entries of `combo` with `items` and selects `selected` (no
 // selection when it is outside them), without emitting change signals.
@@ -35,23 +22,6 @@ QStringList NumberEntries(int first, int last);
 QStringList MultiplesOfEight(int limit);
 // Selects `index` without emitting change signals.
 void SelectQuietly(QComboBox* combo, int index);
-
-// One caption of a panel: control, label table, entry (-1: emptied).
-struct PanelCaption {
-    const char* control;
-    Lan table;
-    int index;
-};
-// Gives every control of `panel` named in `captions` its text.
-void ApplyPanelCaptions(QWidget* panel, const LabelTables& labels,
-                        std::span<const PanelCaption> captions);
-
-// A new child of `parent` carrying `name` as its objectName.
-template <typename T> T* Named(QWidget* parent, const char* name) {
-    auto* w = new T(parent);
-    w->setObjectName(QLatin1String(name));
-    return w;
-}
 
 // The caption of a label as an undo step names the change: without its
 // trailing colon and blanks ("字体颜色： " -> "字体颜色").

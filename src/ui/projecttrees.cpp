@@ -1,7 +1,7 @@
 #include "projecttrees.h"
 
 #include "model/session.h"
-#include "model/treeedit.h"
+#include "edit/treeedit.h"
 
 #include <QSignalBlocker>
 #include <QTreeWidget>

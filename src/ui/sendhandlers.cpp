@@ -19,7 +19,7 @@
 #include "comm/transmission.h"
 #include "comm/usbexport.h"
 #include "lang/ownlabels.h"
-#include "model/treeedit.h"
+#include "edit/treeedit.h"
 
 #include <QFileDialog>
 #include <QLabel>

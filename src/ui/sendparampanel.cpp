@@ -2,6 +2,7 @@
 
 #include "captions.h"
 #include "panelkit.h"
+#include "ui_sendparampanel.h"
 
 #include "comm/comsenddata.h"
 #include "comm/gencomm.h"
@@ -26,7 +27,7 @@ namespace quorlin {
 namespace {
 
 // This panel's captions.
-const PanelCaption kCaptions[] = {
+const CaptionRow kCaptions[] = {
     {"Label1", Lan::LanLabelStr, 1},
     {"Label5", Lan::LanLabelStr, 5},
     {"Label6", Lan::LanLabelStr, 6},
@@ -77,10 +78,6 @@ const PanelCaption kCaptions[] = {
     {"GroupBox2", Lan::LanGroupBoxStr, -1},
 };
 
-QLabel* Caption(QWidget* parent, const char* name) {
-    return Named<QLabel>(parent, name);
-}
-
 // Selects `index`, or nothing when it is outside the list.
 void Select(QComboBox* c, int index) {
     c->setCurrentIndex(index >= 0 && index < c->count() ? index : -1);
@@ -106,7 +103,8 @@ int Digits(const QLineEdit* e) {
 
 } // namespace
 
-SendParamPanel::SendParamPanel(Session& session, QWidget* parent) : QWidget(parent), s_(session) {
+SendParamPanel::SendParamPanel(Session& session, QWidget* parent)
+    : EditorPanel(parent), s_(session), ui_(std::make_unique<Ui::SendParamPanel>()) {
     setObjectName(QStringLiteral("SendParamPanel"));
     setAttribute(Qt::WA_StyledBackground);
     askPassword = [this](const QString& caption, const QString& prompt) {
@@ -118,231 +116,70 @@ SendParamPanel::SendParamPanel(Session& session, QWidget* parent) : QWidget(pare
             QInputDialog::getText(this, caption, prompt, QLineEdit::Normal, proposed, &ok);
         return ok ? t : proposed;
     };
-    auto* outer = new QVBoxLayout(this);
-    outer->setSizeConstraint(QLayout::SetFixedSize);
-    BuildLinkBox();
-    PageControl1_ = Named<QTabWidget>(this, "PageControl1");
-    auto* TabSheet1 = Named<QWidget>(PageControl1_, "TabSheet1");
-    auto* TabSheet2 = Named<QWidget>(PageControl1_, "TabSheet2");
-    PageControl1_->addTab(TabSheet1, QString());
-    PageControl1_->addTab(TabSheet2, QString());
-    BuildCardEditor(TabSheet1);
-    BuildConnectTab(TabSheet2);
-    outer->addWidget(PageControl1_);
+    ui_->setupUi(this);
+    ui_->ComScrSendMode->addItems({QStringLiteral("RS232/485"), QStringLiteral("TCP/IP")});
+    ui_->comCols->lineEdit()->installEventFilter(this);
+    ui_->GroupBox7->hide();
+    ConnectControls();
     Lock();
 }
 
-void SendParamPanel::BuildLinkBox() {
-    auto* box = Named<QGroupBox>(this, "GroupBoxLink");
-    auto* g = new QGridLayout(box);
-    TxtAddress_ = Named<QLineEdit>(box, "TxtAddress");
-    ComScrColor_ = Named<QComboBox>(box, "ComScrColor");
-    ComScrSendMode_ = Named<QComboBox>(box, "ComScrSendMode");
-    ComScrSendMode_->addItems({QStringLiteral("RS232/485"), QStringLiteral("TCP/IP")});
-    ComCommPort_ = Named<QComboBox>(box, "ComCommPort");
-    ComBps_ = Named<QComboBox>(box, "ComBps");
-    TxtScrIP_ = Named<QLineEdit>(box, "TxtScrIP");
-    txtLocalPort_ = Named<QLineEdit>(box, "txtLocalPort");
-    CheckBoxUsb_ = Named<QCheckBox>(box, "CheckBoxUsb");
-    txtShowWidth_ = Named<QLineEdit>(box, "txtShowWidth");
-    txtShowHeight_ = Named<QLineEdit>(box, "txtShowHeight");
-    txtShowWidth_->setReadOnly(true);
-    txtShowHeight_->setReadOnly(true);
-    cmdParamShow_ = Named<QPushButton>(box, "cmdParamShow");
-    cmdGetParam1_ = Named<QPushButton>(box, "cmdGetParam1");
-    Button6_ = Named<QPushButton>(box, "Button6");
-    g->addWidget(Caption(box, "Label5"), 0, 0);
-    g->addWidget(ComScrSendMode_, 0, 1);
-    g->addWidget(Caption(box, "Label48"), 0, 2);
-    g->addWidget(ComScrColor_, 0, 3);
-    g->addWidget(Caption(box, "Label6"), 1, 0);
-    g->addWidget(ComCommPort_, 1, 1);
-    g->addWidget(Caption(box, "Label7"), 1, 2);
-    g->addWidget(ComBps_, 1, 3);
-    g->addWidget(Caption(box, "Label1"), 2, 0);
-    g->addWidget(TxtAddress_, 2, 1);
-    g->addWidget(CheckBoxUsb_, 2, 2, 1, 2);
-    g->addWidget(Caption(box, "Label8"), 3, 0);
-    g->addWidget(TxtScrIP_, 3, 1);
-    g->addWidget(Caption(box, "Label9"), 3, 2);
-    g->addWidget(txtLocalPort_, 3, 3);
-    g->addWidget(Caption(box, "Label31"), 4, 0);
-    g->addWidget(txtShowWidth_, 4, 1);
-    g->addWidget(Caption(box, "Label33"), 4, 2);
-    g->addWidget(txtShowHeight_, 4, 3);
-    auto* buttons = new QHBoxLayout;
-    buttons->addWidget(cmdParamShow_);
-    buttons->addWidget(cmdGetParam1_);
-    buttons->addWidget(Button6_);
-    g->addLayout(buttons, 5, 0, 1, 4);
-    LabelLinkProblem_ = Named<QLabel>(box, "LabelLinkProblem");
-    LabelLinkProblem_->setStyleSheet(QStringLiteral("color: #c00000;"));
-    g->addWidget(LabelLinkProblem_, 6, 0, 1, 4);
-    layout()->addWidget(box);
+SendParamPanel::~SendParamPanel() = default;
 
-    connect(ComScrSendMode_, &QComboBox::activated, this, [this] { ComScrSendModeChange(); });
-    connect(ComCommPort_, &QComboBox::activated, this, [this] { ApplyLinkEdits(); });
-    connect(ComBps_, &QComboBox::activated, this, [this] { ApplyLinkEdits(); });
-    for (QLineEdit* e : {TxtScrIP_, txtLocalPort_, TxtAddress_})
+void SendParamPanel::ConnectControls() {
+    connect(ui_->ComScrSendMode, &QComboBox::activated, this, [this] { ComScrSendModeChange(); });
+    connect(ui_->ComCommPort, &QComboBox::activated, this, [this] { ApplyLinkEdits(); });
+    connect(ui_->ComBps, &QComboBox::activated, this, [this] { ApplyLinkEdits(); });
+    for (QLineEdit* e : {ui_->TxtScrIP, ui_->txtLocalPort, ui_->TxtAddress})
         connect(e, &QLineEdit::textEdited, this, [this] { ApplyLinkEdits(); });
-    connect(CheckBoxUsb_, &QCheckBox::clicked, this, [this] { CheckBoxUsbClick(); });
-    connect(cmdParamShow_, &QPushButton::clicked, this, [this] { cmdParamShowClick(); });
-    connect(cmdGetParam1_, &QPushButton::clicked, this, [this] { CmdGetParamClick(); });
-    connect(Button6_, &QPushButton::clicked, this, [this] { Button6Click(); });
-}
-
-void SendParamPanel::BuildCardEditor(QWidget* page) {
-    auto* col = new QVBoxLayout(page);
-    GroupBox2_ = Named<QGroupBox>(page, "GroupBox2");
-    col->addWidget(GroupBox2_);
-    auto* g = new QGridLayout(GroupBox2_);
-    ComCardMode_ = Named<QComboBox>(GroupBox2_, "ComCardMode");
-    txtScrW1_ = Named<QLineEdit>(GroupBox2_, "txtScrW1");
-    txtScrH1_ = Named<QLineEdit>(GroupBox2_, "txtScrH1");
-    TxtScrWidth_ = Named<QLineEdit>(GroupBox2_, "TxtScrWidth");
-    TxtScrHeight_ = Named<QLineEdit>(GroupBox2_, "TxtScrHeight");
-    comDisType_ = Named<QComboBox>(GroupBox2_, "comDisType");
-    comDisType_->setEditable(true);
-    comDisType_->setInsertPolicy(QComboBox::NoInsert);
-    Button11_ = Named<QPushButton>(GroupBox2_, "Button11");
-    Button11_->setText(QStringLiteral(">>>"));
-    g->addWidget(Caption(GroupBox2_, "Label37"), 0, 0);
-    g->addWidget(ComCardMode_, 0, 1, 1, 2);
-    g->addWidget(Caption(GroupBox2_, "Label112"), 1, 1);
-    g->addWidget(Caption(GroupBox2_, "Label113"), 1, 2);
-    g->addWidget(Caption(GroupBox2_, "Label56"), 2, 0);
-    g->addWidget(txtScrW1_, 2, 1);
-    g->addWidget(TxtScrWidth_, 2, 2);
-    g->addWidget(Caption(GroupBox2_, "Label57"), 3, 0);
-    g->addWidget(txtScrH1_, 3, 1);
-    g->addWidget(TxtScrHeight_, 3, 2);
-    g->addWidget(Caption(GroupBox2_, "Label109"), 4, 0);
-    g->addWidget(comDisType_, 4, 1);
-    g->addWidget(Button11_, 4, 2);
-
-    GroupBox7_ = Named<QGroupBox>(page, "GroupBox7");
-    auto* w = new QGridLayout(GroupBox7_);
-    const struct {
-        const char* label;
-        const char* combo;
-        QComboBox** target;
-    } wiring[] = {
-        {"Label42", "comCols", &comCols_},
-        {"Label34", "ComOESign", &ComOESign_},
-        {"Label40", "comDataSign", &comDataSign_},
-        {"Label36", "comScanMode", &comScanMode_},
-        {"Label47", "comRows", &comRows_},
-        {"Label35", "comRowF", &comRowF_},
-        {"Label32", "comColF", &comColF_},
-        {"Label41", "comRowOrder", &comRowOrder_},
-        {"Label39", "comColorOrder", &comColorOrder_},
-    };
-    int row = 0;
-    for (const auto& e : wiring) {
-        *e.target = Named<QComboBox>(GroupBox7_, e.combo);
-        w->addWidget(Caption(GroupBox7_, e.label), row / 2, (row % 2) * 2);
-        w->addWidget(*e.target, row / 2, (row % 2) * 2 + 1);
-        ++row;
-    }
-    comCols_->setEditable(true);
-    comCols_->setInsertPolicy(QComboBox::NoInsert);
-    comCols_->lineEdit()->installEventFilter(this);
-    txtScrCardwidth_ = Named<QLineEdit>(GroupBox7_, "txtScrCardwidth");
-    txtScrCardHeight_ = Named<QLineEdit>(GroupBox7_, "txtScrCardHeight");
-    const int r = (row + 1) / 2;
-    w->addWidget(Caption(GroupBox7_, "Label110"), r, 0);
-    w->addWidget(txtScrCardwidth_, r, 1);
-    w->addWidget(Caption(GroupBox7_, "Label114"), r, 2);
-    w->addWidget(Caption(GroupBox7_, "Label111"), r + 1, 0);
-    w->addWidget(txtScrCardHeight_, r + 1, 1);
-    w->addWidget(Caption(GroupBox7_, "Label115"), r + 1, 2);
-    cmdSaveCardType_ = Named<QPushButton>(GroupBox7_, "cmdSaveCardType");
-    cmdsavecardtypeas_ = Named<QPushButton>(GroupBox7_, "cmdsavecardtypeas");
-    cmdDelCardType_ = Named<QPushButton>(GroupBox7_, "cmdDelCardType");
-    auto* lib = new QHBoxLayout;
-    lib->addWidget(cmdSaveCardType_);
-    lib->addWidget(cmdsavecardtypeas_);
-    lib->addWidget(cmdDelCardType_);
-    w->addLayout(lib, r + 2, 0, 1, 4);
-    col->addWidget(GroupBox7_);
-    GroupBox7_->hide();
-
-    cmdSaveParam_ = Named<QPushButton>(page, "cmdSaveParam");
-    cmdSetParam_ = Named<QPushButton>(page, "cmdSetParam");
-    CmdGetParam_ = Named<QPushButton>(page, "CmdGetParam");
-    auto* buttons = new QHBoxLayout;
-    buttons->addWidget(cmdSaveParam_);
-    buttons->addWidget(cmdSetParam_);
-    buttons->addWidget(CmdGetParam_);
-    col->addLayout(buttons);
-
-    connect(Button11_, &QPushButton::clicked, this, [this] { Button11Click(); });
-    connect(comDisType_, &QComboBox::activated, this, [this](int i) { comDisTypeSelect(i); });
-    connect(cmdSaveCardType_, &QPushButton::clicked, this, [this] { cmdSaveCardTypeClick(); });
-    connect(cmdsavecardtypeas_, &QPushButton::clicked, this, [this] { cmdsavecardtypeasClick(); });
-    connect(cmdDelCardType_, &QPushButton::clicked, this, [this] { cmdDelCardTypeClick(); });
-    connect(cmdSaveParam_, &QPushButton::clicked, this, [this] { cmdSaveParamClick(); });
-    connect(cmdSetParam_, &QPushButton::clicked, this, [this] { cmdSetParamClick(); });
-    connect(CmdGetParam_, &QPushButton::clicked, this, [this] { CmdGetParamClick(); });
+    connect(ui_->CheckBoxUsb, &QCheckBox::clicked, this, [this] { CheckBoxUsbClick(); });
+    connect(ui_->cmdParamShow, &QPushButton::clicked, this, [this] { cmdParamShowClick(); });
+    connect(ui_->cmdGetParam1, &QPushButton::clicked, this, [this] { CmdGetParamClick(); });
+    connect(ui_->Button6, &QPushButton::clicked, this, [this] { Button6Click(); });
+    connect(ui_->Button11, &QPushButton::clicked, this, [this] { Button11Click(); });
+    connect(ui_->comDisType, &QComboBox::activated, this, [this](int i) { comDisTypeSelect(i); });
+    connect(ui_->cmdSaveCardType, &QPushButton::clicked, this, [this] { cmdSaveCardTypeClick(); });
+    connect(ui_->cmdsavecardtypeas, &QPushButton::clicked, this,
+            [this] { cmdsavecardtypeasClick(); });
+    connect(ui_->cmdDelCardType, &QPushButton::clicked, this, [this] { cmdDelCardTypeClick(); });
+    connect(ui_->cmdSaveParam, &QPushButton::clicked, this, [this] { cmdSaveParamClick(); });
+    connect(ui_->cmdSetParam, &QPushButton::clicked, this, [this] { cmdSetParamClick(); });
+    connect(ui_->CmdGetParam, &QPushButton::clicked, this, [this] { CmdGetParamClick(); });
     // Boards and dots: the edit with the focus decides the direction.
-    for (QLineEdit* e : {TxtScrWidth_, txtScrCardwidth_})
+    for (QLineEdit* e : {ui_->TxtScrWidth, ui_->txtScrCardwidth})
         connect(e, &QLineEdit::textChanged, this, [this] { DotsChanged(CardAxis::Width); });
-    for (QLineEdit* e : {TxtScrHeight_, txtScrCardHeight_})
+    for (QLineEdit* e : {ui_->TxtScrHeight, ui_->txtScrCardHeight})
         connect(e, &QLineEdit::textChanged, this, [this] { DotsChanged(CardAxis::Height); });
-    connect(txtScrW1_, &QLineEdit::textChanged, this, [this] { BoardsEdited(CardAxis::Width); });
-    connect(txtScrH1_, &QLineEdit::textChanged, this, [this] { BoardsEdited(CardAxis::Height); });
-}
-
-void SendParamPanel::BuildConnectTab(QWidget* page) {
-    auto* col = new QVBoxLayout(page);
-    GroupBox1_ = Named<QGroupBox>(page, "GroupBox1");
-    col->addWidget(GroupBox1_);
-    auto* g = new QGridLayout(GroupBox1_);
-    txtNowIP_ = Named<QLineEdit>(GroupBox1_, "txtNowIP");
-    txtNowIP_->setReadOnly(true);
-    txtNewIP_ = Named<QLineEdit>(GroupBox1_, "txtNewIP");
-    txtNewPort_ = Named<QLineEdit>(GroupBox1_, "txtNewPort");
-    comboNewBps_ = Named<QComboBox>(GroupBox1_, "comboNewBps");
-    txtNewAddress_ = Named<QLineEdit>(GroupBox1_, "txtNewAddress");
-    cmdComIPSet_ = Named<QPushButton>(GroupBox1_, "cmdComIPSet");
-    g->addWidget(Caption(GroupBox1_, "Label26"), 0, 0);
-    g->addWidget(txtNowIP_, 0, 1);
-    g->addWidget(Caption(GroupBox1_, "Label27"), 1, 0);
-    g->addWidget(txtNewIP_, 1, 1);
-    g->addWidget(Caption(GroupBox1_, "Label28"), 2, 0);
-    g->addWidget(txtNewPort_, 2, 1);
-    g->addWidget(Caption(GroupBox1_, "Label29"), 3, 0);
-    g->addWidget(comboNewBps_, 3, 1);
-    g->addWidget(Caption(GroupBox1_, "Label30"), 4, 0);
-    g->addWidget(txtNewAddress_, 4, 1);
-    g->addWidget(cmdComIPSet_, 5, 1);
-    col->addStretch(1);
-    connect(cmdComIPSet_, &QPushButton::clicked, this, [this] { cmdComIPSetClick(); });
+    connect(ui_->txtScrW1, &QLineEdit::textChanged, this,
+            [this] { BoardsEdited(CardAxis::Width); });
+    connect(ui_->txtScrH1, &QLineEdit::textChanged, this,
+            [this] { BoardsEdited(CardAxis::Height); });
+    connect(ui_->cmdComIPSet, &QPushButton::clicked, this, [this] { cmdComIPSetClick(); });
 }
 
 void SendParamPanel::FillLists(const LabelTables& labels) {
-    FillFromTable(ComScrColor_, labels, Lan::LanCardColorSignStr, 2);
-    FillFromTable(ComCardMode_, labels, Lan::LanCardModeStr, 2);
-    FillFromTable(comScanMode_, labels, Lan::LanScanStr, 4);
-    FillFromTable(comColF_, labels, Lan::LanColFStr, 1);
-    FillFromTable(comRowOrder_, labels, Lan::LanRowOrderStr, 4);
-    FillFromTable(comColorOrder_, labels, Lan::LanColOrderStr, 3);
-    FillFromTable(ComOESign_, labels, Lan::LanOEStr, 1);
-    FillFromTable(comDataSign_, labels, Lan::LanDataSignStr, 1);
-    FillItems(comRows_, labels.RowsPerField);
-    FillItems(comRowF_, labels.ColsPerField);
-    FillItems(ComBps_, labels.BaudRates);
-    FillItems(comboNewBps_, labels.BaudRates);
-    if (comCols_->count() == 0) {
+    FillFromTable(ui_->ComScrColor, labels, Lan::LanCardColorSignStr, 2);
+    FillFromTable(ui_->ComCardMode, labels, Lan::LanCardModeStr, 2);
+    FillFromTable(ui_->comScanMode, labels, Lan::LanScanStr, 4);
+    FillFromTable(ui_->comColF, labels, Lan::LanColFStr, 1);
+    FillFromTable(ui_->comRowOrder, labels, Lan::LanRowOrderStr, 4);
+    FillFromTable(ui_->comColorOrder, labels, Lan::LanColOrderStr, 3);
+    FillFromTable(ui_->ComOESign, labels, Lan::LanOEStr, 1);
+    FillFromTable(ui_->comDataSign, labels, Lan::LanDataSignStr, 1);
+    FillItems(ui_->comRows, labels.RowsPerField);
+    FillItems(ui_->comRowF, labels.ColsPerField);
+    FillItems(ui_->ComBps, labels.BaudRates);
+    FillItems(ui_->comboNewBps, labels.BaudRates);
+    if (ui_->comCols->count() == 0) {
         for (int i = 0; i <= 15; ++i)
-            comCols_->addItem(QString::number(i));
+            ui_->comCols->addItem(QString::number(i));
     }
 }
 
 void SendParamPanel::retranslate(const LabelTables& labels) {
     filling_ = true;
     FillLists(labels);
-    ApplyPanelCaptions(this, labels, kCaptions);
+    ApplyCaptionRows(this, labels, kCaptions);
     // The built-in display types are named in the current language.
     PullCard();
     const int at = cv_.comDisTypeIndex;
@@ -357,39 +194,39 @@ void SendParamPanel::retranslate(const LabelTables& labels) {
 
 void SendParamPanel::Lock() {
     unlocked_ = false;
-    PageControl1_->hide();
-    GroupBox1_->hide();
-    GroupBox2_->hide();
+    ui_->PageControl1->hide();
+    ui_->GroupBox1->hide();
+    ui_->GroupBox2->hide();
 }
 
 void SendParamPanel::setCommandsEnabled(bool enabled) {
-    for (QPushButton* b : {cmdGetParam1_, CmdGetParam_, cmdSetParam_, cmdComIPSet_})
+    for (QPushButton* b : {ui_->cmdGetParam1, ui_->CmdGetParam, ui_->cmdSetParam, ui_->cmdComIPSet})
         b->setEnabled(enabled);
 }
 
 QList<int> SendParamPanel::portNumbers() const {
     QList<int> ports;
-    for (int i = 0; i < ComCommPort_->count(); ++i)
-        ports.append(ComCommPort_->itemData(i).toInt());
+    for (int i = 0; i < ui_->ComCommPort->count(); ++i)
+        ports.append(ui_->ComCommPort->itemData(i).toInt());
     return ports;
 }
 
 bool SendParamPanel::networkLink() const {
-    return ComScrSendMode_->currentIndex() == 1;
+    return ui_->ComScrSendMode->currentIndex() == 1;
 }
 
 void SendParamPanel::PullLink() {
-    lv_.TxtAddress = TxtAddress_->text();
-    lv_.ComScrSendMode = std::max(0, ComScrSendMode_->currentIndex());
-    lv_.ComCommPortIndex = ComCommPort_->currentIndex();
-    lv_.ComBpsIndex = ComBps_->currentIndex();
-    lv_.TxtScrIP = TxtScrIP_->text();
-    lv_.txtLocalPort = txtLocalPort_->text();
-    lv_.CheckBoxUsb = CheckBoxUsb_->isChecked();
-    lv_.txtNewPort = txtNewPort_->text();
-    lv_.txtNewIP = txtNewIP_->text();
-    lv_.comboNewBpsIndex = comboNewBps_->currentIndex();
-    lv_.txtNewAddress = txtNewAddress_->text();
+    lv_.TxtAddress = ui_->TxtAddress->text();
+    lv_.ComScrSendMode = std::max(0, ui_->ComScrSendMode->currentIndex());
+    lv_.ComCommPortIndex = ui_->ComCommPort->currentIndex();
+    lv_.ComBpsIndex = ui_->ComBps->currentIndex();
+    lv_.TxtScrIP = ui_->TxtScrIP->text();
+    lv_.txtLocalPort = ui_->txtLocalPort->text();
+    lv_.CheckBoxUsb = ui_->CheckBoxUsb->isChecked();
+    lv_.txtNewPort = ui_->txtNewPort->text();
+    lv_.txtNewIP = ui_->txtNewIP->text();
+    lv_.comboNewBpsIndex = ui_->comboNewBps->currentIndex();
+    lv_.txtNewAddress = ui_->txtNewAddress->text();
 }
 
 void SendParamPanel::PushLink() {
@@ -400,66 +237,66 @@ void SendParamPanel::PushLink() {
         if (e->text() != t)
             e->setText(t);
     };
-    setText(TxtAddress_, lv_.TxtAddress);
-    Select(ComScrSendMode_, lv_.ComScrSendMode);
-    if (ComCommPort_->count() != lv_.ComCommPortItems.size()) {
-        ComCommPort_->clear();
+    setText(ui_->TxtAddress, lv_.TxtAddress);
+    Select(ui_->ComScrSendMode, lv_.ComScrSendMode);
+    if (ui_->ComCommPort->count() != lv_.ComCommPortItems.size()) {
+        ui_->ComCommPort->clear();
         for (const QString& n : lv_.ComCommPortItems) {
-            ComCommPort_->addItem(n, n.toInt());
-            ComCommPort_->setItemData(ComCommPort_->count() - 1,
-                                      ComPortDevice(n.toInt(), s_.paths.SettingsFile()),
-                                      Qt::ToolTipRole);
+            ui_->ComCommPort->addItem(n, n.toInt());
+            ui_->ComCommPort->setItemData(ui_->ComCommPort->count() - 1,
+                                          ComPortDevice(n.toInt(), s_.paths.SettingsFile()),
+                                          Qt::ToolTipRole);
         }
     }
-    Select(ComCommPort_, lv_.ComCommPortIndex);
-    if (ComBps_->count() != lv_.ComBpsItems.size()) {
-        ComBps_->clear();
-        ComBps_->addItems(lv_.ComBpsItems);
+    Select(ui_->ComCommPort, lv_.ComCommPortIndex);
+    if (ui_->ComBps->count() != lv_.ComBpsItems.size()) {
+        ui_->ComBps->clear();
+        ui_->ComBps->addItems(lv_.ComBpsItems);
     }
-    Select(ComBps_, lv_.ComBpsIndex);
-    setText(TxtScrIP_, lv_.TxtScrIP);
-    setText(txtLocalPort_, lv_.txtLocalPort);
-    CheckBoxUsb_->setChecked(lv_.CheckBoxUsb);
-    setText(txtNewPort_, lv_.txtNewPort);
-    setText(txtNowIP_, lv_.txtNowIP);
-    setText(txtNewIP_, lv_.txtNewIP);
-    Select(comboNewBps_, lv_.comboNewBpsIndex);
-    setText(txtNewAddress_, lv_.txtNewAddress);
-    TxtScrIP_->setEnabled(lv_.TxtScrIPEnabled);
-    txtLocalPort_->setEnabled(lv_.txtLocalPortEnabled);
-    txtNewIP_->setEnabled(lv_.txtNewIPEnabled);
-    txtNewPort_->setEnabled(lv_.txtNewPortEnabled);
-    ComCommPort_->setEnabled(lv_.ComCommPortEnabled);
-    ComBps_->setEnabled(lv_.ComBpsEnabled);
-    comboNewBps_->setEnabled(lv_.comboNewBpsEnabled);
-    txtNewAddress_->setEnabled(lv_.txtNewAddressEnabled);
-    LabelLinkProblem_->setText(ScreenLinkProblem(lv_, s_.Language));
+    Select(ui_->ComBps, lv_.ComBpsIndex);
+    setText(ui_->TxtScrIP, lv_.TxtScrIP);
+    setText(ui_->txtLocalPort, lv_.txtLocalPort);
+    ui_->CheckBoxUsb->setChecked(lv_.CheckBoxUsb);
+    setText(ui_->txtNewPort, lv_.txtNewPort);
+    setText(ui_->txtNowIP, lv_.txtNowIP);
+    setText(ui_->txtNewIP, lv_.txtNewIP);
+    Select(ui_->comboNewBps, lv_.comboNewBpsIndex);
+    setText(ui_->txtNewAddress, lv_.txtNewAddress);
+    ui_->TxtScrIP->setEnabled(lv_.TxtScrIPEnabled);
+    ui_->txtLocalPort->setEnabled(lv_.txtLocalPortEnabled);
+    ui_->txtNewIP->setEnabled(lv_.txtNewIPEnabled);
+    ui_->txtNewPort->setEnabled(lv_.txtNewPortEnabled);
+    ui_->ComCommPort->setEnabled(lv_.ComCommPortEnabled);
+    ui_->ComBps->setEnabled(lv_.ComBpsEnabled);
+    ui_->comboNewBps->setEnabled(lv_.comboNewBpsEnabled);
+    ui_->txtNewAddress->setEnabled(lv_.txtNewAddressEnabled);
+    ui_->LabelLinkProblem->setText(ScreenLinkProblem(lv_, s_.Language));
     filling_ = wasFilling;
 }
 
 void SendParamPanel::PullCard() {
-    cv_.ComCardMode = ComCardMode_->currentIndex();
-    cv_.ComScrColor = ComScrColor_->currentIndex();
-    cv_.comScanMode = comScanMode_->currentIndex();
-    cv_.comRows = comRows_->currentIndex();
-    cv_.comRowF = comRowF_->currentIndex();
-    cv_.comColF = comColF_->currentIndex();
-    cv_.comRowOrder = comRowOrder_->currentIndex();
-    cv_.comColorOrder = comColorOrder_->currentIndex();
-    cv_.ComOESign = ComOESign_->currentIndex();
-    cv_.comDataSign = comDataSign_->currentIndex();
-    cv_.comCols = comCols_->currentText();
-    cv_.TxtScrWidth = TxtScrWidth_->text();
-    cv_.TxtScrHeight = TxtScrHeight_->text();
-    cv_.txtShowWidth = txtShowWidth_->text();
-    cv_.txtShowHeight = txtShowHeight_->text();
-    cv_.txtScrW1 = txtScrW1_->text();
-    cv_.txtScrH1 = txtScrH1_->text();
-    cv_.txtScrCardwidth = txtScrCardwidth_->text();
-    cv_.txtScrCardHeight = txtScrCardHeight_->text();
-    cv_.comDisTypeIndex = comDisType_->currentIndex();
-    cv_.comDisTypeText = comDisType_->currentText();
-    cv_.GroupBox7Visible = !GroupBox7_->isHidden();
+    cv_.ComCardMode = ui_->ComCardMode->currentIndex();
+    cv_.ComScrColor = ui_->ComScrColor->currentIndex();
+    cv_.comScanMode = ui_->comScanMode->currentIndex();
+    cv_.comRows = ui_->comRows->currentIndex();
+    cv_.comRowF = ui_->comRowF->currentIndex();
+    cv_.comColF = ui_->comColF->currentIndex();
+    cv_.comRowOrder = ui_->comRowOrder->currentIndex();
+    cv_.comColorOrder = ui_->comColorOrder->currentIndex();
+    cv_.ComOESign = ui_->ComOESign->currentIndex();
+    cv_.comDataSign = ui_->comDataSign->currentIndex();
+    cv_.comCols = ui_->comCols->currentText();
+    cv_.TxtScrWidth = ui_->TxtScrWidth->text();
+    cv_.TxtScrHeight = ui_->TxtScrHeight->text();
+    cv_.txtShowWidth = ui_->txtShowWidth->text();
+    cv_.txtShowHeight = ui_->txtShowHeight->text();
+    cv_.txtScrW1 = ui_->txtScrW1->text();
+    cv_.txtScrH1 = ui_->txtScrH1->text();
+    cv_.txtScrCardwidth = ui_->txtScrCardwidth->text();
+    cv_.txtScrCardHeight = ui_->txtScrCardHeight->text();
+    cv_.comDisTypeIndex = ui_->comDisType->currentIndex();
+    cv_.comDisTypeText = ui_->comDisType->currentText();
+    cv_.GroupBox7Visible = !ui_->GroupBox7->isHidden();
 }
 
 void SendParamPanel::PushCard() {
@@ -469,40 +306,40 @@ void SendParamPanel::PushCard() {
         if (e->text() != t)
             e->setText(t);
     };
-    Select(ComCardMode_, cv_.ComCardMode);
-    Select(ComScrColor_, cv_.ComScrColor);
-    Select(comScanMode_, cv_.comScanMode);
-    Select(comRows_, cv_.comRows);
-    Select(comRowF_, cv_.comRowF);
-    Select(comColF_, cv_.comColF);
-    Select(comRowOrder_, cv_.comRowOrder);
-    Select(comColorOrder_, cv_.comColorOrder);
-    Select(ComOESign_, cv_.ComOESign);
-    Select(comDataSign_, cv_.comDataSign);
-    if (comCols_->currentText() != cv_.comCols)
-        comCols_->setCurrentText(cv_.comCols);
-    setText(TxtScrWidth_, cv_.TxtScrWidth);
-    setText(TxtScrHeight_, cv_.TxtScrHeight);
-    setText(txtShowWidth_, cv_.txtShowWidth);
-    setText(txtShowHeight_, cv_.txtShowHeight);
-    setText(txtScrW1_, cv_.txtScrW1);
-    setText(txtScrH1_, cv_.txtScrH1);
-    setText(txtScrCardwidth_, cv_.txtScrCardwidth);
-    setText(txtScrCardHeight_, cv_.txtScrCardHeight);
+    Select(ui_->ComCardMode, cv_.ComCardMode);
+    Select(ui_->ComScrColor, cv_.ComScrColor);
+    Select(ui_->comScanMode, cv_.comScanMode);
+    Select(ui_->comRows, cv_.comRows);
+    Select(ui_->comRowF, cv_.comRowF);
+    Select(ui_->comColF, cv_.comColF);
+    Select(ui_->comRowOrder, cv_.comRowOrder);
+    Select(ui_->comColorOrder, cv_.comColorOrder);
+    Select(ui_->ComOESign, cv_.ComOESign);
+    Select(ui_->comDataSign, cv_.comDataSign);
+    if (ui_->comCols->currentText() != cv_.comCols)
+        ui_->comCols->setCurrentText(cv_.comCols);
+    setText(ui_->TxtScrWidth, cv_.TxtScrWidth);
+    setText(ui_->TxtScrHeight, cv_.TxtScrHeight);
+    setText(ui_->txtShowWidth, cv_.txtShowWidth);
+    setText(ui_->txtShowHeight, cv_.txtShowHeight);
+    setText(ui_->txtScrW1, cv_.txtScrW1);
+    setText(ui_->txtScrH1, cv_.txtScrH1);
+    setText(ui_->txtScrCardwidth, cv_.txtScrCardwidth);
+    setText(ui_->txtScrCardHeight, cv_.txtScrCardHeight);
     QStringList items;
-    for (int i = 0; i < comDisType_->count(); ++i)
-        items.append(comDisType_->itemText(i));
+    for (int i = 0; i < ui_->comDisType->count(); ++i)
+        items.append(ui_->comDisType->itemText(i));
     if (items != cv_.comDisTypeItems) {
-        comDisType_->clear();
-        comDisType_->addItems(cv_.comDisTypeItems);
+        ui_->comDisType->clear();
+        ui_->comDisType->addItems(cv_.comDisTypeItems);
     }
-    Select(comDisType_, cv_.comDisTypeIndex);
-    if (cv_.comDisTypeIndex < 0 || comDisType_->currentText() != cv_.comDisTypeText)
-        comDisType_->setEditText(cv_.comDisTypeIndex < 0 ? QString() : cv_.comDisTypeText);
-    cmdSaveCardType_->setEnabled(cv_.cmdSaveCardTypeEnabled);
-    cmdDelCardType_->setEnabled(cv_.cmdDelCardTypeEnabled);
-    GroupBox7_->setVisible(cv_.GroupBox7Visible);
-    Button11_->setText(cv_.Button11Caption);
+    Select(ui_->comDisType, cv_.comDisTypeIndex);
+    if (cv_.comDisTypeIndex < 0 || ui_->comDisType->currentText() != cv_.comDisTypeText)
+        ui_->comDisType->setEditText(cv_.comDisTypeIndex < 0 ? QString() : cv_.comDisTypeText);
+    ui_->cmdSaveCardType->setEnabled(cv_.cmdSaveCardTypeEnabled);
+    ui_->cmdDelCardType->setEnabled(cv_.cmdDelCardTypeEnabled);
+    ui_->GroupBox7->setVisible(cv_.GroupBox7Visible);
+    ui_->Button11->setText(cv_.Button11Caption);
     filling_ = wasFilling;
 }
 
@@ -510,7 +347,7 @@ void SendParamPanel::Fill() {
     const TScrParam* scr = s_.CurrentScreen();
     if (!scr)
         return;
-    if (ComBps_->count() == 0)
+    if (ui_->ComBps->count() == 0)
         FillLists(s_.labels);
     // Probing the ports takes time: only a serial screen needs the list.
     QStringList ports;
@@ -527,7 +364,7 @@ void SendParamPanel::Fill() {
         lv_.ComCommPortItems.append(own);
         lv_.ComCommPortIndex = int(lv_.ComCommPortItems.size()) - 1;
     }
-    ComCommPort_->clear();
+    ui_->ComCommPort->clear();
     PushLink();
     ShowCardEditor(s_, cv_);
     PushCard();
@@ -572,7 +409,7 @@ void SendParamPanel::CheckBoxUsbClick() {
     if (!s_.CurrentScreen())
         return;
     emit aboutToChange(QString());
-    SetSaveToUsb(s_, CheckBoxUsb_->isChecked());
+    SetSaveToUsb(s_, ui_->CheckBoxUsb->isChecked());
     emit changed();
 }
 
@@ -689,9 +526,9 @@ void SendParamPanel::cmdParamShowClick() {
         return;
     case UnlockAnswer::Unlocked:
         unlocked_ = true;
-        GroupBox1_->show();
-        GroupBox2_->show();
-        PageControl1_->show();
+        ui_->GroupBox1->show();
+        ui_->GroupBox2->show();
+        ui_->PageControl1->show();
         return;
     }
 }
@@ -705,12 +542,12 @@ void SendParamPanel::Button11Click() {
 void SendParamPanel::cmdComIPSetClick() {
     if (!s_.CurrentScreen())
         return;
-    txtNewAddress_->setText(DigitsOnly(txtNewAddress_->text()));
+    ui_->txtNewAddress->setText(DigitsOnly(ui_->txtNewAddress->text()));
     NetworkChange change;
-    change.newAddress = Digits(txtNewAddress_);
-    change.newBaud = DigitsToInt(comboNewBps_->currentText(), 0);
-    change.newIp = txtNewIP_->text();
-    change.newPort = Digits(txtNewPort_);
+    change.newAddress = Digits(ui_->txtNewAddress);
+    change.newBaud = DigitsToInt(ui_->comboNewBps->currentText(), 0);
+    change.newIp = ui_->txtNewIP->text();
+    change.newPort = Digits(ui_->txtNewPort);
     emit networkSetRequested(change, networkLink());
 }
 
@@ -723,7 +560,7 @@ void SendParamPanel::Button6Click() {
 void SendParamPanel::DotsChanged(CardAxis axis) {
     if (filling_)
         return;
-    QLineEdit* boards = axis == CardAxis::Width ? txtScrW1_ : txtScrH1_;
+    QLineEdit* boards = axis == CardAxis::Width ? ui_->txtScrW1 : ui_->txtScrH1;
     PullCard();
     DotsOrUnitChanged(cv_, axis, boards->hasFocus());
     cv_.txtShowWidth = cv_.TxtScrWidth;
@@ -734,14 +571,14 @@ void SendParamPanel::DotsChanged(CardAxis axis) {
 void SendParamPanel::BoardsEdited(CardAxis axis) {
     if (filling_)
         return;
-    QLineEdit* boards = axis == CardAxis::Width ? txtScrW1_ : txtScrH1_;
+    QLineEdit* boards = axis == CardAxis::Width ? ui_->txtScrW1 : ui_->txtScrH1;
     PullCard();
     BoardsChanged(cv_, axis, boards->hasFocus());
     PushCard();
 }
 
 bool SendParamPanel::eventFilter(QObject* watched, QEvent* event) {
-    if (watched == comCols_->lineEdit() && event->type() == QEvent::KeyPress) {
+    if (watched == ui_->comCols->lineEdit() && event->type() == QEvent::KeyPress) {
         // Only what would type a character is checked; arrows and the like pass.
         const QString t = static_cast<QKeyEvent*>(event)->text();
         if (!t.isEmpty() && (t[0].isPrint() || t[0] == QChar(0x08)) &&

@@ -1,22 +1,21 @@
 #pragma once
 
+#include "editorpanel.h"
+
 #include "comm/controlcommands.h"
 #include "edit/cardparams.h"
 #include "edit/screenlink.h"
 
 #include <QByteArray>
 #include <QList>
-#include <QWidget>
 
 #include <functional>
+#include <memory>
 
-class QCheckBox;
-class QComboBox;
-class QGroupBox;
-class QLabel;
-class QLineEdit;
-class QPushButton;
-class QTabWidget;
+
+namespace Ui {
+class SendParamPanel;
+}
 
 namespace quorlin {
 
@@ -28,15 +27,16 @@ struct Session;
 // lock, and the tab that changes the controller's own address and network
 // settings. Controller commands are asked of the window, which runs them off
 // its thread and calls back the Show/Store steps with the outcome.
-class SendParamPanel : public QWidget {
+class SendParamPanel : public EditorPanel {
     Q_OBJECT
 public:
     explicit SendParamPanel(Session& session, QWidget* parent = nullptr);
+    ~SendParamPanel() override;
 
     // The screen branch of the editor refresh: fills every field from the
     // current screen and enables the fields of its link type.
-    void Fill();
-    void retranslate(const LabelTables& labels);
+    void Fill() override;
+    void retranslate(const LabelTables& labels) override;
     // The controller command buttons, disabled while a controller job runs.
     void setCommandsEnabled(bool enabled);
     // Hides the editor again (start-up, language switch).
@@ -83,8 +83,6 @@ public:
         askName;
 
 signals:
-    void aboutToChange(const QString& what);
-    void changed();
     // The link type changed: the window refreshes the panels.
     void refreshRequested();
     // The card parameters were stored: trees, panels and the group size follow.
@@ -99,9 +97,7 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
-    void BuildLinkBox();
-    void BuildCardEditor(QWidget* page);
-    void BuildConnectTab(QWidget* page);
+    void ConnectControls();
     void FillLists(const LabelTables& labels);
     // The controls into the editor values and back.
     void PullLink();
@@ -117,59 +113,7 @@ private:
     bool filling_ = false;
     CardEditorValues cv_;
     ScreenLinkValues lv_;
-    QLabel* LabelLinkProblem_ = nullptr;
-
-    // Link fields.
-    QLineEdit* TxtAddress_;
-    QComboBox* ComScrColor_;
-    QComboBox* ComScrSendMode_;
-    QComboBox* ComCommPort_;
-    QComboBox* ComBps_;
-    QLineEdit* TxtScrIP_;
-    QLineEdit* txtLocalPort_;
-    QCheckBox* CheckBoxUsb_;
-    QLineEdit* txtShowWidth_;
-    QLineEdit* txtShowHeight_;
-    QPushButton* cmdParamShow_;
-    QPushButton* cmdGetParam1_;
-    QPushButton* Button6_;
-
-    QTabWidget* PageControl1_;
-    QGroupBox* GroupBox1_;
-    QGroupBox* GroupBox2_;
-    QGroupBox* GroupBox7_;
-    // Card editor.
-    QComboBox* ComCardMode_;
-    QLineEdit* txtScrW1_;
-    QLineEdit* txtScrH1_;
-    QLineEdit* TxtScrWidth_;
-    QLineEdit* TxtScrHeight_;
-    QComboBox* comDisType_;
-    QPushButton* Button11_;
-    QComboBox* comCols_;
-    QComboBox* ComOESign_;
-    QComboBox* comDataSign_;
-    QComboBox* comScanMode_;
-    QComboBox* comRows_;
-    QComboBox* comRowF_;
-    QComboBox* comColF_;
-    QComboBox* comRowOrder_;
-    QComboBox* comColorOrder_;
-    QLineEdit* txtScrCardwidth_;
-    QLineEdit* txtScrCardHeight_;
-    QPushButton* cmdSaveCardType_;
-    QPushButton* cmdsavecardtypeas_;
-    QPushButton* cmdDelCardType_;
-    QPushButton* cmdSaveParam_;
-    QPushButton* cmdSetParam_;
-    QPushButton* CmdGetParam_;
-    // Connection tab.
-    QLineEdit* txtNowIP_;
-    QLineEdit* txtNewIP_;
-    QLineEdit* txtNewPort_;
-    QComboBox* comboNewBps_;
-    QLineEdit* txtNewAddress_;
-    QPushButton* cmdComIPSet_;
+    std::unique_ptr<Ui::SendParamPanel> ui_;
 };
 
 } // namespace quorlin

@@ -4,6 +4,7 @@
 #include "checkscrpanel.h"
 #include "clockfieldpanel.h"
 #include "controlpanel.h"
+#include "editorpanel.h"
 #include "groupsizepanel.h"
 #include "imgpagepanel.h"
 #include "jobrunner.h"
@@ -18,10 +19,10 @@
 #include "txtpagepanel.h"
 
 #include "edit/clockfieldops.h"
+#include "edit/treeedit.h"
 #include "lang/inifile.h"
 #include "lang/ownlabels.h"
 #include "model/startup.h"
-#include "model/treeedit.h"
 
 #include <QAction>
 #include <QCloseEvent>
@@ -69,12 +70,6 @@ QMenu* NamedMenu(QMenuBar* bar, const char* name) {
 
 } // namespace
 
-template <typename Panel> void TForm1::ConnectContentPanel(Panel* panel) {
-    // Every content panel reports the same two moments of a change.
-    connect(panel, &Panel::aboutToChange, this, &TForm1::PanelAboutToChange);
-    connect(panel, &Panel::changed, this, &TForm1::PanelChanged);
-}
-
 TForm1::TForm1(const AppPaths& paths, QWidget* parent, FileDialogs* dialogs)
     : QMainWindow(parent), ownDialogs_(this), dialogs_(dialogs ? dialogs : &ownDialogs_),
       ownContentDialogs_(this) {
@@ -97,6 +92,11 @@ void TForm1::FormCreate() {
     BuildToolBar();
     BuildCentralArea();
     BuildStatusBar();
+    connect(&editor_, &EditorController::editStarting, PlaybackBand_,
+            &PlaybackBand::ProjectChanged);
+    connect(&editor_, &EditorController::historyChanged, this, &TForm1::UpdateEditActions);
+    connect(&editor_, &EditorController::projectChanged, this, &TForm1::ShowProjectChange);
+    connect(&editor_, &EditorController::selectionChanged, this, &TForm1::ShowRestoredState);
     Startup(session_, *dialogs_);
     Panel1_->ShowLayoutChooser(session_.labels.Text(Lan::LanShowMessageStr0, 14));
     ApplyCaptions();
@@ -309,17 +309,18 @@ void TForm1::BuildCentralArea() {
     TxtPagePanel_ = new TxtPagePanel(session_, &ownContentDialogs_);
     ImgPagePanel_ = new ImgPagePanel(session_, &ownContentDialogs_);
     ClockFieldPanel_ = new ClockFieldPanel(session_);
-    for (QWidget* panel :
-         {static_cast<QWidget*>(GroupSizePanel_), static_cast<QWidget*>(PageAreaPanel_),
-          static_cast<QWidget*>(ScrSendStatusPanel_), static_cast<QWidget*>(TxtPagePanel_),
-          static_cast<QWidget*>(ImgPagePanel_), static_cast<QWidget*>(ClockFieldPanel_)})
-        AddToPanelStack(panel);
+    RegisterEditor(EditorKind::Group, GroupSizePanel_);
+    RegisterEditor(EditorKind::PageArea, PageAreaPanel_);
+    AddToPanelStack(ScrSendStatusPanel_);
+    RegisterEditor(EditorKind::TextItem, TxtPagePanel_);
+    RegisterEditor(EditorKind::PictureItem, ImgPagePanel_);
+    RegisterEditor(EditorKind::ClockField, ClockFieldPanel_);
     SendParamPanel_ = new SendParamPanel(session_);
     ControlPanel_ = new ControlPanel(session_);
     CheckScrPanel_ = new CheckScrPanel(session_);
+    RegisterEditor(EditorKind::Screen, SendParamPanel_);
     for (QWidget* panel :
-         {static_cast<QWidget*>(SendParamPanel_), static_cast<QWidget*>(ControlPanel_),
-          static_cast<QWidget*>(CheckScrPanel_)})
+         {static_cast<QWidget*>(ControlPanel_), static_cast<QWidget*>(CheckScrPanel_)})
         AddToPanelStack(panel);
     // The page-layout chooser lies over the editor area, outside the stack.
     Panel1_ = new LayoutChooser(TntPanel5_);
@@ -330,8 +331,6 @@ void TForm1::BuildCentralArea() {
     connect(jobs_, &JobRunner::messageRequested, this, &TForm1::ShowMessage);
 
     connect(SendParamPanel_, &SendParamPanel::message, this, &TForm1::ShowMessage);
-    connect(SendParamPanel_, &SendParamPanel::aboutToChange, this, &TForm1::BeginEdit);
-    connect(SendParamPanel_, &SendParamPanel::changed, this, &TForm1::EndEdit);
     connect(ControlPanel_, &ControlPanel::aboutToChange, this, &TForm1::BeginEdit);
     connect(ControlPanel_, &ControlPanel::changed, this, &TForm1::EndEdit);
     connect(SendParamPanel_, &SendParamPanel::refreshRequested, this, [this] { RefreshEditor(); });
@@ -368,9 +367,6 @@ void TForm1::BuildCentralArea() {
         SetColorThreshold(session_, ctx, text, [this](const QString& t) { SetStatusText(t); });
     });
 
-    ConnectContentPanel(TxtPagePanel_);
-    ConnectContentPanel(ImgPagePanel_);
-    ConnectContentPanel(ClockFieldPanel_);
     connect(ImgPagePanel_, &ImgPagePanel::showFrame, this, [this](const QImage& frame) {
         ScrPanel_->ShowAreaFrame(session_.cursor.CurArea, frame);
     });
@@ -382,10 +378,6 @@ void TForm1::BuildCentralArea() {
     connect(ClockTimer_, &QTimer::timeout, this, &TForm1::ClockTick);
 
     connect(GroupSizePanel_, &GroupSizePanel::message, this, &TForm1::ShowMessage);
-    connect(GroupSizePanel_, &GroupSizePanel::aboutToChange, this, &TForm1::BeginEdit);
-    connect(GroupSizePanel_, &GroupSizePanel::changed, this, &TForm1::EndEdit);
-    connect(PageAreaPanel_, &PageAreaPanel::aboutToChange, this, &TForm1::BeginEdit);
-    connect(PageAreaPanel_, &PageAreaPanel::changed, this, &TForm1::EndEdit);
     connect(ScrPanel_, &PageCanvas::aboutToChange, this, &TForm1::BeginEdit);
     connect(ScrPanel_, &PageCanvas::changed, this, &TForm1::EndEdit);
     connect(GroupSizePanel_, &GroupSizePanel::groupResized, this, [this] {
@@ -556,8 +548,6 @@ void TForm1::LanguageMenuClick(int language) {
     if (saved)
         LoadProject(session_, *dialogs_);
     const bool unsaved = !saved && session_.Modified;
-    // The project was read again: the steps before refer to the old one.
-    history_.Clear();
     WriteProfileString(session_.paths.SettingsFile(), CodePage::Gbk, QStringLiteral("Save"),
                        QStringLiteral("LanID"), QString::number(language));
     // The settings name the last project that was opened, which need not be
@@ -570,34 +560,29 @@ void TForm1::LanguageMenuClick(int language) {
     session_.Modified = unsaved;
     ApplyCaptions();
     FillEditorLists();
-    RebuildTrees();
-    RefreshEditor();
-    UpdateTitle();
-    UpdateEditActions();
+    // The project was read again: the steps before refer to the old one.
+    editor_.ProjectReplaced();
 }
 
 void TForm1::BeginEdit(const QString& label) {
-    PlaybackBand_->ProjectChanged();
-    history_.Checkpoint(session_, label);
-    UpdateEditActions();
+    editor_.BeginEdit(label);
 }
 
 void TForm1::EndEdit() {
-    if (history_.Settle(session_))
-        session_.Modified = true;
-    UpdateTitle();
-    UpdateEditActions();
-    ScrPanel_->RefreshPagePreview();
+    editor_.EndEdit();
 }
 
 void TForm1::Undo() {
-    if (history_.Undo(session_))
-        ShowRestoredState();
+    editor_.Undo();
 }
 
 void TForm1::Redo() {
-    if (history_.Redo(session_))
-        ShowRestoredState();
+    editor_.Redo();
+}
+
+void TForm1::ShowProjectChange() {
+    UpdateTitle();
+    ScrPanel_->RefreshPagePreview();
 }
 
 void TForm1::ShowRestoredState() {
@@ -644,6 +629,13 @@ void TForm1::RebuildTrees() {
     RebuildPageTree(PageTree_, session_);
     if (picked)
         RefreshEditor();
+}
+
+void TForm1::RegisterEditor(EditorKind kind, EditorPanel* panel) {
+    editors_[kind] = panel;
+    AddToPanelStack(panel);
+    connect(panel, &EditorPanel::aboutToChange, this, &TForm1::PanelAboutToChange);
+    connect(panel, &EditorPanel::changed, this, &TForm1::PanelChanged);
 }
 
 void TForm1::AddToPanelStack(QWidget* panel) {
@@ -730,50 +722,18 @@ void TForm1::RefreshEditor() {
     }
     ScrPanel_->show();
     ShowStatus();
-    switch (s.cursor.SelKind) {
-    case SelGroup:
-        GroupSizePanel_->Fill();
-        ScrPanel_->SetLedSize(g->width, g->height);
+    const EditorKind kind = EditorKindOf(s);
+    if (const auto e = editors_.find(kind); e != editors_.end()) {
+        e->second->Fill();
+        BringToFront(e->second);
+    }
+    // A group or a screen shows its size empty; the rest show their page.
+    if (kind == EditorKind::Group || kind == EditorKind::Screen) {
+        const TScrParam* scr = kind == EditorKind::Screen ? s.CurrentScreen() : nullptr;
+        ScrPanel_->SetLedSize(scr ? scr->CardParam.ScrWidth : g->width,
+                              scr ? scr->CardParam.ScrHeight : g->height);
         ScrPanel_->ClearCanvas();
-        BringToFront(GroupSizePanel_);
         LayoutPreview();
-        break;
-    case SelScreen:
-        if (s.CurrentScreen()) {
-            SendParamPanel_->Fill();
-            ScrPanel_->ClearCanvas();
-            // The fill may have normalised the screen; read it afterwards.
-            const TScrParam* scr = s.CurrentScreen();
-            ScrPanel_->SetLedSize(scr->CardParam.ScrWidth, scr->CardParam.ScrHeight);
-            BringToFront(SendParamPanel_);
-            LayoutPreview();
-        }
-        break;
-    case SelPage:
-    case SelArea:
-        PageAreaPanel_->Fill();
-        BringToFront(PageAreaPanel_);
-        break;
-    case SelItem:
-        if (const TItemParam* item = s.CurrentItem()) {
-            if (item->ItemType == 1) {
-                TxtPagePanel_->Fill();
-                BringToFront(TxtPagePanel_);
-            } else if (item->ItemType == 2) {
-                ImgPagePanel_->Fill();
-                BringToFront(ImgPagePanel_);
-            }
-            // A clock item (type 4) has nothing to edit: the empty editor stays.
-        }
-        break;
-    case SelClock:
-        if (s.CurrentClock()) {
-            ClockFieldPanel_->Fill();
-            BringToFront(ClockFieldPanel_);
-        }
-        break;
-    default:
-        break;
     }
     ScrPanel_->RefreshPagePreview();
     UpdateClockTimer();
@@ -949,24 +909,16 @@ void TForm1::new1Click() {
     if (RefuseSecondJob())
         return;
     NewProject(session_, *dialogs_);
-    history_.Clear();
-    RebuildTrees();
-    RefreshEditor();
-    UpdateTitle();
-    UpdateEditActions();
+    editor_.ProjectReplaced();
 }
 
 void TForm1::open1Click() {
     // A running job would put its outcome into the other project.
     if (RefuseSecondJob())
         return;
-    if (OpenProject(session_, *dialogs_)) {
-        history_.Clear();
-        RebuildTrees();
-        RefreshEditor();
-    }
+    if (OpenProject(session_, *dialogs_))
+        editor_.ProjectReplaced();
     UpdateTitle();
-    UpdateEditActions();
 }
 
 void TForm1::save1Click() {

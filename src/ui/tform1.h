@@ -6,12 +6,13 @@
 #include "comm/commcontext.h"
 #include "comm/controlcommands.h"
 #include "comm/transmission.h"
-#include "edit/edithistory.h"
+#include "edit/editorcontroller.h"
 #include "model/session.h"
 
 #include <QMainWindow>
 
 #include <functional>
+#include <map>
 
 class QComboBox;
 class QGroupBox;
@@ -35,6 +36,7 @@ class JobRunner;
 struct DiscoveryRequest;
 class SendParamPanel;
 class ClockFieldPanel;
+class EditorPanel;
 class ImgPagePanel;
 class LayoutChooser;
 class PageAreaPanel;
@@ -43,10 +45,10 @@ class ScrSendStatusPanel;
 class PlaybackBand;
 class TxtPagePanel;
 
-// The main window. It owns the session (project, cursor, label tables),
-// composes the menus, tool bar, trees, preview and editor panels, and runs the
-// start-up when it is created. The panels keep their own logic; the window
-// routes the commands to the model and refreshes what shows it.
+// The main window. It composes the menus, tool bar, trees, preview and editor
+// panels around an EditorController (session, undo history, selection), runs
+// the start-up when it is created and routes the commands to the model. The
+// editor panels are kept by the kind of selection they edit.
 class TForm1 : public QMainWindow {
     Q_OBJECT
 public:
@@ -58,6 +60,7 @@ public:
     ~TForm1() override;
 
     Session& session() { return session_; }
+    EditorController& editor() { return editor_; }
 
     // Replaces the dialogs (tests answer them without a user).
     void setDialogs(FileDialogs* dialogs) { dialogs_ = dialogs ? dialogs : &ownDialogs_; }
@@ -109,10 +112,9 @@ public:
     JobRunner& jobs() { return *jobs_; }
 
 public slots:
-    // Every change an operator makes goes between these two: BeginEdit takes
-    // the undo checkpoint before the model is written, EndEdit marks the
-    // project modified and shows the result. Panels emit aboutToChange(label)
-    // and changed(), which are connected here.
+    // Every change an operator makes goes between these two (see
+    // EditorController); the panels' aboutToChange(label) and changed() are
+    // connected here.
     void BeginEdit(const QString& label);
     void EndEdit();
     void Undo();
@@ -134,7 +136,8 @@ private:
     void RebuildTrees();
     void BringToFront(QWidget* panel);
     void AddToPanelStack(QWidget* panel);
-    template <typename Panel> void ConnectContentPanel(Panel* panel);
+    void RegisterEditor(EditorKind kind, EditorPanel* panel);
+    void ShowProjectChange();
     void UpdateClockTimer();
     void PanelAboutToChange(const QString& step);
     void PanelChanged();
@@ -173,8 +176,9 @@ private:
     void LayoutThumbClick(int t);
     void cmdAddPageCancleClick();
 
-    Session session_;
-    EditHistory history_;
+    EditorController editor_;
+    Session& session_ = editor_.session();
+    EditHistory& history_ = editor_.history();
     WidgetDialogs ownDialogs_;
     FileDialogs* dialogs_;
 
@@ -212,6 +216,8 @@ private:
     QLabel* statusPanels_[3] = {nullptr, nullptr, nullptr};
     QComboBox* ZoomBox_ = nullptr;
     QWidget* front_ = nullptr;
+    // The panel that edits each kind of selection.
+    std::map<EditorKind, EditorPanel*> editors_;
 };
 
 } // namespace quorlin

@@ -1,21 +1,18 @@
 #pragma once
 
-#include "lang/labeltables.h"
+#include "editorpanel.h"
 
-#include <QWidget>
+#include "lang/labeltables.h"
 
 #include <functional>
 #include <memory>
 
-class QCheckBox;
-class QComboBox;
 class QLabel;
-class QLineEdit;
-class QListWidget;
-class QPushButton;
 class QTextCharFormat;
-class QTextEdit;
-class QToolButton;
+
+namespace Ui {
+class TxtPagePanel;
+}
 
 namespace quorlin {
 
@@ -28,15 +25,15 @@ class PendingText;
 // switches. Filled from the item by Fill(); every change is written into the
 // item at once through the text operations, between aboutToChange() and
 // changed().
-class TxtPagePanel : public QWidget {
+class TxtPagePanel : public EditorPanel {
     Q_OBJECT
 public:
     TxtPagePanel(Session& session, ContentDialogs* dialogs, QWidget* parent = nullptr);
     ~TxtPagePanel() override;
 
     void setDialogs(ContentDialogs* dialogs) { dialogs_ = dialogs; }
-    void Fill();
-    void retranslate(const LabelTables& labels);
+    void Fill() override;
+    void retranslate(const LabelTables& labels) override;
     // A long text waiting for the editor to lose the focus is applied now
     // (before a send or an export).
     void ApplyPendingText();
@@ -67,12 +64,6 @@ public:
     void ListTxtPageBoxClick();
     void ComTxtCurrPageChange();
 
-signals:
-    // Before the item is written; `step` names the change for the undo list.
-    void aboutToChange(const QString& step);
-    // After the item was written: the preview follows.
-    void changed();
-
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
@@ -88,39 +79,7 @@ private:
     std::unique_ptr<PendingText> pending_;
     bool filling_ = false;
 
-    QTextEdit* txtPageContent_;
-    QComboBox* ComTxtFontName_;
-    QComboBox* ComTxtFontSize_;
-    QPushButton* CmdTxtFont_;
-    QToolButton* alignButtons_[3];
-    QComboBox* ComTxtHe_;
-    QComboBox* ComTxtVer_;
-    QComboBox* ComTxtShowMode_;
-    QCheckBox* CheckBoxtxtshowmode_;
-    QComboBox* ComTxtShowSpeed_;
-    QLineEdit* txtTxtShowTime_;
-    QComboBox* ComFontColor_;
-    QComboBox* ComBackColor_;
-    QPushButton* CmdTxtSetColor_;
-    QPushButton* cmdTxtShow_;
-    QLineEdit* txtScrX_;
-    QLineEdit* txtScrY_;
-    QCheckBox* CheckBoxOneLine_;
-    QCheckBox* CheckBoxContinue_;
-    QCheckBox* CheckBoxMengWen_;
-    QListWidget* ListTxtPageBox_;
-    QComboBox* ComTxtCurrPage_;
-    QLabel* Label18_;
-    QLabel* Label19_;
-    QLabel* Label20_;
-    QLabel* Label21_;
-    QLabel* Label22_;
-    QLabel* Label23_;
-    QLabel* Label24_;
-    QLabel* Label25_;
-    QLabel* Label77_;
-    QLabel* LabelScrX_;
-    QLabel* LabelScrY_;
+    std::unique_ptr<Ui::TxtPagePanel> ui_;
 };
 
 } // namespace quorlin

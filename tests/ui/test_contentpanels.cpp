@@ -23,6 +23,7 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QMenu>
+#include <QSet>
 #include <QSlider>
 #include <QStackedWidget>
 #include <QTemporaryDir>
@@ -38,6 +39,7 @@
 
 #include <algorithm>
 #include <memory>
+#include <vector>
 
 using namespace quorlin;
 
@@ -378,14 +380,68 @@ TEST_F(ContentPanels, GammaTrackBarChangesThePreview) {
 TEST_F(ContentPanels, PictureEdgeCases) {
     GroupWithOneArea(64, 32);
     Click("scmdImgPage");
-    // An empty gamma takes the settings' default when the item is shown.
+    // An empty gamma shows the settings' default, a frame beyond the frames
+    // the last one; the item keeps what it holds until it is changed.
     Item().gammaval.clear();
     Item().txtPageCount = 3;
     Item().currimg = 7;
     ClickItem(0);
-    EXPECT_EQ(Item().currimg, 3);
-    EXPECT_EQ(Item().gammaval, QStringLiteral("1"));
+    EXPECT_EQ(Find<QComboBox>("ComGifpages")->currentIndex(), 3);
+    EXPECT_EQ(Find<QLineEdit>("txtGammaVal")->text(), QStringLiteral("1"));
+    EXPECT_EQ(Item().currimg, 7);
+    EXPECT_TRUE(Item().gammaval.isEmpty());
     EXPECT_EQ(Find<QLabel>("Label107")->text(), QStringLiteral("S"));
+}
+
+// Showing a selection in its panel reads the project only: walking over every
+// node leaves the project file's bytes as they were, unmodified, with no undo
+// step, also for a clock field without a start time and a picture item whose
+// stored frame and gamma the panel corrects on show.
+TEST_F(ContentPanels, ShowingEveryPanelLeavesTheProjectAsItIs) {
+    GroupWithOneArea(256, 64);
+    Click("scmdTxtPage");
+    Find<QMenu>("PopupMenu2")->actions().at(1)->trigger();
+    Find<QMenu>("PopupMenu2")->actions().at(0)->trigger();
+    ClickItem(0);
+    Click("scmdImgPage");
+    for (TItemParam& item : S().project.groups[0].pages[0].areas[0].items) {
+        for (TClockFieldPage& c : item.clocks)
+            c.PointDateTime = 0;
+        if (item.ItemType == 2) {
+            item.gammaval.clear();
+            item.currimg = 5;
+        }
+    }
+    S().Modified = false;
+    const QByteArray stored = SerializeProject(S().project);
+    const int undoSteps = window_->history().UndoCount();
+
+    std::vector<QTreeWidgetItem*> nodes;
+    for (int i = 0; i < ScrTree()->topLevelItemCount(); ++i) {
+        nodes.push_back(ScrTree()->topLevelItem(i));
+        for (int j = 0; j < ScrTree()->topLevelItem(i)->childCount(); ++j)
+            nodes.push_back(ScrTree()->topLevelItem(i)->child(j));
+    }
+    QSet<QString> fronts;
+    auto visit = [&](QTreeWidget* tree, QTreeWidgetItem* node) {
+        ClickNode(tree, node);
+        fronts.insert(window_->frontPanel()->objectName());
+        EXPECT_EQ(SerializeProject(S().project), stored) << node->text(0).toStdString();
+        EXPECT_FALSE(S().Modified) << node->text(0).toStdString();
+        EXPECT_EQ(window_->history().UndoCount(), undoSteps) << node->text(0).toStdString();
+    };
+    for (QTreeWidgetItem* node : nodes)
+        visit(ScrTree(), node);
+    ClickNode(ScrTree(), ScrTree()->topLevelItem(ScrTree()->topLevelItemCount() - 1));
+    std::vector<QTreeWidgetItem*> pageNodes{PageTree()->topLevelItem(0)};
+    for (int i = 0; i < int(pageNodes.size()); ++i)
+        for (int j = 0; j < pageNodes[i]->childCount(); ++j)
+            pageNodes.push_back(pageNodes[i]->child(j));
+    for (QTreeWidgetItem* node : pageNodes)
+        visit(PageTree(), node);
+    for (const char* panel :
+         {"GroupSizePanel", "PageAreaPanel", "TxtPagePanel", "ImgPagePanel", "ClockFieldPanel"})
+        EXPECT_TRUE(fronts.contains(QLatin1String(panel))) << panel;
 }
 
 TEST_F(ContentPanels, DigitalAndAnalogueClockFields) {

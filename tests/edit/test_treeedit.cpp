@@ -1,6 +1,6 @@
+#include "edit/treeedit.h"
 #include "model/pagelayout.h"
 #include "model/session.h"
-#include "model/treeedit.h"
 #include "testnames.h"
 
 #include <gtest/gtest.h>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "scrparamunit.h"
+#include "model/scrparamunit.h"
 
 #include <QString>
 

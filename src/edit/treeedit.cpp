@@ -1,8 +1,8 @@
 #include "treeedit.h"
 
-#include "pagelayout.h"
-#include "projectops.h"
-#include "session.h"
+#include "model/pagelayout.h"
+#include "model/projectops.h"
+#include "model/session.h"
 
 #include "lang/genformfun.h"
 
