@@ -76,8 +76,9 @@ fi
 # files in ../share/quorlin and seed the per-user folder from there.
 home=$scratch/home
 mkdir -p "$home"
+# A sanitizer report exits 86, never 1 like a refusal.
 run() { env HOME="$home" XDG_CONFIG_HOME="$home/.config" QT_QPA_PLATFORM=offscreen \
-          ASAN_OPTIONS=detect_leaks=0 "$@"; }
+          ASAN_OPTIONS=detect_leaks=0:exitcode=86 UBSAN_OPTIONS=halt_on_error=1:exitcode=86 "$@"; }
 version=$(run "$root/usr/bin/quorlin-cli" --version) || fail "quorlin-cli --version exits non-zero"
 want=$(field Version)
 [[ $version == "quorlin-cli $want" ]] || fail "--version says '$version', the package is $want"

@@ -1,5 +1,6 @@
 // quorlin-cli preview, and the simulator playing what quorlin-cli send gave it.
-#include "simprocess.h"
+#include "support/simprocess.h"
+#include "support/testmain.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -128,10 +129,4 @@ TEST(Preview, WritesTheProgrammeAndRefusesBadInput) {
 
 } // namespace
 
-int main(int argc, char** argv) {
-    testing::InitGoogleTest(&argc, argv);
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    QGuiApplication app(argc, argv);
-    return RUN_ALL_TESTS();
-}
+const quorlin::test::Program kProgram(quorlin::test::GuiApplication);

@@ -1,5 +1,6 @@
 #include "lang/inifile.h"
 #include "model/projectfile.h"
+#include "support/childprocess.h"
 
 #include <QFile>
 #include <QImage>
@@ -22,9 +23,7 @@ struct CliRun {
 
 CliRun Cli(const QStringList& args) {
     QProcess p;
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert(QStringLiteral("ASAN_OPTIONS"), QStringLiteral("detect_leaks=0"));
-    p.setProcessEnvironment(env);
+    p.setProcessEnvironment(quorlin::test::ChildEnvironment());
     p.start(QStringLiteral(QUORLIN_BIN_DIR "/quorlin-cli"), args);
     CliRun r;
     if (!p.waitForFinished(30000))
@@ -32,6 +31,8 @@ CliRun Cli(const QStringList& args) {
     r.code = p.exitCode();
     r.out = p.readAllStandardOutput();
     r.err = p.readAllStandardError();
+    quorlin::test::ExpectNoSanitizerReport(
+        p, QStringLiteral("quorlin-cli ") + args.join(QLatin1Char(' ')), r.err);
     return r;
 }
 

@@ -1,4 +1,5 @@
 #include "edit/pictureitemops.h"
+#include "support/testmain.h"
 #include "testnames.h"
 
 #include "lang/labeltables.h"
@@ -284,10 +285,4 @@ TEST(GammaTrack, HalvesGoToTheEvenPositionAndTheRangeHolds) {
 } // namespace
 } // namespace quorlin
 
-int main(int argc, char** argv) {
-    ::testing::InitGoogleTest(&argc, argv);
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    QGuiApplication app(argc, argv);
-    return RUN_ALL_TESTS();
-}
+const quorlin::test::Program kProgram(quorlin::test::GuiApplication);

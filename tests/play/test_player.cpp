@@ -3,6 +3,7 @@
 #include "play/effects.h"
 #include "play/gifwriter.h"
 #include "play/player.h"
+#include "support/testmain.h"
 
 #include "render/clockdraw.h"
 #include "render/fontmap.h"
@@ -448,11 +449,4 @@ TEST(Gif, FailedWriteKeepsTheOldFile) {
 
 } // namespace
 
-int main(int argc, char** argv) {
-    quorlin::PrepareLedFonts();
-    testing::InitGoogleTest(&argc, argv);
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    QGuiApplication app(argc, argv);
-    return RUN_ALL_TESTS();
-}
+const quorlin::test::Program kProgram(quorlin::test::GuiApplication, quorlin::test::kLedFonts);

@@ -1,5 +1,6 @@
 #include "render/rtfreader.h"
 #include "render/rtfwriter.h"
+#include "support/testmain.h"
 
 #include <QGuiApplication>
 #include <QRandomGenerator>
@@ -321,10 +322,4 @@ TEST(RtfWriter, KeepsEmptyDocumentEmpty) {
 } // namespace
 } // namespace quorlin
 
-int main(int argc, char** argv) {
-    ::testing::InitGoogleTest(&argc, argv);
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    QGuiApplication app(argc, argv);
-    return RUN_ALL_TESTS();
-}
+const quorlin::test::Program kProgram(quorlin::test::GuiApplication);
