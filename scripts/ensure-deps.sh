@@ -12,7 +12,7 @@ QUORLIN_PACKAGES=(
   xvfb xauth socat iproute2
   libreoffice-calc-nogui
   clang libclang-rt-14-dev
-  dpkg-dev file
+  dpkg-dev file desktop-file-utils lintian
 )
 
 missing=()
