@@ -33,7 +33,7 @@ expected=(
   /usr/share/applications/quorlin.desktop
   /usr/share/mime/packages/quorlin.xml
   /usr/share/icons/hicolor/scalable/apps/quorlin.svg
-  /usr/share/doc/quorlin/copyright /usr/share/doc/quorlin/changelog.Debian.gz
+  /usr/share/doc/quorlin/copyright /usr/share/doc/quorlin/changelog.gz
   /usr/share/man/man1/quorlin.1.gz /usr/share/man/man1/quorlin-cli.1.gz
   /usr/share/man/man1/quorlin-sim.1.gz
   /usr/share/lintian/overrides/quorlin
@@ -86,9 +86,9 @@ else
   fail "lintian"
 fi
 # The changelog speaks of the version it ships in.
-changelog_version=$(zcat "$root/usr/share/doc/quorlin/changelog.Debian.gz" | sed -n '1s/^quorlin (\([^)]*\)).*/\1/p')
+changelog_version=$(zcat "$root/usr/share/doc/quorlin/changelog.gz" | sed -n '1s/^quorlin (\([^)]*\)).*/\1/p')
 [[ $changelog_version == "$(field Version)" ]] ||
-  fail "changelog.Debian.gz starts with '$changelog_version', the package is $(field Version)"
+  fail "changelog.gz starts with '$changelog_version', the package is $(field Version)"
 # Each manual page names its program (lintian checks that groff reads them).
 for page in quorlin quorlin-cli quorlin-sim; do
   name_line=$(zcat "$root/usr/share/man/man1/$page.1.gz" | sed -n '/^\.SH NAME/{n;p}' | tr -d '\\')
