@@ -25,3 +25,15 @@ if(QUORLIN_FUZZ)
     -fno-omit-frame-pointer -fno-sanitize-recover=undefined)
   target_link_options(quorlin_common INTERFACE -fsanitize=address,undefined)
 endif()
+
+# A sanitized program that finds an error exits with this code (see the
+# exitcode= in the tests' ASAN_OPTIONS and UBSAN_OPTIONS): the programs' own
+# refusals use 1 and 2.
+set(QUORLIN_SANITIZER_EXIT_CODE 86)
+
+# The environment of every test: offscreen windows, and the sanitizers' own
+# exit code, so that a report never passes for a refusal (exit 1 or 2).
+set(QUORLIN_TEST_ENVIRONMENT
+  "QT_QPA_PLATFORM=offscreen"
+  "ASAN_OPTIONS=detect_leaks=0:exitcode=${QUORLIN_SANITIZER_EXIT_CODE}"
+  "UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1:exitcode=${QUORLIN_SANITIZER_EXIT_CODE}")

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Builds the Debian package from a configured and built tree, checks its
-# contents and Depends, unpacks it into a scratch root (dpkg -x) and runs the
-# installed quorlin-cli from there: --version and a render of the example.
+# contents and Depends, runs lintian on it (no errors allowed), unpacks it into
+# a scratch root (dpkg -x) and runs the installed quorlin-cli from there:
+# --version and a render of the example.
 #   scripts/check-package.sh BUILD_DIR
 set -euo pipefail
 
@@ -32,6 +33,10 @@ expected=(
   /usr/share/applications/quorlin.desktop
   /usr/share/mime/packages/quorlin.xml
   /usr/share/icons/hicolor/scalable/apps/quorlin.svg
+  /usr/share/doc/quorlin/copyright /usr/share/doc/quorlin/changelog.gz
+  /usr/share/man/man1/quorlin.1.gz /usr/share/man/man1/quorlin-cli.1.gz
+  /usr/share/man/man1/quorlin-sim.1.gz
+  /usr/share/lintian/overrides/quorlin
 )
 for s in 16 22 24 32 48 64 128 256; do
   expected+=("/usr/share/icons/hicolor/${s}x${s}/apps/quorlin.png")
@@ -68,16 +73,35 @@ grep -qx 'Exec=quorlin %f' "$desktop" || fail "desktop entry: Exec"
 grep -qx 'MimeType=application/x-quorlin-project;' "$desktop" || fail "desktop entry: MimeType"
 grep -q '^Name\[zh_CN\]=' "$desktop" || fail "desktop entry: Chinese name"
 grep -q 'pattern="\*\.qn3"' "$root/usr/share/mime/packages/quorlin.xml" || fail "MIME type: glob"
-if command -v desktop-file-validate >/dev/null; then
-  desktop-file-validate "$desktop" || fail "desktop-file-validate"
+# scripts/ensure-deps.sh installs desktop-file-utils and lintian: a missing
+# tool is a failure, not a check skipped.
+desktop-file-validate "$desktop" || fail "desktop-file-validate"
+
+# Debian's own checks. Warnings are shown; an error fails.
+if lintian --fail-on error --display-info "$deb" >"$scratch/lintian.log" 2>&1; then
+  grep -v '^N: \|running with root' "$scratch/lintian.log" || true
+  echo "lintian: no errors"
+else
+  cat "$scratch/lintian.log"
+  fail "lintian"
 fi
+# The changelog speaks of the version it ships in.
+changelog_version=$(zcat "$root/usr/share/doc/quorlin/changelog.gz" | sed -n '1s/^quorlin (\([^)]*\)).*/\1/p')
+[[ $changelog_version == "$(field Version)" ]] ||
+  fail "changelog.gz starts with '$changelog_version', the package is $(field Version)"
+# Each manual page names its program (lintian checks that groff reads them).
+for page in quorlin quorlin-cli quorlin-sim; do
+  name_line=$(zcat "$root/usr/share/man/man1/$page.1.gz" | sed -n '/^\.SH NAME/{n;p}' | tr -d '\\')
+  [[ $name_line == "$page - "* ]] || fail "$page.1: NAME is '$name_line'"
+done
 
 # Run the unpacked programs with a scratch home: they must find their shipped
 # files in ../share/quorlin and seed the per-user folder from there.
 home=$scratch/home
 mkdir -p "$home"
+# A sanitizer report exits 86, never 1 like a refusal.
 run() { env HOME="$home" XDG_CONFIG_HOME="$home/.config" QT_QPA_PLATFORM=offscreen \
-          ASAN_OPTIONS=detect_leaks=0 "$@"; }
+          ASAN_OPTIONS=detect_leaks=0:exitcode=86 UBSAN_OPTIONS=halt_on_error=1:exitcode=86 "$@"; }
 version=$(run "$root/usr/bin/quorlin-cli" --version) || fail "quorlin-cli --version exits non-zero"
 want=$(field Version)
 [[ $version == "quorlin-cli $want" ]] || fail "--version says '$version', the package is $want"

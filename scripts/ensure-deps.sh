@@ -12,7 +12,7 @@ QUORLIN_PACKAGES=(
   xvfb xauth socat iproute2
   libreoffice-calc-nogui libreoffice-writer-nogui imagemagick exiv2
   clang libclang-rt-14-dev
-  dpkg-dev file
+  dpkg-dev file desktop-file-utils lintian
 )
 
 missing=()

@@ -2,7 +2,9 @@
 # Builds the libFuzzer targets with clang (AddressSanitizer and UBSan) in
 # build-fuzz and runs each for a bounded time on a scratch copy of its seed
 # corpus. Fails on any finding; the input that caused it is kept in
-# build-fuzz/findings/<target>/ and belongs in the normal tests as a fixture.
+# build-fuzz/findings/<target>/ and copied to fuzz/regressions/<name>/, where
+# CTest replays it in the sanitized test build (Fuzz.Replay.<name>): commit it
+# with the fix, and CI runs keep theirs as build artefacts of that folder.
 #
 #   scripts/fuzz.sh                      every target, 25 s each
 #   QUORLIN_FUZZ_SECONDS=3600 scripts/fuzz.sh fuzz_project   one target, an hour
@@ -36,7 +38,10 @@ for t in "${targets[@]}"; do
   echo "== $t: ${seconds} s"
   if ! "build-fuzz/bin/$t" "$work" -max_total_time="$seconds" -timeout=10 -rss_limit_mb=2560 \
       -max_len=65536 -print_final_stats=0 -artifact_prefix="$findings/" >"build-fuzz/$t.log" 2>&1; then
-    echo "!! $t found a fault; input kept in $findings/"
+    regressions="fuzz/regressions/${t#fuzz_}"
+    mkdir -p "$regressions"
+    cp -n "$findings"/* "$regressions"/ 2>/dev/null || true
+    echo "!! $t found a fault; input kept in $findings/ and $regressions/"
     tail -n 40 "build-fuzz/$t.log"
     status=1
   else

@@ -1,6 +1,6 @@
 #include "serialsession.h"
 
-#include "comm/protocolconstants.h"
+#include "cardprotocol.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -11,6 +11,8 @@
 #include <unistd.h>
 
 namespace quorlin {
+
+using namespace card;
 
 namespace {
 

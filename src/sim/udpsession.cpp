@@ -1,6 +1,6 @@
 #include "udpsession.h"
 
-#include "comm/protocolconstants.h"
+#include "cardprotocol.h"
 
 #include <arpa/inet.h>
 #include <cerrno>
@@ -10,6 +10,8 @@
 #include <unistd.h>
 
 namespace quorlin {
+
+using namespace card;
 
 namespace {
 

@@ -1,6 +1,6 @@
 #include "virtualcontroller.h"
 
-#include "comm/protocolconstants.h"
+#include "cardprotocol.h"
 #include "leddecoder.h"
 #include "programmelist.h"
 
@@ -8,6 +8,8 @@
 #include <QJsonDocument>
 
 namespace quorlin {
+
+using namespace card;
 
 namespace {
 

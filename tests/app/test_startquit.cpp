@@ -1,3 +1,5 @@
+#include "support/childprocess.h"
+
 #include <QDir>
 #include <QFile>
 #include <QProcess>
@@ -32,9 +34,8 @@ TEST(StartQuit, OffscreenStartAndTerminateSavesTheDefaultProject) {
         const QString exe = InstallCopy(dir, languages);
         ASSERT_FALSE(exe.isEmpty());
         QProcess p;
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        QProcessEnvironment env = quorlin::test::ChildEnvironment();
         env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
-        env.insert(QStringLiteral("ASAN_OPTIONS"), QStringLiteral("detect_leaks=0"));
         p.setProcessEnvironment(env);
         p.start(exe, {});
         ASSERT_TRUE(p.waitForStarted(10000));
@@ -42,6 +43,7 @@ TEST(StartQuit, OffscreenStartAndTerminateSavesTheDefaultProject) {
         QThread::msleep(1500);
         ::kill(static_cast<pid_t>(p.processId()), SIGTERM);
         ASSERT_TRUE(p.waitForFinished(20000)) << "quorlin did not quit";
+        quorlin::test::ExpectNoSanitizerReport(p, QStringLiteral("quorlin"));
         EXPECT_EQ(p.exitStatus(), QProcess::NormalExit) << p.readAllStandardError().toStdString();
         EXPECT_EQ(p.exitCode(), 0) << p.readAllStandardError().toStdString();
         EXPECT_TRUE(QFile::exists(dir.filePath(QStringLiteral("1.qn3"))));

@@ -1,5 +1,7 @@
 #include "model/projectfile.h"
 #include "render/rtfreader.h"
+#include "support/childprocess.h"
+#include "support/testmain.h"
 
 #include <QDir>
 #include <QFile>
@@ -29,9 +31,7 @@ struct CliRun {
 
 CliRun Cli(const QStringList& args) {
     QProcess p;
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert(QStringLiteral("ASAN_OPTIONS"), QStringLiteral("detect_leaks=0"));
-    p.setProcessEnvironment(env);
+    p.setProcessEnvironment(quorlin::test::ChildEnvironment());
     p.start(QStringLiteral(QUORLIN_BIN_DIR "/quorlin-cli"), args);
     CliRun r;
     if (!p.waitForFinished(30000))
@@ -39,6 +39,8 @@ CliRun Cli(const QStringList& args) {
     r.code = p.exitCode();
     r.out = p.readAllStandardOutput();
     r.err = p.readAllStandardError();
+    quorlin::test::ExpectNoSanitizerReport(
+        p, QStringLiteral("quorlin-cli ") + args.join(QLatin1Char(' ')), r.err);
     return r;
 }
 
@@ -190,10 +192,4 @@ INSTANTIATE_TEST_SUITE_P(
 
 } // namespace
 
-int main(int argc, char** argv) {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    QGuiApplication app(argc, argv);
-    ::testing::InitGoogleTest(&argc, argv);
-    return RUN_ALL_TESTS();
-}
+const quorlin::test::Program kProgram(quorlin::test::GuiApplication);

@@ -1,5 +1,7 @@
 // quorlin-cli preview, and the simulator playing what quorlin-cli send gave it.
-#include "simprocess.h"
+#include "support/freeport.h"
+#include "support/simprocess.h"
+#include "support/testmain.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -43,9 +45,10 @@ TEST(Preview, SimulatorPlaysWhatTheSendGaveItLikeThePreview) {
                     simGif, QStringLiteral("--seconds"), QStringLiteral("3"),
                     QStringLiteral("--at"), kAt, QStringLiteral("--show")});
     ASSERT_TRUE(sim.started());
-    const CliRun send = RunCli({QStringLiteral("send"), kWelcome, QStringLiteral("--udp"), address,
-                                QStringLiteral("--local-port"), QStringLiteral("22140"),
-                                QStringLiteral("--at"), kAt});
+    const CliRun send =
+        RunCli({QStringLiteral("send"), kWelcome, QStringLiteral("--udp"), address,
+                QStringLiteral("--local-port"), QString::number(quorlin::test::FreeUdpPort()),
+                QStringLiteral("--at"), kAt});
     ASSERT_EQ(send.code, 0) << send.out.toStdString() << send.err.toStdString();
     ASSERT_EQ(sim.Stop(), 0) << sim.output().toStdString();
     EXPECT_FALSE(sim.output().contains(QStringLiteral("missing"))) << sim.output().toStdString();
@@ -76,7 +79,7 @@ TEST(Preview, PartialProgrammePlaysAndNamesWhatIsMissing) {
     // the list alone: every picture it names is missing
     const CliRun send = RunCli({QStringLiteral("send"), kWelcome, QStringLiteral("--plan-only"),
                                 QStringLiteral("--udp"), address, QStringLiteral("--local-port"),
-                                QStringLiteral("22141")});
+                                QString::number(quorlin::test::FreeUdpPort())});
     ASSERT_EQ(send.code, 0) << send.out.toStdString() << send.err.toStdString();
     ASSERT_EQ(sim.Stop(), 0) << sim.output().toStdString();
     EXPECT_TRUE(
@@ -128,10 +131,4 @@ TEST(Preview, WritesTheProgrammeAndRefusesBadInput) {
 
 } // namespace
 
-int main(int argc, char** argv) {
-    testing::InitGoogleTest(&argc, argv);
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    QGuiApplication app(argc, argv);
-    return RUN_ALL_TESTS();
-}
+const quorlin::test::Program kProgram(quorlin::test::GuiApplication);

@@ -1,5 +1,6 @@
 #include "lang/inifile.h"
 #include "model/projectfile.h"
+#include "support/childprocess.h"
 
 #include <QDir>
 #include <QFile>
@@ -24,8 +25,7 @@ struct CliRun {
 CliRun Cli(const QStringList& args, const QString& workingFolder = {},
            const QStringList& unset = {}) {
     QProcess p;
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert(QStringLiteral("ASAN_OPTIONS"), QStringLiteral("detect_leaks=0"));
+    QProcessEnvironment env = quorlin::test::ChildEnvironment();
     for (const QString& name : unset)
         env.remove(name);
     p.setProcessEnvironment(env);
@@ -38,6 +38,8 @@ CliRun Cli(const QStringList& args, const QString& workingFolder = {},
     r.code = p.exitCode();
     r.out = p.readAllStandardOutput();
     r.err = p.readAllStandardError();
+    quorlin::test::ExpectNoSanitizerReport(
+        p, QStringLiteral("quorlin-cli ") + args.join(QLatin1Char(' ')), r.err);
     return r;
 }
 

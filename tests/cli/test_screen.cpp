@@ -1,4 +1,4 @@
-#include "simprocess.h"
+#include "support/simprocess.h"
 
 #include "model/projectfile.h"
 #include "model/projectops.h"

@@ -1,6 +1,6 @@
 // quorlin-cli send against quorlin-sim, over loopback UDP and the simulator's
 // pseudo-terminal.
-#include "simprocess.h"
+#include "support/simprocess.h"
 
 #include "model/projectfile.h"
 #include "model/projectops.h"

@@ -1,4 +1,6 @@
 #include "comm/discovery.h"
+#include "support/childprocess.h"
+#include "support/testmain.h"
 #include "testnames.h"
 
 #include <gtest/gtest.h>
@@ -56,6 +58,7 @@ class Sim {
 public:
     explicit Sim(const QStringList& args, const QString& netns = {}) {
         QStringList all = QStringList{QStringLiteral("--out"), dir_.path()} + args;
+        process_.setProcessEnvironment(quorlin::test::ChildEnvironment());
         if (netns.isEmpty()) {
             process_.start(kSim, all);
         } else {
@@ -75,6 +78,9 @@ public:
         if (!process_.waitForFinished(5000)) {
             process_.kill();
             process_.waitForFinished(2000);
+        } else {
+            quorlin::test::ExpectNoSanitizerReport(process_, QStringLiteral("quorlin-sim"),
+                                                   process_.readAllStandardError());
         }
     }
     bool ready() const { return !firstLine_.isEmpty(); }
@@ -487,8 +493,4 @@ TEST_F(NamespaceScan, PcAlreadyInTheNetworkStaysAsItIs) {
 } // namespace
 } // namespace quorlin
 
-int main(int argc, char** argv) {
-    ::testing::InitGoogleTest(&argc, argv);
-    QCoreApplication app(argc, argv);
-    return RUN_ALL_TESTS();
-}
+const quorlin::test::Program kProgram(quorlin::test::CoreApplication);

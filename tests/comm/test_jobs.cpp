@@ -1,5 +1,6 @@
 #include "comm/failuretext.h"
 #include "comm/transmission.h"
+#include "support/testmain.h"
 #include "support/udppeer.h"
 
 #include "lang/labeltables.h"
@@ -235,11 +236,4 @@ TEST(FailureText, EveryKindReadsInEveryLanguage) {
 } // namespace
 } // namespace quorlin
 
-int main(int argc, char** argv) {
-    quorlin::PrepareLedFonts();
-    ::testing::InitGoogleTest(&argc, argv);
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    QGuiApplication app(argc, argv);
-    return RUN_ALL_TESTS();
-}
+const quorlin::test::Program kProgram(quorlin::test::GuiApplication, quorlin::test::kLedFonts);

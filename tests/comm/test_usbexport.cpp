@@ -5,6 +5,7 @@
 #include "model/projectops.h"
 #include "render/fontmap.h"
 #include "support/ptypeer.h"
+#include "support/testmain.h"
 
 #include <gtest/gtest.h>
 
@@ -406,11 +407,4 @@ TEST(UsbExport, FullDiskStopsTheExportAndClosesTheFiles) {
 } // namespace
 } // namespace quorlin
 
-int main(int argc, char** argv) {
-    quorlin::PrepareLedFonts();
-    ::testing::InitGoogleTest(&argc, argv);
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    QGuiApplication app(argc, argv);
-    return RUN_ALL_TESTS();
-}
+const quorlin::test::Program kProgram(quorlin::test::GuiApplication, quorlin::test::kLedFonts);

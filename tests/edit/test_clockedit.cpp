@@ -1,4 +1,5 @@
 #include "edit/clockfieldops.h"
+#include "support/testmain.h"
 #include "testnames.h"
 
 #include "lang/labeltables.h"
@@ -392,11 +393,4 @@ TEST(AnalogueSave, TypedSizeSetsHeightAndLengths) {
 } // namespace
 } // namespace quorlin
 
-int main(int argc, char** argv) {
-    quorlin::PrepareLedFonts();
-    ::testing::InitGoogleTest(&argc, argv);
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    QGuiApplication app(argc, argv);
-    return RUN_ALL_TESTS();
-}
+const quorlin::test::Program kProgram(quorlin::test::GuiApplication, quorlin::test::kLedFonts);

@@ -8,6 +8,7 @@
 #include "model/projectfile.h"
 #include "render/clockformat.h"
 #include "render/fontmap.h"
+#include "support/testmain.h"
 
 #include <QGuiApplication>
 #include <QSignalSpy>
@@ -120,15 +121,8 @@ TEST(ClockFieldView, ReadsTheClockWithoutWritingIt) {
     EXPECT_FALSE(ViewClockField(s, now, view));
 }
 
+// Adding a clock measures its text in the clock font.
+const quorlin::test::Program kProgram(quorlin::test::GuiApplication, quorlin::test::kLedFonts);
+
 } // namespace
 } // namespace quorlin
-
-int main(int argc, char** argv) {
-    // Adding a clock measures its text in the clock font.
-    quorlin::PrepareLedFonts();
-    ::testing::InitGoogleTest(&argc, argv);
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    QGuiApplication app(argc, argv);
-    return RUN_ALL_TESTS();
-}

@@ -1,5 +1,6 @@
 #include "edit/itemedit.h"
 #include "edit/pictureitemops.h"
+#include "support/testmain.h"
 #include "testnames.h"
 
 #include "lang/labeltables.h"
@@ -385,10 +386,4 @@ TEST(GammaTrack, HalvesGoToTheEvenPositionAndTheRangeHolds) {
 } // namespace
 } // namespace quorlin
 
-int main(int argc, char** argv) {
-    ::testing::InitGoogleTest(&argc, argv);
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    QGuiApplication app(argc, argv);
-    return RUN_ALL_TESTS();
-}
+const quorlin::test::Program kProgram(quorlin::test::GuiApplication);

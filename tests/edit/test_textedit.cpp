@@ -1,4 +1,5 @@
 #include "edit/textitemops.h"
+#include "support/testmain.h"
 #include "testnames.h"
 
 #include "lang/labeltables.h"
@@ -261,16 +262,5 @@ TEST(TextPanelRules, ColourAndAlignmentBoxes) {
 } // namespace
 } // namespace quorlin
 
-int main(int argc, char** argv) {
-    quorlin::PrepareLedFonts();
-    ::testing::InitGoogleTest(&argc, argv);
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    QGuiApplication app(argc, argv);
-    QStringList missing;
-    if (!quorlin::RequiredFontsPresent(&missing)) {
-        fprintf(stderr, "missing fonts: %s\n", qPrintable(missing.join(QStringLiteral(", "))));
-        return 1;
-    }
-    return RUN_ALL_TESTS();
-}
+const quorlin::test::Program kProgram(quorlin::test::GuiApplication,
+                                      quorlin::test::kLedFonts | quorlin::test::kRequiredFonts);

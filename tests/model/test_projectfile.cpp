@@ -1,4 +1,4 @@
-#include "sampleproject.h"
+#include "support/sampleproject.h"
 #include "testnames.h"
 
 #include "model/projectfile.h"

@@ -1,4 +1,4 @@
-#include "sampleproject.h"
+#include "support/sampleproject.h"
 
 #include "lang/inifile.h"
 #include "lang/labeltables.h"

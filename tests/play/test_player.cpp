@@ -4,6 +4,7 @@
 #include "play/gifwriter.h"
 #include "play/playbuild.h"
 #include "play/player.h"
+#include "support/testmain.h"
 
 #include "edit/itemedit.h"
 #include "lang/labeltables.h"
@@ -523,11 +524,4 @@ TEST(Gif, FailedWriteKeepsTheOldFile) {
 
 } // namespace
 
-int main(int argc, char** argv) {
-    quorlin::PrepareLedFonts();
-    testing::InitGoogleTest(&argc, argv);
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    QGuiApplication app(argc, argv);
-    return RUN_ALL_TESTS();
-}
+const quorlin::test::Program kProgram(quorlin::test::GuiApplication, quorlin::test::kLedFonts);

@@ -2,6 +2,7 @@
 #include "render/clockformat.h"
 #include "render/clockrender.h"
 #include "render/fontmap.h"
+#include "support/testmain.h"
 #include "testnames.h"
 
 #include "lang/totraditional.h"
@@ -516,11 +517,4 @@ INSTANTIATE_TEST_SUITE_P(
 } // namespace
 } // namespace quorlin
 
-int main(int argc, char** argv) {
-    quorlin::PrepareLedFonts();
-    ::testing::InitGoogleTest(&argc, argv);
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    QGuiApplication app(argc, argv);
-    return RUN_ALL_TESTS();
-}
+const quorlin::test::Program kProgram(quorlin::test::GuiApplication, quorlin::test::kLedFonts);

@@ -1,4 +1,5 @@
 #include "render/fontmap.h"
+#include "support/testmain.h"
 #include "testnames.h"
 
 #include <QFontInfo>
@@ -114,11 +115,4 @@ TEST(LedFonts, CarriesStyle) {
 } // namespace
 } // namespace quorlin
 
-int main(int argc, char** argv) {
-    quorlin::PrepareLedFonts();
-    ::testing::InitGoogleTest(&argc, argv);
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    QGuiApplication app(argc, argv);
-    return RUN_ALL_TESTS();
-}
+const quorlin::test::Program kProgram(quorlin::test::GuiApplication, quorlin::test::kLedFonts);

@@ -1,4 +1,5 @@
 #include "render/picturerender.h"
+#include "support/testmain.h"
 
 #include "lang/labeltables.h"
 #include "producers.h"
@@ -710,12 +711,7 @@ INSTANTIATE_TEST_SUITE_P(
 } // namespace
 } // namespace quorlin
 
-int main(int argc, char** argv) {
-    ::testing::InitGoogleTest(&argc, argv);
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    QGuiApplication app(argc, argv);
+const quorlin::test::Program kProgram(quorlin::test::GuiApplication, 0, [] {
     // The damaged files make the decoders complain on purpose.
     QLoggingCategory::setFilterRules(QStringLiteral("qt.gui.imageio*=false"));
-    return RUN_ALL_TESTS();
-}
+});

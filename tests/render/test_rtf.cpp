@@ -1,5 +1,6 @@
 #include "render/rtfreader.h"
 #include "render/rtfwriter.h"
+#include "support/testmain.h"
 
 #include "producers.h"
 #include "testnames.h"
@@ -551,10 +552,4 @@ INSTANTIATE_TEST_SUITE_P(
 } // namespace
 } // namespace quorlin
 
-int main(int argc, char** argv) {
-    ::testing::InitGoogleTest(&argc, argv);
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    QGuiApplication app(argc, argv);
-    return RUN_ALL_TESTS();
-}
+const quorlin::test::Program kProgram(quorlin::test::GuiApplication);

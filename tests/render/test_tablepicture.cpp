@@ -5,6 +5,7 @@
 #include "render/tablesheet.h"
 #include "render/tabletemplate.h"
 #include "render/tabletopicture.h"
+#include "support/testmain.h"
 #include "testnames.h"
 
 #include <QBuffer>
@@ -465,11 +466,4 @@ TEST(TableFailureText, IsThereInEveryLanguage) {
 } // namespace
 } // namespace quorlin
 
-int main(int argc, char** argv) {
-    quorlin::PrepareLedFonts();
-    ::testing::InitGoogleTest(&argc, argv);
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    QGuiApplication app(argc, argv);
-    return RUN_ALL_TESTS();
-}
+const quorlin::test::Program kProgram(quorlin::test::GuiApplication, quorlin::test::kLedFonts);

@@ -2,6 +2,7 @@
 #include "render/itemstyle.h"
 #include "render/rtfwriter.h"
 #include "render/textrender.h"
+#include "support/testmain.h"
 
 #include <QFontMetrics>
 #include <QGuiApplication>
@@ -567,16 +568,5 @@ TEST(TextRender, CountIgnoresTheRenderTarget) {
 } // namespace
 } // namespace quorlin
 
-int main(int argc, char** argv) {
-    quorlin::PrepareLedFonts();
-    ::testing::InitGoogleTest(&argc, argv);
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    QGuiApplication app(argc, argv);
-    QStringList missing;
-    if (!quorlin::RequiredFontsPresent(&missing)) {
-        fprintf(stderr, "missing fonts: %s\n", qPrintable(missing.join(QStringLiteral(", "))));
-        return 1;
-    }
-    return RUN_ALL_TESTS();
-}
+const quorlin::test::Program kProgram(quorlin::test::GuiApplication,
+                                      quorlin::test::kLedFonts | quorlin::test::kRequiredFonts);

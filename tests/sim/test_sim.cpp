@@ -1,6 +1,7 @@
 // Drives the real quorlin-sim binary over loopback UDP and its pseudo-terminal
 // with hand-built bytes.
 #include "../../src/comm/protocolconstants.h"
+#include "support/childprocess.h"
 
 #include <gtest/gtest.h>
 
@@ -56,6 +57,7 @@ public:
         process_.setArguments(QStringList{QStringLiteral("--out"), dir_.path(),
                                           QStringLiteral("--udp-address"), address} +
                               extra);
+        process_.setProcessEnvironment(quorlin::test::ChildEnvironment());
         process_.start();
         devicePath_ = waitForLine({});
         socket_ = ::socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0);
@@ -69,7 +71,9 @@ public:
         if (serial_ >= 0)
             ::close(serial_);
         process_.terminate();
-        process_.waitForFinished(5000);
+        if (process_.waitForFinished(5000))
+            quorlin::test::ExpectNoSanitizerReport(process_, QStringLiteral("quorlin-sim"),
+                                                   process_.readAllStandardError());
     }
 
     QString devicePath() const { return devicePath_; }

@@ -6,6 +6,7 @@
 #include "model/projectfile.h"
 #include "render/fontmap.h"
 #include "render/renderitem.h"
+#include "support/testmain.h"
 #include "ui/contentdialogs.h"
 #include "ui/imgpagepanel.h"
 #include "ui/pagecanvas.h"
@@ -736,11 +737,5 @@ INSTANTIATE_TEST_SUITE_P(
 
 } // namespace
 
-int main(int argc, char** argv) {
-    PrepareLedFonts();
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    ::testing::InitGoogleTest(&argc, argv);
-    return RUN_ALL_TESTS();
-}
+const quorlin::test::Program kProgram(quorlin::test::Application<QApplication>,
+                                      quorlin::test::kLedFonts);

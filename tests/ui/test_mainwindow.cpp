@@ -2,11 +2,13 @@
 #include "lang/inifile.h"
 #include "model/projectfile.h"
 #include "play/gifwriter.h"
+#include "support/childprocess.h"
+#include "support/testmain.h"
 #include "ui/jobrunner.h"
 #include "ui/playbackband.h"
 #include "ui/tform1.h"
 
-#include "../cli/simprocess.h"
+#include "support/simprocess.h"
 
 #include <QAction>
 #include <QApplication>
@@ -829,13 +831,7 @@ TEST(Discovery, ANetworkScreenOffersEverySerialPort) {
 
 } // namespace
 
-int main(int argc, char** argv) {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    ::testing::InitGoogleTest(&argc, argv);
-    return RUN_ALL_TESTS();
-}
+const quorlin::test::Program kProgram(quorlin::test::Application<QApplication>);
 
 // The tool-bar send reaches a controller: the welcome example sent to the
 // virtual controller from the window.
@@ -865,6 +861,7 @@ TEST(SendFromWindow, WelcomeExampleReachesTheSimulator) {
                        QStringLiteral("1000"));
 
     QProcess sim;
+    sim.setProcessEnvironment(quorlin::test::ChildEnvironment());
     sim.start(bin.filePath(QStringLiteral("quorlin-sim")),
               {QStringLiteral("--out"), dir.filePath(QStringLiteral("sim")),
                QStringLiteral("--udp-address"), QStringLiteral("127.0.4.10"),
@@ -890,7 +887,9 @@ TEST(SendFromWindow, WelcomeExampleReachesTheSimulator) {
     EXPECT_TRUE(QFile::exists(dir.filePath(QStringLiteral("sim/picture-1.png"))));
     EXPECT_TRUE(QFile::exists(dir.filePath(QStringLiteral("sim/list.bin"))));
     sim.terminate();
-    sim.waitForFinished(5000);
+    if (sim.waitForFinished(5000))
+        quorlin::test::ExpectNoSanitizerReport(sim, QStringLiteral("quorlin-sim"),
+                                               sim.readAllStandardError());
 }
 
 // Play on the preview band: the welcome example plays over the preview, pauses,

@@ -1,7 +1,8 @@
 // The screen panel, the control panel and the discovery panel driven through
 // their named controls against quorlin-sim on loopback; controller jobs run
 // off the window's thread while the test's event loop keeps turning.
-#include "../cli/simprocess.h"
+#include "support/simprocess.h"
+#include "support/testmain.h"
 
 #include "edit/paramlock.h"
 #include "lang/codepage.h"
@@ -518,10 +519,4 @@ TEST(Jobs, ALongSendKeepsTheWindowTurningAndCancelStopsIt) {
 
 } // namespace
 
-int main(int argc, char** argv) {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    ::testing::InitGoogleTest(&argc, argv);
-    return RUN_ALL_TESTS();
-}
+const quorlin::test::Program kProgram(quorlin::test::Application<QApplication>);

@@ -1,5 +1,7 @@
 #include "simprocess.h"
 
+#include "childprocess.h"
+
 #include <QThread>
 
 SimProcess::SimProcess(const QString& address, const QStringList& extra) {
@@ -7,6 +9,7 @@ SimProcess::SimProcess(const QString& address, const QStringList& extra) {
     process_.setArguments(QStringList{QStringLiteral("--out"), dir_.path(),
                                       QStringLiteral("--udp-address"), address} +
                           extra);
+    process_.setProcessEnvironment(quorlin::test::ChildEnvironment());
     process_.start();
     if (process_.waitForStarted(10000))
         firstLine_ = ReadLine(10000).trimmed();
@@ -16,6 +19,9 @@ SimProcess::~SimProcess() {
     process_.terminate();
     if (!process_.waitForFinished(5000))
         process_.kill();
+    else
+        quorlin::test::ExpectNoSanitizerReport(process_, QStringLiteral("quorlin-sim"),
+                                               process_.readAllStandardError());
 }
 
 int SimProcess::Stop(int ms) {
@@ -25,6 +31,8 @@ int SimProcess::Stop(int ms) {
     const QString rest = QString::fromUtf8(process_.readAllStandardOutput());
     pending_ += rest;
     all_ += rest;
+    quorlin::test::ExpectNoSanitizerReport(process_, QStringLiteral("quorlin-sim"),
+                                           process_.readAllStandardError());
     return process_.exitCode();
 }
 
@@ -60,8 +68,7 @@ bool SimProcess::WaitForLine(const QString& part, int ms) {
 
 CliRun RunCli(const QStringList& args, int timeoutMs) {
     QProcess p;
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert(QStringLiteral("ASAN_OPTIONS"), QStringLiteral("detect_leaks=0"));
+    QProcessEnvironment env = quorlin::test::ChildEnvironment();
     // The English texts, whatever the machine's locale.
     env.insert(QStringLiteral("LANG"), QStringLiteral("C.UTF-8"));
     env.remove(QStringLiteral("LC_ALL"));
@@ -79,6 +86,9 @@ CliRun RunCli(const QStringList& args, int timeoutMs) {
     r.elapsedMs = t.elapsed();
     r.code = p.exitCode();
     r.out = QString::fromUtf8(p.readAllStandardOutput());
-    r.err = QString::fromUtf8(p.readAllStandardError());
+    const QByteArray err = p.readAllStandardError();
+    r.err = QString::fromUtf8(err);
+    quorlin::test::ExpectNoSanitizerReport(
+        p, QStringLiteral("quorlin-cli ") + args.join(QLatin1Char(' ')), err);
     return r;
 }

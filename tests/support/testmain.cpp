@@ -1,0 +1,72 @@
+#include "testmain.h"
+#include "childprocess.h"
+
+#include "render/fontmap.h"
+
+#include <gtest/gtest.h>
+
+#include <QGuiApplication>
+#include <QStringList>
+
+#include <cstdio>
+
+namespace quorlin::test {
+
+namespace {
+
+struct Registration {
+    ApplicationFactory application = nullptr;
+    unsigned needs = 0;
+    std::function<void()> setUp;
+};
+
+// Filled by the program's one Program object during static initialisation.
+Registration& Registered() {
+    static Registration program;
+    return program;
+}
+
+} // namespace
+
+Program::Program(ApplicationFactory application, unsigned needs, std::function<void()> setUp) {
+    Registered() = Registration{application, needs, std::move(setUp)};
+}
+
+std::unique_ptr<QCoreApplication> CoreApplication(int& argc, char** argv) {
+    return std::make_unique<QCoreApplication>(argc, argv);
+}
+
+std::unique_ptr<QCoreApplication> GuiApplication(int& argc, char** argv) {
+    return std::make_unique<QGuiApplication>(argc, argv);
+}
+
+} // namespace quorlin::test
+
+int main(int argc, char** argv) {
+    using namespace quorlin::test;
+    const Registration& program = Registered();
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    // This process parsed its sanitizer options already; children that
+    // inherit the environment get their own exit code on a report.
+    const QProcessEnvironment child = ChildEnvironment();
+    for (const char* name : {"ASAN_OPTIONS", "UBSAN_OPTIONS"})
+        qputenv(name, child.value(QLatin1String(name)).toLocal8Bit());
+    if (program.needs & kLedFonts)
+        quorlin::PrepareLedFonts();
+    ::testing::InitGoogleTest(&argc, argv);
+    std::unique_ptr<QCoreApplication> app;
+    if (program.application)
+        app = program.application(argc, argv);
+    if (program.needs & kRequiredFonts) {
+        QStringList missing;
+        if (!quorlin::RequiredFontsPresent(&missing)) {
+            std::fprintf(stderr, "missing fonts: %s\n",
+                         qPrintable(missing.join(QStringLiteral(", "))));
+            return 1;
+        }
+    }
+    if (program.setUp)
+        program.setUp();
+    return RUN_ALL_TESTS();
+}
