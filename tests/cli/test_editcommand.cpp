@@ -246,6 +246,32 @@ TEST(CliEdit, UnknownElementsSurviveAnEdit) {
               2);
 }
 
+// A project holding a table is a fixed point from the edit on: reading and
+// saving it again gives the bytes the edit wrote, and so does a second edit.
+TEST(CliEdit, ProjectHoldingATableIsAFixedPoint) {
+    Welcome w;
+    const QString workbook = w.dir.filePath(QStringLiteral("prices.fods"));
+    ASSERT_TRUE(QFile::copy(QStringLiteral(QUORLIN_TEST_DATA "/tables/prices.fods"), workbook));
+    CliRun r = w.Edit(w.picture, {QStringLiteral("--table"), workbook});
+    ASSERT_EQ(r.code, 0) << r.err.toStdString();
+    const QByteArray edited = Bytes(w.project);
+    ASSERT_FALSE(w.Item(w.picture).savestr.isEmpty());
+    ProjectReadResult first = ReadProjectFile(w.project);
+    ASSERT_TRUE(first.ok);
+    EXPECT_TRUE(first.warnings.isEmpty()) << first.warnings.join(QLatin1Char('\n')).toStdString();
+    const QByteArray once = SerializeProject(first.project);
+    EXPECT_EQ(once, edited);
+    const ProjectReadResult second = ParseProjectDocument(once);
+    ASSERT_TRUE(second.ok);
+    EXPECT_EQ(SerializeProject(second.project), once);
+    r = w.Edit(w.picture, {QStringLiteral("--stay"), QStringLiteral("7")});
+    ASSERT_EQ(r.code, 0) << r.err.toStdString();
+    r = w.Edit(w.picture, {QStringLiteral("--stay"), QStringLiteral("7")});
+    ASSERT_EQ(r.code, 0) << r.err.toStdString();
+    const QByteArray again = Bytes(w.project);
+    EXPECT_EQ(SerializeProject(ReadProjectFile(w.project).project), again);
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
