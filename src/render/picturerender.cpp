@@ -1,5 +1,6 @@
 #include "picturerender.h"
 
+#include "model/inputfile.h"
 #include "model/limits.h"
 #include "tabletopicture.h"
 
@@ -44,7 +45,7 @@ Kind KindOf(const QString& path) {
 
 bool IsFile(const QString& path) {
     const QFileInfo info(path);
-    return info.exists() && info.isFile();
+    return info.exists() && info.isFile() && info.size() <= kMaxInputFileBytes;
 }
 
 bool FitsBudget(qint64 width, qint64 height) {
