@@ -59,6 +59,7 @@ constexpr OwnEntry kOwnLabels[] = {
     {"control.threshold", u"颜色阈值设置（0-254)( 建议值：32-64)", u"Colour threshold (0-254) (suggested: 32-64)", u"顏色閾值設置（0-254)( 建議值：32-64)"},
     {"edit.badIp", u"IP 地址无效：%1", u"not an IP address: %1", u"IP 位址無效：%1"},
     {"edit.badPort", u"端口必须在 0 到 65535 之间：%1", u"the port must be 0 to 65535: %1", u"埠必須在 0 到 65535 之間：%1"},
+    {"guard.animationCut", u"%1 / %2 / %3 / %4：动画最多使用前 %5 帧：解码更多会耗时过长。", u"%1 / %2 / %3 / %4: at most the first %5 frames of the animation are used: decoding more would take too long.", u"%1 / %2 / %3 / %4：動畫最多使用前 %5 幀：解碼更多會耗時過長。"},
     {"guard.cardRange", u"卡参数未写入：%1 超出控制器接受的范围；未发送任何内容。", u"The card parameters were not written: %1 outside what the controller takes; nothing was sent.", u"卡參數未寫入：%1 超出控制器接受的範圍；未發送任何內容。"},
     {"guard.changedOnDisk", u"“%1”在读取之后已在磁盘上被修改。", u"\"%1\" changed on disk since it was read.", u"「%1」在讀取之後已在磁碟上被修改。"},
     {"guard.framesCut", u"%1 / %2 / %3 / %4：只使用前 %5 幅子页（共 %6 幅）：按 %7 x %8 绘制更多会耗时过长。", u"%1 / %2 / %3 / %4: only the first %5 of %6 sub-pages are used: drawing more at %7 x %8 would take too long.", u"%1 / %2 / %3 / %4：只使用前 %5 幅子頁（共 %6 幅）：按 %7 x %8 繪製更多會耗時過長。"},

@@ -3,7 +3,9 @@
 
 #include "model/limits.h"
 
+#include <QFile>
 #include <QGuiApplication>
+#include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
@@ -60,6 +62,69 @@ INSTANTIATE_TEST_SUITE_P(
                     BudgetCase{"WideTextCutByItsDrawingCost", 8192, 64, 900,
                                int(kItemDrawBudget / (8192 * 64)), true}),
     [](const testing::TestParamInfo<BudgetCase>& i) { return std::string(i.param.name); });
+
+// A GIF of `frames` frames on a logical screen of side x side pixels.
+QByteArray FramesGif(int frames, int side) {
+    QByteArray gif("GIF89a");
+    const auto le16 = [&gif](int v) {
+        gif.append(char(v & 0xFF));
+        gif.append(char(v >> 8 & 0xFF));
+    };
+    le16(side);
+    le16(side);
+    gif.append(char(0x81));
+    gif.append(2, '\0');
+    gif.append(QByteArray::fromHex("ff000000ff000000ffffffff"));
+    for (int i = 0; i < frames; ++i) {
+        gif.append(QByteArray::fromHex("21f904040a000000"));
+        gif.append(char(0x2C));
+        le16(0);
+        le16(0);
+        le16(side);
+        le16(side);
+        gif.append('\0');
+        const int bits = 4 | (i % 3) << 3 | 5 << 6;
+        gif.append(char(2));
+        gif.append(char(0x02));
+        gif.append(char(bits & 0xFF));
+        gif.append(char(bits >> 8));
+        gif.append('\0');
+    }
+    gif.append(char(0x3B));
+    return gif;
+}
+
+// The decoder offers only the frames its budget decodes; the cut is said.
+TEST(AnimationBudget, ACutAnimationIsSaidInWords) {
+    QTemporaryDir dir;
+    const struct {
+        int frames, kept;
+        bool cut;
+    } cases[] = {{50, int(kMaxGifWork / (1000 * 1000)), true}, {20, 20, false}};
+    for (const auto& c : cases) {
+        const QString path = dir.filePath(QStringLiteral("a%1.GIF").arg(c.frames));
+        QFile f(path);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(FramesGif(c.frames, 1000));
+        f.close();
+        TGroupParam g;
+        TPageParam p;
+        TItemScrParam a;
+        TItemParam item;
+        item.ItemName = QStringLiteral("anim");
+        item.ItemType = 2;
+        item.Width = 64;
+        item.Height = 32;
+        item.text = path;
+        item.gammaval = QStringLiteral("1");
+        RenderContext ctx;
+        ctx.Language = 1;
+        QString cut;
+        EXPECT_EQ(BudgetedFrameCount(ctx, g, p, a, item, &cut), c.kept) << c.frames;
+        EXPECT_EQ(cut.contains(QStringLiteral("at most the first %1 frames").arg(c.kept)), c.cut)
+            << cut.toStdString();
+    }
+}
 
 // A send whose drawing exceeds its budget is refused as a whole.
 TEST(SendBudget, RefusesAGroupThatDrawsTooMuch) {
