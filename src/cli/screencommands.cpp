@@ -298,9 +298,8 @@ int CmdParamPassword(QStringList args) {
         return 2;
     }
     // Read from standard input so that the password never stands in the
-    // command line or the shell history.
-    // The hash runs thousands of rounds over the whole password, so its
-    // length is bounded before anything is read past it.
+    // command line or the shell history; no more of it than the longest
+    // password taken, as the hash runs thousands of rounds over all of it.
     QTextStream in(stdin);
     const QString password = in.readLine(kMaxParamPasswordLength + 1);
     if (password.isEmpty()) {
