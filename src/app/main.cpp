@@ -3,12 +3,15 @@
 #include "ui/widgetdialogs.h"
 
 #include <QApplication>
+#include <QDialog>
 #include <QFileInfo>
 #include <QIcon>
 #include <QSocketNotifier>
 #include <QStandardPaths>
+#include <QTimer>
 
 #include <csignal>
+#include <cstdio>
 #include <sys/socket.h>
 #include <unistd.h>
 #include <utility>
@@ -35,6 +38,23 @@ private:
     QString path_;
 };
 
+// The questions of a session that is ending: nobody is there to answer, so
+// every question is answered no and every message goes to the error stream.
+class EndingDialogs : public quorlin::SilentDialogs {
+public:
+    void ShowMessage(const QString& text) override {
+        std::fprintf(stderr, "%s\n", text.toLocal8Bit().constData());
+    }
+};
+
+// Dialogs still open when the session ends (the start-up message, a
+// question) are dismissed, so that their loops return and the exit goes on.
+void DismissDialogs() {
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (auto* d = qobject_cast<QDialog*>(w); d && d->isVisible())
+            d->reject();
+}
+
 } // namespace
 
 int main(int argc, char* argv[]) {
@@ -60,27 +80,57 @@ int main(int argc, char* argv[]) {
 
     const quorlin::AppPaths paths = quorlin::AppPaths::Resolve(
         QCoreApplication::applicationDirPath(), quorlin::AppPaths::UserConfigFolder());
-    quorlin::TForm1 window(paths);
-    // After the window: it registers the icon resources.
-    QApplication::setWindowIcon(QIcon(QStringLiteral(":/icons/quorlin.svg")));
 
+    // Listening before the window is built: its start-up message runs an
+    // event loop of its own, and a logout then must not wait for an answer.
+    EndingDialogs ending;
+    quorlin::TForm1* window = nullptr;
+    bool terminating = false;
+    auto finish = [&] {
+        DismissDialogs();
+        if (window) {
+            window->setDialogs(&ending);
+            // The project is saved as on a close when that needs no answer;
+            // a save that would need one is left undone, the file as it was.
+            window->close();
+        }
+        QCoreApplication::quit();
+    };
     if (signalPipe) {
         auto* notifier = new QSocketNotifier(gSignalFds[1], QSocketNotifier::Read, &app);
-        QObject::connect(notifier, &QSocketNotifier::activated, &window, [&window] {
+        QObject::connect(notifier, &QSocketNotifier::activated, &app, [&] {
             char c;
             [[maybe_unused]] ssize_t n = ::read(gSignalFds[1], &c, 1);
-            if (window.close())
-                QCoreApplication::quit();
+            if (terminating)
+                return;
+            terminating = true;
+            DismissDialogs();
+            // Finished from the event loop, once the dismissed dialogs' own
+            // loops have returned to the code that opened them.
+            QTimer::singleShot(0, &app, finish);
         });
     }
 
-    window.show();
+    quorlin::TForm1 mainWindow(paths);
+    window = &mainWindow;
+    // After the window: it registers the icon resources.
+    QApplication::setWindowIcon(QIcon(QStringLiteral(":/icons/quorlin.svg")));
+    if (terminating) {
+        finish();
+        return 0;
+    }
+
+    mainWindow.show();
     const QStringList args = app.arguments();
     if (args.size() > 1 && !args[1].startsWith(QLatin1Char('-'))) {
-        OpenNamedFile named(&window, QFileInfo(args[1]).absoluteFilePath());
-        window.setDialogs(&named);
-        window.open1Click();
-        window.setDialogs(nullptr);
+        OpenNamedFile named(&mainWindow, QFileInfo(args[1]).absoluteFilePath());
+        mainWindow.setDialogs(&named);
+        mainWindow.open1Click();
+        mainWindow.setDialogs(terminating ? &ending : nullptr);
+        if (terminating) {
+            finish();
+            return 0;
+        }
     }
     return app.exec();
 }

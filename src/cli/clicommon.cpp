@@ -1,5 +1,6 @@
 #include "clicommon.h"
 
+#include "lang/ownlabels.h"
 #include "model/startup.h"
 
 #include <QCoreApplication>
@@ -43,6 +44,13 @@ bool LoadNamedProject(Session& s, const QString& path, QString* messages) {
     const bool ok = LoadProject(s, dialogs);
     *messages = dialogs.messages.join(QLatin1Char('\n'));
     return ok;
+}
+
+QString RefuseRewrite(const Session& s) {
+    const QString why = RewriteRefusal(s);
+    if (!why.isEmpty())
+        Err(why + QLatin1Char('\n') + OwnLabel(s.Language, "guard.notWritten"));
+    return why;
 }
 
 QString TakeOption(QStringList& args, const QString& name, const QString& fallback, bool* ok) {

@@ -19,6 +19,10 @@ Session MakeSession();
 // or cannot be read; `messages` receives what the reader said either way.
 bool LoadNamedProject(Session& s, const QString& path, QString* messages);
 
+// Why the loaded project must not be written back (see RewriteRefusal),
+// printed with "nothing was written"; empty when it may be.
+QString RefuseRewrite(const Session& s);
+
 // Takes `--name VALUE` out of `args`; `fallback` when absent. `ok` false when
 // the option is there without a value.
 QString TakeOption(QStringList& args, const QString& name, const QString& fallback, bool* ok);

@@ -2,7 +2,9 @@
 
 #include "comm/comsenddata.h"
 #include "comm/controlcommands.h"
+#include "edit/cardparams.h"
 #include "lang/genformfun.h"
+#include "lang/ownlabels.h"
 #include "model/projectfile.h"
 #include "model/projectjson.h"
 #include "model/projectops.h"
@@ -301,6 +303,12 @@ int CmdControl(const QString& command, QStringList args) {
                                      "needs --project."),
                       kLinkUsage);
                 return 2;
+            }
+            const QStringList outside = CardParamsOutOfRange(s.CurrentScreen()->CardParam);
+            if (!outside.isEmpty()) {
+                Err(OwnLabel(s.Language, "guard.cardRange")
+                        .arg(outside.join(QStringLiteral(", "))));
+                return 1;
             }
             out = WriteScreenParams(s, link.ctx, BuildParamBlock(s.CurrentScreen()->CardParam),
                                     Progress());

@@ -2,6 +2,7 @@
 
 #include "edit/itemedit.h"
 #include "lang/ownlabels.h"
+#include "model/inputfile.h"
 #include "model/projectfile.h"
 #include "model/startup.h"
 
@@ -63,6 +64,17 @@ int CmdEdit(QStringList args) {
     }
 
     Session s = MakeSession();
+    // A device or a pipe named as content would be read forever.
+    for (const std::optional<QString>* file :
+         {&request.rtfFile, &request.picture, &request.table}) {
+        if (!*file)
+            continue;
+        const QString refusal = InputFileRefusal(**file, s.Language);
+        if (!refusal.isEmpty()) {
+            Err(refusal);
+            return 1;
+        }
+    }
     const QString path = args[0];
     if (!QFileInfo(path).isFile()) {
         Err(OwnLabel(s.Language, "cli.cannotRead").arg(path));
@@ -75,6 +87,8 @@ int CmdEdit(QStringList args) {
             Err(m);
         return 1;
     }
+    if (!RefuseRewrite(s).isEmpty())
+        return 1;
     if (request.table)
         Out(OwnLabel(s.Language, "table.busy"));
     const QString refusal = ApplyItemEditRequest(s, at, request);
@@ -84,6 +98,8 @@ int CmdEdit(QStringList args) {
     }
     // Written beside the project and renamed over it: a failed write leaves
     // the project as it was.
+    if (!RefuseRewrite(s).isEmpty())
+        return 1;
     QString error;
     if (!WriteProjectFile(s.project, s.ProjectFile, &error)) {
         Err(error);

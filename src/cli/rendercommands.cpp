@@ -3,6 +3,7 @@
 #include "lang/genformfun.h"
 #include "model/startup.h"
 #include "render/renderitem.h"
+#include "render/workbudget.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -82,7 +83,10 @@ int CmdRender(QStringList args) {
                 QImage areaPicture = RenderBlankArea(a.Width, a.Height);
                 for (int ii = 0; ii < a.itemcount(); ++ii) {
                     const TItemParam& item = a.items[ii];
-                    const int frames = ItemFrameCount(ctx, g, p, a, item);
+                    QString cut;
+                    const int frames = BudgetedFrameCount(ctx, g, p, a, item, &cut);
+                    if (!cut.isEmpty())
+                        Out(cut);
                     for (int f = 0; f < frames; ++f) {
                         QImage frame = RenderItemFrame(ctx, g, p, a, item, f);
                         // The first frame of the first item carries the clocks, as sent.

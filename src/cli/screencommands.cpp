@@ -3,6 +3,7 @@
 #include "edit/cardparams.h"
 #include "edit/paramlock.h"
 #include "lang/genformfun.h"
+#include "lang/ownlabels.h"
 #include "model/projectfile.h"
 #include "model/startup.h"
 
@@ -14,6 +15,10 @@
 
 namespace quorlin::cli {
 namespace {
+
+// Longer passwords are refused: nobody types more, and the hash cost grows
+// with the length.
+constexpr int kMaxParamPasswordLength = 64;
 
 const char kScreenUsage[] =
     "usage: quorlin-cli screen PROJECT [--group G] [--screen S] [SETTINGS]\n"
@@ -275,6 +280,8 @@ int CmdScreen(QStringList args) {
                     .arg(s.project.groups[g].width)
                     .arg(s.project.groups[g].height));
     }
+    if (!RefuseRewrite(s).isEmpty())
+        return 1;
     QString error;
     if (!WriteProjectFile(s.project, s.ProjectFile, &error)) {
         Err(error);
@@ -291,14 +298,19 @@ int CmdParamPassword(QStringList args) {
         return 2;
     }
     // Read from standard input so that the password never stands in the
-    // command line or the shell history.
+    // command line or the shell history; no more of it than the longest
+    // password taken, as the hash runs thousands of rounds over all of it.
     QTextStream in(stdin);
-    const QString password = in.readLine();
+    const QString password = in.readLine(kMaxParamPasswordLength + 1);
     if (password.isEmpty()) {
         Err(QStringLiteral("The password is empty; nothing was changed."));
         return 1;
     }
     const Session s = MakeSession();
+    if (password.size() > kMaxParamPasswordLength) {
+        Err(OwnLabel(s.Language, "guard.passwordLength").arg(kMaxParamPasswordLength));
+        return 1;
+    }
     QString error;
     if (!WriteParamPassword(s.paths.SettingsFile(), password, &error)) {
         Err(error);

@@ -2,12 +2,14 @@
 
 #include "comm/comsenddata.h"
 #include "comm/failuretext.h"
+#include "comm/picturecount.h"
 #include "comm/picturedata.h"
 #include "comm/transmission.h"
 #include "lang/genformfun.h"
 #include "model/startup.h"
 #include "render/pictodata.h"
 #include "render/renderitem.h"
+#include "render/workbudget.h"
 
 #include <QFileInfo>
 
@@ -264,8 +266,18 @@ int CmdSend(QStringList args) {
         if (!allGroups && g != s.cursor.CurGroup)
             continue;
         TGroupParam& grp = s.project.groups[g];
+        QStringList cuts;
         if (!planOnly)
-            RecountFrames(rc, grp);
+            RecountFrames(rc, grp, &cuts);
+        for (const QString& cut : std::as_const(cuts))
+            Out(cut);
+        // Refused before any estimate or port: nothing is sent.
+        for (const QString& why : {PictureCountRefusal(grp, s.Language),
+                                   planOnly ? QString() : SendWorkRefusal(grp, s.Language)})
+            if (!why.isEmpty()) {
+                Err(why);
+                return 1;
+            }
         for (int i = 0; i < grp.ScrCount(); ++i)
             if (allGroups || allScreens || i == s.cursor.CurScreen)
                 PrintEstimate(s, ctx, g, i, planOnly);

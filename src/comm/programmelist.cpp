@@ -1,6 +1,7 @@
 #include "programmelist.h"
 
 #include "lang/genformfun.h"
+#include "picturecount.h"
 
 #include <QStringList>
 
@@ -96,6 +97,11 @@ QList<int> UsedFrames(const TItemParam& item) {
 }
 
 PictureNumbers::PictureNumbers(const TGroupParam& g) {
+    // More than the 16-bit numbers carry is refused before a send; listing
+    // a damaged file's counts could exhaust memory on its own.
+    fits_ = CountProgrammePictures(g) <= kMaxProgrammePictures;
+    if (!fits_)
+        return;
     int n = 0;
     items_.resize(g.PageCount());
     for (int p = 0; p < g.PageCount(); ++p) {

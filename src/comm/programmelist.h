@@ -35,6 +35,10 @@ public:
 
     explicit PictureNumbers(const TGroupParam& g);
 
+    // False when the group needs more pictures than the numbering carries;
+    // then nothing is numbered (see PictureCountRefusal).
+    bool Fits() const { return fits_; }
+
     // The picture total T: pictures plus clock sets.
     int Total() const { return total_; }
     const QList<Picture>& Pictures() const { return pictures_; }
@@ -57,6 +61,7 @@ private:
     QList<Picture> pictures_;
     QList<ClockSet> clockSets_;
     int total_ = 0;
+    bool fits_ = true;
 };
 
 // The programme list of a group: the header block, one page block per page,

@@ -2,6 +2,7 @@
 
 #include "comsenddata.h"
 #include "failuretext.h"
+#include "picturecount.h"
 #include "picturedata.h"
 #include "protocolconstants.h"
 #include "udpsenddata.h"
@@ -9,6 +10,7 @@
 #include "render/clockformat.h"
 #include "render/pictodata.h"
 #include "render/renderitem.h"
+#include "render/workbudget.h"
 
 #include "lang/ownlabels.h"
 
@@ -195,11 +197,15 @@ RenderContext RenderContextFor(const Session& s, const CommContext& ctx) {
     return rc;
 }
 
-void RecountFrames(const RenderContext& rc, TGroupParam& g) {
+void RecountFrames(const RenderContext& rc, TGroupParam& g, QStringList* cuts) {
+    QString cut;
     for (TPageParam& p : g.pages)
         for (TItemScrParam& a : p.areas)
-            for (TItemParam& item : a.items)
-                item.txtPageCount = ItemFrameCount(rc, g, p, a, item) - 1;
+            for (TItemParam& item : a.items) {
+                item.txtPageCount = BudgetedFrameCount(rc, g, p, a, item, &cut) - 1;
+                if (cuts && !cut.isEmpty())
+                    cuts->append(cut);
+            }
 }
 
 int CheckGroupForSend(SendEnv& env, int group, int screen) {
@@ -207,6 +213,10 @@ int CheckGroupForSend(SendEnv& env, int group, int screen) {
     const TGroupParam* g = GroupAt(s, group);
     if (!g)
         return -1;
+    if (const QString why = PictureCountRefusal(*g, s.Language); !why.isEmpty()) {
+        Message(env, why);
+        return -1;
+    }
     for (const TPageParam& p : g->pages)
         for (int a = 0; a < p.itemscrcount(); ++a)
             if (p.areas[a].Width % 8 != 0) {
@@ -338,11 +348,22 @@ int SendScreen(SendEnv& env, int group, int screen) {
     if (!scr)
         return -1;
     CommContext& ctx = env.comm;
-    RecountFrames(RenderContextFor(s, ctx), *g);
+    QStringList cuts;
+    RecountFrames(RenderContextFor(s, ctx), *g, &cuts);
+    for (const QString& cut : std::as_const(cuts))
+        AddStatusLine(env, cut);
     if (g->PageCount() == 0)
         return 0;
     Tell(env, Preparing(s));
     const PictureNumbers numbers(*g);
+    if (!numbers.Fits()) {
+        Message(env, PictureCountRefusal(*g, s.Language));
+        return -1;
+    }
+    if (const QString why = SendWorkRefusal(*g, s.Language); !why.isEmpty()) {
+        Message(env, why);
+        return -1;
+    }
     const int total = numbers.Total();
     const ScreenLink l = LinkFor(ctx, *scr);
     const ProgrammeList list = BuildProgrammeList(*g, numbers);

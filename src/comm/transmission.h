@@ -67,7 +67,9 @@ struct SendEnv {
 RenderContext RenderContextFor(const Session& s, const CommContext& ctx);
 
 // Stores every item's frame count - 1 in txtPageCount, as its renderer counts it.
-void RecountFrames(const RenderContext& rc, TGroupParam& g);
+// Frames beyond what one item may cost are left out; `cuts` receives a
+// sentence for each item cut.
+void RecountFrames(const RenderContext& rc, TGroupParam& g, QStringList* cuts = nullptr);
 
 // 0 when the group may be sent to `screen` (-1: every screen of it), or -1
 // after a message: an area width that is not a multiple of 8, or a screen

@@ -2,6 +2,7 @@
 
 #include "lang/genformfun.h"
 #include "lang/labeltables.h"
+#include "model/limits.h"
 #include "model/session.h"
 #include "edit/treeedit.h"
 
@@ -327,6 +328,42 @@ void ToggleWiringGroup(CardEditorValues& v) {
 
 bool WiringModeKeyAccepted(QChar key) {
     return key == QChar(0x08) || (key >= QLatin1Char('0') && key <= QLatin1Char('9'));
+}
+
+QStringList CardParamsOutOfRange(const TScrCardParam& card) {
+    using C = TScrCardParam;
+    // Item counts of the editor's lists; the size is what the block's bytes
+    // hold (height / 8 - 1 in one byte) and what the program draws.
+    static const struct {
+        const char* name;
+        int C::*field;
+        int lo, hi;
+    } kRanges[] = {
+        {"ScrCardMode", &C::ScrCardMode, 0, 2},
+        {"ScrColorSign", &C::ScrColorSign, 0, 2},
+        {"ScrWidth", &C::ScrWidth, 8, kMaxSide},
+        {"ScrHeight", &C::ScrHeight, 8, 2048},
+        {"ScrCols", &C::ScrCols, 0, 15},
+        {"ScrOESign", &C::ScrOESign, 0, 1},
+        {"ScrDataSign", &C::ScrDataSign, 0, 1},
+        {"ScrScan", &C::ScrScan, 0, 4},
+        {"ScrRowS", &C::ScrRowS, 0, 5},
+        {"ScrRow_F", &C::ScrRow_F, 0, 4},
+        {"ScrCol_F", &C::ScrCol_F, 0, 4},
+        {"ScrRowOrder", &C::ScrRowOrder, 0, 4},
+        {"ScrColorOrder", &C::ScrColorOrder, 0, 3},
+    };
+    QStringList out;
+    for (const auto& r : kRanges) {
+        const int v = card.*(r.field);
+        if (v < r.lo || v > r.hi)
+            out << QStringLiteral("%1 %2 (%3..%4)")
+                       .arg(QLatin1String(r.name))
+                       .arg(v)
+                       .arg(r.lo)
+                       .arg(r.hi);
+    }
+    return out;
 }
 
 void SetSaveToUsb(Session& s, bool checked) {

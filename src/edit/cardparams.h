@@ -114,6 +114,11 @@ void ToggleWiringGroup(CardEditorValues& v);
 // Keys that reach the wiring-mode box: Backspace (U+0008) and the digits.
 bool WiringModeKeyAccepted(QChar key);
 
+// The fields of `card` that the controller's parameter block cannot carry,
+// each as "ScrOESign 2 (0..1)"; empty when the block can be built. A value
+// outside its list would land in a neighbouring bit of the block.
+QStringList CardParamsOutOfRange(const TScrCardParam& card);
+
 // The "Save to USB" box, stored at once.
 void SetSaveToUsb(Session& s, bool checked);
 

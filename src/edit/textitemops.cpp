@@ -3,6 +3,7 @@
 #include "render/textrender.h"
 
 #include "lang/genformfun.h"
+#include "model/limits.h"
 
 #include <QTextDocument>
 
@@ -60,8 +61,10 @@ TextApplyResult ApplyTextEditsToItem(const RenderContext& ctx, const TGroupParam
     QImage scratch;
     const int n = RenderTextItem(ctx, g, p, a, item, -2, &scratch);
     if (n > 0) {
-        item.txtPageCount = n - 1;
-        item.currimg = std::clamp(item.currimg, 0, n - 1);
+        // Sub-pages beyond the documented limit are not kept: no file could
+        // carry their count.
+        item.txtPageCount = std::min(n, kMaxFrames) - 1;
+        item.currimg = std::clamp(item.currimg, 0, item.txtPageCount);
     }
     r.PageCount = item.txtPageCount + 1;
     r.currimg = item.currimg;

@@ -13,9 +13,12 @@ namespace quorlin {
 inline constexpr int kMaxSide = 8192;
 // Sub-pages of a text item or frames of an animation.
 inline constexpr int kMaxFrames = 10000;
-// GIF decoding work: frames times frame area over one file (1 G pixels, so
-// 32 frames of the largest decodable extent, 10 000 frames up to 320 x 320).
-inline constexpr std::int64_t kMaxGifWork = std::int64_t{1} << 30;
+// GIF decoding work: frames times frame area over one file. Decoding and
+// composing run at about 6 million pixels a second on one core of a small
+// machine under the test build's checks, several times that without them, so
+// one animation costs a few seconds at most: 32 M pixels, 1 frame of the
+// largest decodable extent, 436 frames of 320 x 240, all 10 000 up to 57 x 57.
+inline constexpr std::int64_t kMaxGifWork = std::int64_t{1} << 25;
 // Project files larger than this are refused before they are read.
 inline constexpr std::int64_t kMaxProjectFileBytes = std::int64_t{256} << 20;
 // Settings and language files larger than this are taken as missing.

@@ -12,6 +12,7 @@
 #include <QRegularExpression>
 #include <QSaveFile>
 #include <QXmlStreamReader>
+#include <QXmlStreamWriter>
 
 #include <climits>
 #include <cmath>
@@ -53,6 +54,14 @@ public:
         Close(name);
     }
     void Value(const char* name, int v) { Value(name, QString::number(v)); }
+    // Closes a record after the elements it was read with but does not know.
+    template <typename R> void Close(const char* name, const R& r) {
+        out += r.unknownXml;
+        Close(name);
+    }
+    // A record holding records keeps its unknown elements after its own
+    // values, before the records it holds.
+    template <typename R> void Unknown(const R& r) { out += r.unknownXml; }
 
     template <typename R, size_t N> void Fields(const R& r, const Field<R> (&fields)[N]) {
         for (const Field<R>& f : fields) {
@@ -154,7 +163,7 @@ public:
                 else
                     r_.project.groups.append(std::move(g));
             } else {
-                xml_.skipCurrentElement();
+                KeepUnknown(r_.project.unknownXml);
             }
             if (failed())
                 return;
@@ -186,7 +195,30 @@ private:
         if (error_.isEmpty())
             error_ = T("read.position").arg(xml_.lineNumber()).arg(xml_.columnNumber()).arg(why);
     }
-    void Warn(const QString& w) { r_.warnings.append(w); }
+    // What the reader did not keep: shown, and a reason not to write the file back.
+    void Warn(const QString& w) {
+        r_.warnings.append(w);
+        r_.losses.append(w);
+    }
+    // Shown only: nothing was lost.
+    void Note(const QString& w) { r_.warnings.append(w); }
+
+    // Appends the current element, with everything in it, to `into` as XML
+    // text. Iterative, so that no depth of nesting can exhaust the stack.
+    void KeepUnknown(QString& into) {
+        QXmlStreamWriter w(&into);
+        int depth = 0;
+        while (!xml_.hasError()) {
+            if (xml_.isStartElement())
+                ++depth;
+            else if (xml_.isEndElement())
+                --depth;
+            w.writeCurrentToken(xml_);
+            if (depth == 0 || xml_.atEnd())
+                return;
+            xml_.readNext();
+        }
+    }
 
     // The text of the current element and of everything nested in it, read
     // without recursion so that no depth of nesting can exhaust the stack.
@@ -278,14 +310,14 @@ private:
     template <typename R, size_t N> void Values(R& r, const Field<R> (&fields)[N]) {
         while (NextChild()) {
             if (!TryField(r, fields))
-                xml_.skipCurrentElement();
+                KeepUnknown(r.unknownXml);
         }
     }
 
     void Card(TScrCardParam& c) {
         while (NextChild()) {
             if (!TryField(c, kCardFields))
-                xml_.skipCurrentElement();
+                KeepUnknown(c.unknownXml);
         }
         // Unit boards narrower than 4 or lower than 2 pixels do not exist. A
         // missing size gets the same correction as a zero one: the writer always
@@ -306,7 +338,7 @@ private:
             Warn(T("read.beyondCount").arg(where).arg(arr.size() - count).arg(what).arg(count));
             arr.truncate(count);
         } else if (count > arr.size()) {
-            Warn(T("read.countLowered").arg(where).arg(count).arg(what).arg(arr.size()));
+            Note(T("read.countLowered").arg(where).arg(count).arg(what).arg(arr.size()));
         }
     }
 
@@ -338,7 +370,7 @@ private:
                 Page(p);
                 Put(g.pages, std::move(p), droppedPages);
             } else if (!TryField(g, kGroupFields)) {
-                xml_.skipCurrentElement();
+                KeepUnknown(g.unknownXml);
             }
             if (failed())
                 return;
@@ -366,7 +398,7 @@ private:
                 Card(s.CardParam);
                 hasCard = true;
             } else if (!TryField(s, kScreenFields)) {
-                xml_.skipCurrentElement();
+                KeepUnknown(s.unknownXml);
             }
         }
     }
@@ -386,7 +418,7 @@ private:
                 Area(a);
                 Put(p.areas, std::move(a), droppedAreas);
             } else if (!TryField(p, kPageFields)) {
-                xml_.skipCurrentElement();
+                KeepUnknown(p.unknownXml);
             }
             if (failed())
                 return;
@@ -415,7 +447,7 @@ private:
                 Item(it);
                 Put(a.items, std::move(it), dropped);
             } else if (!TryField(a, kAreaFields)) {
-                xml_.skipCurrentElement();
+                KeepUnknown(a.unknownXml);
             }
             if (failed())
                 return;
@@ -435,7 +467,7 @@ private:
                 Values(c, kClockFields);
                 Put(it.clocks, c, dropped);
             } else if (!TryField(it, kItemFields)) {
-                xml_.skipCurrentElement();
+                KeepUnknown(it.unknownXml);
             }
             if (failed())
                 return;
@@ -563,48 +595,54 @@ QByteArray SerializeProject(const TProject& project) {
     w.out.reserve(64 * 1024);
     w.out += QLatin1String("<?xml version=\"1.0\" encoding=\"UTF-16\"?>\r\n");
     w.Open("Setting");
+    w.Unknown(project);
     for (int i = 0; i < project.cards.count && i < TCardLibrary::kSlots; ++i) {
         w.Open("ScrCardParams");
         w.Fields(project.cards.entries[i], kCardFields);
-        w.Close("ScrCardParams");
+        w.Close("ScrCardParams", project.cards.entries[i]);
     }
     for (const TGroupParam& g : project.groups) {
         w.Open("Group");
         w.Fields(g, kGroupFields);
         w.Value("ScrCount", g.ScrCount());
         w.Value("PageCount", g.PageCount());
+        w.Unknown(g);
         for (const TScrParam& s : g.screens) {
             w.Open("Screen");
             w.Fields(s, kScreenFields);
+            w.Unknown(s);
             w.Open("ScrSendParam");
             w.Fields(s.SendParam, kSendFields);
-            w.Close("ScrSendParam");
+            w.Close("ScrSendParam", s.SendParam);
             w.Open("ScrCardParam");
             w.Fields(s.CardParam, kCardFields);
-            w.Close("ScrCardParam");
+            w.Close("ScrCardParam", s.CardParam);
             w.Close("Screen");
         }
         for (const TPageParam& p : g.pages) {
             w.Open("Page");
             w.Fields(p, kPageFields);
             w.Value("itemscrcount", p.itemscrcount());
+            w.Unknown(p);
             for (int i = 0; i + 1 < p.itemscrcount() && i < p.splits.size(); ++i) {
                 w.Open("ItemSpl");
                 w.Fields(p.splits[i], kSplitFields);
-                w.Close("ItemSpl");
+                w.Close("ItemSpl", p.splits[i]);
             }
             for (const TItemScrParam& a : p.areas) {
                 w.Open("ItemScr");
                 w.Fields(a, kAreaFields);
                 w.Value("itemcount", a.itemcount());
+                w.Unknown(a);
                 for (const TItemParam& it : a.items) {
                     w.Open("Item");
                     w.Fields(it, kItemFields);
                     w.Value("ClockCount", it.ClockCount());
+                    w.Unknown(it);
                     for (const TClockFieldPage& c : it.clocks) {
                         w.Open("Clock");
                         w.Fields(c, kClockFields);
-                        w.Close("Clock");
+                        w.Close("Clock", c);
                     }
                     w.Close("Item");
                 }

@@ -17,6 +17,10 @@ struct ProjectReadResult {
     bool ok = false;
     QString error;        // why the file was refused
     QStringList warnings; // records dropped or counts lowered
+    // The warnings that name something the project does not hold as the file
+    // did (records beyond a count or a capacity, values brought into range):
+    // writing the project back would lose it.
+    QStringList losses;
     TProject project;
     bool hasCardTypes = false; // false: keep the library the caller has
 };

@@ -12,6 +12,10 @@ namespace quorlin {
 // The project records. Plain data: every integer starts at 0 and every text
 // empty; the operations that create records with other defaults live in
 // projectops.h.
+//
+// `unknownXml` holds, as XML text, the child elements a project file gave the
+// record that this program does not know; they are written back after the
+// record's own fields so that a read and a save lose nothing.
 
 struct TScrSendParam {
     int ScrSendMode = 0; // 0 serial line, 1 network
@@ -27,6 +31,7 @@ struct TScrSendParam {
     int scrAutoScrRule = 0;
     int scrSetLight = 0;
     int SaveToUSB = 0;
+    QString unknownXml;
     bool operator==(const TScrSendParam&) const = default;
 };
 
@@ -52,6 +57,7 @@ struct TScrCardParam {
     int ScrColor_J = 0;
     int scrCardWidth = 0;
     int scrCardHeight = 0;
+    QString unknownXml;
     bool operator==(const TScrCardParam&) const = default;
 };
 
@@ -60,6 +66,7 @@ struct TScrParam {
     int ScrType = 0;
     TScrSendParam SendParam;
     TScrCardParam CardParam;
+    QString unknownXml;
     bool operator==(const TScrParam&) const = default;
 };
 
@@ -95,6 +102,7 @@ struct TClockFieldPage {
     int ClockColor = 0;
     int ClockColor2 = 0;
     int PenWidth = 0;
+    QString unknownXml;
     bool operator==(const TClockFieldPage&) const = default;
 };
 
@@ -129,6 +137,7 @@ struct TItemParam {
     SlotArray<TClockFieldPage, kClockCapacity> clocks;
 
     int ClockCount() const { return clocks.size(); }
+    QString unknownXml;
     bool operator==(const TItemParam&) const = default;
 };
 
@@ -139,6 +148,7 @@ struct TItemSplParam {
     int right = 0;
     int Top = 0;
     int Bottom = 0;
+    QString unknownXml;
     bool operator==(const TItemSplParam&) const = default;
 };
 
@@ -158,6 +168,7 @@ struct TItemScrParam {
     SlotArray<TItemParam, kItemCapacity> items;
 
     int itemcount() const { return items.size(); }
+    QString unknownXml;
     bool operator==(const TItemScrParam&) const = default;
 };
 
@@ -176,6 +187,7 @@ struct TPageParam {
     SlotArray<TItemSplParam, kSplitCapacity> splits;
 
     int itemscrcount() const { return areas.size(); }
+    QString unknownXml;
     bool operator==(const TPageParam&) const = default;
 };
 
@@ -194,6 +206,7 @@ struct TGroupParam {
 
     int ScrCount() const { return screens.size(); }
     int PageCount() const { return pages.size(); }
+    QString unknownXml;
     bool operator==(const TGroupParam&) const = default;
 };
 
@@ -213,6 +226,7 @@ struct TProject {
 
     QList<TGroupParam> groups;
     TCardLibrary cards;
+    QString unknownXml;
     bool operator==(const TProject&) const = default;
 };
 

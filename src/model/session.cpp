@@ -7,6 +7,19 @@
 
 namespace quorlin {
 
+FileStamp FileStamp::Of(const QString& path) {
+    FileStamp st;
+    st.path = path;
+    QFileInfo info(path);
+    info.setCaching(false);
+    st.exists = info.exists();
+    if (st.exists) {
+        st.size = info.size();
+        st.modifiedMs = info.lastModified().toMSecsSinceEpoch();
+    }
+    return st;
+}
+
 QString AppPaths::SettingsFile() const {
     return QDir(dataFolder).filePath(QStringLiteral("Quorlin.ini"));
 }

@@ -28,6 +28,17 @@ struct AppPaths {
     static QString UserConfigFolder();
 };
 
+// What identifies the contents of a file without reading it again.
+struct FileStamp {
+    QString path; // empty: nothing recorded
+    bool exists = false;
+    qint64 size = 0;
+    qint64 modifiedMs = 0;
+    bool operator==(const FileStamp&) const = default;
+
+    static FileStamp Of(const QString& path);
+};
+
 // Values read from the settings file at start-up.
 struct StartupSettings {
     int LanID = 255;
@@ -58,6 +69,12 @@ struct Session {
     // True when ProjectFile holds exactly StoredImage: writing the project
     // back then loses nothing the reader skipped or did not know.
     bool StoredLossless = false;
+    // What the reader could not keep of ProjectFile (records beyond a count,
+    // values brought into range); writing it back asks first, or is refused.
+    QStringList ReadLosses;
+    // ProjectFile as it was on disk when last read or written, so that a save
+    // never overwrites a file somebody else changed since.
+    FileStamp StoredStamp;
 
     // Objects under the cursor; nullptr when an index they need is -1 or out of range.
     TGroupParam* CurrentGroup();

@@ -6,6 +6,7 @@
 #include "lang/codepage.h"
 #include "lang/genformfun.h"
 #include "lang/inifile.h"
+#include "lang/ownlabels.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -110,11 +111,16 @@ bool LoadProject(Session& s, FileDialogs& dialogs) {
     if (!QFileInfo::exists(s.ProjectFile)) {
         // Not an error: the first save writes the file under this name.
         s.project.groups.clear();
+        s.project.unknownXml.clear();
         ResetCursor(s.cursor);
         s.StoredImage.clear();
         s.StoredLossless = false;
+        s.ReadLosses.clear();
+        s.StoredStamp = FileStamp::Of(s.ProjectFile);
         return true;
     }
+    // Taken before reading: a change while the file is read counts as a change.
+    const FileStamp stamp = FileStamp::Of(s.ProjectFile);
     ProjectReadResult r = ReadProjectFile(s.ProjectFile, s.Language);
     if (!r.ok) {
         dialogs.ShowMessage(r.error);
@@ -122,12 +128,15 @@ bool LoadProject(Session& s, FileDialogs& dialogs) {
     }
     const bool lossless = r.warnings.isEmpty() && FileHoldsExactly(s.ProjectFile, r.project);
     s.project.groups = std::move(r.project.groups);
+    s.project.unknownXml = std::move(r.project.unknownXml);
     if (r.hasCardTypes)
         s.project.cards = r.project.cards;
     InitCardTypes(s.project.cards, s.labels);
     SelectFirstGroup(s);
     s.StoredImage = SerializeProject(s.project);
     s.StoredLossless = lossless;
+    s.ReadLosses = r.losses;
+    s.StoredStamp = stamp;
     if (!r.warnings.isEmpty())
         dialogs.ShowMessage(r.warnings.join(QLatin1Char('\n')));
     return true;
@@ -136,9 +145,21 @@ bool LoadProject(Session& s, FileDialogs& dialogs) {
 void Startup(Session& s, FileDialogs& dialogs, int oemCodePage) {
     ResetCursor(s.cursor);
     InitSettings(s, oemCodePage);
+    if (s.ProjectFile != s.paths.DefaultProjectFile() && !QFileInfo::exists(s.ProjectFile)) {
+        // The remembered project is not there (a stick not plugged in, a share
+        // not mounted): start untitled, so that closing never puts an empty
+        // project in its place once it is back.
+        s.project.groups.clear();
+        s.project.unknownXml.clear();
+        ResetCursor(s.cursor);
+        s.ProjectFile.clear();
+        s.StoredStamp = {};
+        return;
+    }
     if (!LoadProject(s, dialogs)) {
         // Start empty and unnamed so that closing never overwrites the damaged file.
         s.project.groups.clear();
+        s.project.unknownXml.clear();
         ResetCursor(s.cursor);
         s.ProjectFile.clear();
     }
@@ -155,10 +176,33 @@ void RememberProjectFile(const Session& s) {
                        QStringLiteral("Default"), s.ProjectFile);
 }
 
+bool ChangedOnDisk(const Session& s) {
+    // A file named by Save As was confirmed by its dialog; only the file the
+    // project was read from or last written to is compared.
+    return !s.ProjectFile.isEmpty() && s.StoredStamp.path == s.ProjectFile &&
+           !(FileStamp::Of(s.ProjectFile) == s.StoredStamp);
+}
+
+QString RewriteRefusal(const Session& s) {
+    if (ChangedOnDisk(s))
+        return OwnLabel(s.Language, "guard.changedOnDisk").arg(s.ProjectFile);
+    if (!s.ReadLosses.isEmpty() && s.StoredStamp.path == s.ProjectFile)
+        return OwnLabel(s.Language, "guard.wouldLose")
+            .arg(s.ProjectFile, s.ReadLosses.join(QLatin1Char('\n')));
+    return {};
+}
+
 namespace {
 // Writes to ProjectFile; on failure the message is shown and Modified stays
-// set, so that the changes are not silently taken for saved.
+// set, so that the changes are not silently taken for saved. A file that
+// changed on disk, or whose contents the reader could not all keep, is
+// overwritten only when the operator says so.
 bool WriteToProjectFile(Session& s, FileDialogs& dialogs) {
+    const QString refusal = RewriteRefusal(s);
+    if (!refusal.isEmpty() &&
+        !dialogs.AskYesNo(s.labels.Text(Lan::LanShowMessageStr0, 4),
+                          refusal + QLatin1Char('\n') + OwnLabel(s.Language, "guard.overwrite")))
+        return false;
     QString error;
     if (!WriteProjectFile(s.project, s.ProjectFile, &error, s.Language)) {
         dialogs.ShowMessage(error);
@@ -167,6 +211,8 @@ bool WriteToProjectFile(Session& s, FileDialogs& dialogs) {
     s.Modified = false;
     s.StoredImage = SerializeProject(s.project);
     s.StoredLossless = true;
+    s.ReadLosses.clear();
+    s.StoredStamp = FileStamp::Of(s.ProjectFile);
     return true;
 }
 } // namespace
@@ -188,6 +234,7 @@ void SavePrompt(Session& s, FileDialogs& dialogs) {
 void NewProject(Session& s, FileDialogs& dialogs) {
     SavePrompt(s, dialogs);
     s.project.groups.clear();
+    s.project.unknownXml.clear();
     ResetCursor(s.cursor);
     InitSettings(s);
     s.ProjectFile.clear();
@@ -245,11 +292,14 @@ bool SaveOnClose(Session& s, FileDialogs& dialogs) {
         SerializeProject(s.project) == s.StoredImage)
         return true;
     if (s.ProjectFile.isEmpty()) {
-        // Cancelling the dialog closes without saving only when there is
-        // nothing to lose; otherwise the window stays open with the work.
+        // An untitled project nobody touched has nothing to save: no question
+        // holds the exit back. Cancelling the dialog for one with work in it
+        // keeps the window open with that work.
+        if (!s.Modified && s.project.groups.isEmpty())
+            return true;
         const QString name = dialogs.SaveFileName(s.ProjectFile);
         if (name.isEmpty())
-            return !s.Modified && s.project.groups.isEmpty();
+            return false;
         s.ProjectFile = WithProjectExtension(name);
         if (!WriteToProjectFile(s, dialogs))
             return false;

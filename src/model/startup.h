@@ -44,15 +44,24 @@ StartupSettings ReadSettings(const QString& settingsFile, QString* projectFile);
 // chooses the language and loads its tables. `oemCodePage` 0 asks the system.
 void InitSettings(Session& s, int oemCodePage = 0);
 
-// The whole start-up: settings initialisation, then the last project
-// (a missing file gives an empty project that will be saved under that name;
-// a damaged one an empty unnamed project, so it is never overwritten).
+// The whole start-up: settings initialisation, then the last project. A
+// damaged one, or a remembered one that is missing, gives an empty unnamed
+// project, so that it is never overwritten; the default project of the data
+// folder, when missing, gives an empty project saved under that name.
 void Startup(Session& s, FileDialogs& dialogs, int oemCodePage = 0);
 
 // Loads `s.ProjectFile` into the session. A file that does not exist gives an
 // empty project (ProjectFile kept). A file that cannot be read is reported
 // and leaves the session as it was; returns false then.
 bool LoadProject(Session& s, FileDialogs& dialogs);
+
+// True when ProjectFile is the file last read or written and it changed on
+// disk since (or appeared, when it was missing then).
+bool ChangedOnDisk(const Session& s);
+// Why writing the project to ProjectFile would lose something: the file
+// changed on disk since it was read, or the reader did not keep all of it.
+// Empty when it can be written.
+QString RewriteRefusal(const Session& s);
 
 // Appends ".qn3" unless the name already ends in it (any case).
 QString WithProjectExtension(const QString& name);

@@ -1,6 +1,6 @@
 #include "picturerender.h"
 
-#include "itemstyle.h"
+#include "model/inputfile.h"
 #include "model/limits.h"
 #include "tabletopicture.h"
 
@@ -52,7 +52,7 @@ Kind KindOf(const QString& name, const QString& path) {
 
 bool IsFile(const QString& path) {
     const QFileInfo info(path);
-    return info.exists() && info.isFile();
+    return info.exists() && info.isFile() && info.size() <= kMaxInputFileBytes;
 }
 
 bool FitsBudget(qint64 width, qint64 height) {

@@ -299,3 +299,69 @@ TEST(ControlCommands, BadLinkOptionsAreRefused) {
     EXPECT_EQ(r.code, 1);
     EXPECT_TRUE(r.err.contains(QStringLiteral("result code -1"))) << r.err.toStdString();
 }
+
+struct CardRangeCase {
+    const char* field;
+    int TScrCardParam::*member;
+    int value;
+};
+
+// A stored value outside its list would land in a neighbouring bit of the
+// parameter block: it is refused with the field's name and nothing reaches
+// the controller.
+TEST(ControlCommands, OutOfRangeCardParametersAreRefusedByName) {
+    SimProcess sim(QStringLiteral("127.0.1.47"));
+    ASSERT_TRUE(sim.started());
+    const CardRangeCase cases[] = {
+        {"ScrOESign", &TScrCardParam::ScrOESign, 2},
+        {"ScrRow_F", &TScrCardParam::ScrRow_F, 5},
+        {"ScrScan", &TScrCardParam::ScrScan, 5},
+        {"ScrColorSign", &TScrCardParam::ScrColorSign, 3},
+        {"ScrCols", &TScrCardParam::ScrCols, 16},
+        {"ScrRowOrder", &TScrCardParam::ScrRowOrder, 5},
+        {"ScrHeight", &TScrCardParam::ScrHeight, 4096},
+    };
+    for (const CardRangeCase& c : cases) {
+        QTemporaryDir dir;
+        TProject p;
+        TGroupParam g;
+        g.width = 128;
+        g.height = 32;
+        TScrParam s = NewScreen(QStringLiteral("s"), 128, 32);
+        s.SendParam.ScrSendMode = 1;
+        s.SendParam.ScrIP = QStringLiteral("127.0.1.47");
+        s.SendParam.ScrPort = 21047;
+        s.CardParam.*(c.member) = c.value;
+        g.screens.append(s);
+        p.groups.append(g);
+        const QString project = dir.filePath(QStringLiteral("p.qn3"));
+        ASSERT_TRUE(WriteProjectFile(p, project, nullptr));
+        const CliRun r =
+            RunCli({QStringLiteral("params"), QStringLiteral("write"), QStringLiteral("--project"),
+                    project, QStringLiteral("--wait-ms"), QStringLiteral("1000")});
+        EXPECT_EQ(r.code, 1) << c.field << r.out.toStdString();
+        EXPECT_TRUE(
+            r.err.contains(QStringLiteral("%1 %2").arg(QLatin1String(c.field)).arg(c.value)))
+            << r.err.toStdString();
+    }
+    // The block of a valid screen does arrive, so silence above was no accident.
+    EXPECT_FALSE(sim.output().contains(QStringLiteral("params write")));
+    QTemporaryDir dir;
+    TProject p;
+    TGroupParam g;
+    g.width = 128;
+    g.height = 32;
+    TScrParam s = NewScreen(QStringLiteral("s"), 128, 32);
+    s.SendParam.ScrSendMode = 1;
+    s.SendParam.ScrIP = QStringLiteral("127.0.1.47");
+    s.SendParam.ScrPort = 21047;
+    g.screens.append(s);
+    p.groups.append(g);
+    const QString project = dir.filePath(QStringLiteral("p.qn3"));
+    ASSERT_TRUE(WriteProjectFile(p, project, nullptr));
+    const CliRun r =
+        RunCli({QStringLiteral("params"), QStringLiteral("write"), QStringLiteral("--project"),
+                project, QStringLiteral("--wait-ms"), QStringLiteral("1000")});
+    EXPECT_EQ(r.code, 0) << r.err.toStdString();
+    EXPECT_TRUE(sim.WaitForLine(QStringLiteral("params write"))) << sim.output().toStdString();
+}

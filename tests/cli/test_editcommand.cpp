@@ -14,6 +14,7 @@
 #include <gtest/gtest.h>
 
 #include <ostream>
+#include <sys/stat.h>
 #include <tuple>
 #include <vector>
 
@@ -153,9 +154,14 @@ TEST_P(CliEditRefusal, LeavesTheProjectUntouched) {
     const Refusal& c = GetParam();
     Welcome w;
     const QByteArray before = Bytes(w.project);
+    // A named pipe nobody writes to: opening it for reading would wait forever.
+    const QString fifo = w.dir.filePath(QStringLiteral("pipe"));
+    ASSERT_EQ(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
     QStringList options;
     for (const char* o : c.options)
-        options << QString::fromUtf8(o).replace(QStringLiteral("$PROJECT"), w.project);
+        options << QString::fromUtf8(o)
+                       .replace(QStringLiteral("$PROJECT"), w.project)
+                       .replace(QStringLiteral("$FIFO"), fifo);
     // An address option of the case replaces the item's own.
     QStringList at = c.onPicture ? w.picture : w.text;
     for (qsizetype i = 0; i + 1 < at.size();)
@@ -187,8 +193,86 @@ INSTANTIATE_TEST_SUITE_P(
                       Refusal{"PictureThatIsNoPicture", true, {"--picture", "$PROJECT"}},
                       Refusal{"TextAndRtf", false, {"--text", "x", "--rtf", "$PROJECT"}},
                       Refusal{"NothingToChange", false, {}},
+                      Refusal{"RtfFromADevice", false, {"--rtf", "/dev/zero"}},
+                      Refusal{"RtfFromAPipe", false, {"--rtf", "$FIFO"}},
+                      Refusal{"PictureFromAPipe", true, {"--picture", "$FIFO"}},
+                      Refusal{"TableFromAPipe", true, {"--table", "$FIFO"}},
+                      Refusal{"RtfFromAFolder", false, {"--rtf", "/tmp"}},
                       Refusal{"OptionWithoutValue", false, {"--speed"}, 2}),
     [](const auto& info) { return std::string(info.param.name); });
+
+QString Utf16Text(const QByteArray& bytes) {
+    return QString::fromUtf16(reinterpret_cast<const char16_t*>(bytes.constData() + 2),
+                              (bytes.size() - 2) / 2);
+}
+
+void PutUtf16(const QString& path, const QString& text) {
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write("\xFF\xFE", 2);
+    f.write(reinterpret_cast<const char*>(text.utf16()), text.size() * 2);
+}
+
+// An item beyond the stored count would be dropped by a rewrite: the edit is
+// refused, naming it, and the file stays as it was.
+TEST(CliEdit, ProjectWithAnItemBeyondTheCountIsNotRewritten) {
+    Welcome w;
+    QString text = Utf16Text(Bytes(w.project));
+    const qsizetype at = text.indexOf(QStringLiteral("</ItemScr>"));
+    ASSERT_GE(at, 0);
+    text.insert(at, QStringLiteral("<Item><ItemName>beyond</ItemName></Item>"));
+    PutUtf16(w.project, text);
+    const QByteArray before = Bytes(w.project);
+    const CliRun r = w.Edit(w.text, {QStringLiteral("--stay"), QStringLiteral("7")});
+    EXPECT_EQ(r.code, 1) << r.out.toStdString();
+    EXPECT_TRUE(r.err.contains("Nothing was written.")) << r.err.toStdString();
+    EXPECT_TRUE(r.err.contains("items")) << r.err.toStdString();
+    EXPECT_EQ(Bytes(w.project), before);
+}
+
+// Elements this program does not know are kept by an edit.
+TEST(CliEdit, UnknownElementsSurviveAnEdit) {
+    Welcome w;
+    QString text = Utf16Text(Bytes(w.project));
+    for (const char* end : {"</Page>", "</Item>"}) {
+        const qsizetype at = text.indexOf(QLatin1String(end));
+        ASSERT_GE(at, 0);
+        text.insert(at, QStringLiteral("<Sensor id=\"3\"><Limit>40</Limit></Sensor>"));
+    }
+    PutUtf16(w.project, text);
+    const CliRun r = w.Edit(w.text, {QStringLiteral("--stay"), QStringLiteral("7")});
+    ASSERT_EQ(r.code, 0) << r.err.toStdString();
+    EXPECT_EQ(w.Item(w.text).ShowTime, 7);
+    EXPECT_EQ(Utf16Text(Bytes(w.project))
+                  .count(QStringLiteral("<Sensor id=\"3\"><Limit>40</Limit></Sensor>")),
+              2);
+}
+
+// A project holding a table is a fixed point from the edit on: reading and
+// saving it again gives the bytes the edit wrote, and so does a second edit.
+TEST(CliEdit, ProjectHoldingATableIsAFixedPoint) {
+    Welcome w;
+    const QString workbook = w.dir.filePath(QStringLiteral("prices.fods"));
+    ASSERT_TRUE(QFile::copy(QStringLiteral(QUORLIN_TEST_DATA "/tables/prices.fods"), workbook));
+    CliRun r = w.Edit(w.picture, {QStringLiteral("--table"), workbook});
+    ASSERT_EQ(r.code, 0) << r.err.toStdString();
+    const QByteArray edited = Bytes(w.project);
+    ASSERT_FALSE(w.Item(w.picture).savestr.isEmpty());
+    ProjectReadResult first = ReadProjectFile(w.project);
+    ASSERT_TRUE(first.ok);
+    EXPECT_TRUE(first.warnings.isEmpty()) << first.warnings.join(QLatin1Char('\n')).toStdString();
+    const QByteArray once = SerializeProject(first.project);
+    EXPECT_EQ(once, edited);
+    const ProjectReadResult second = ParseProjectDocument(once);
+    ASSERT_TRUE(second.ok);
+    EXPECT_EQ(SerializeProject(second.project), once);
+    r = w.Edit(w.picture, {QStringLiteral("--stay"), QStringLiteral("7")});
+    ASSERT_EQ(r.code, 0) << r.err.toStdString();
+    r = w.Edit(w.picture, {QStringLiteral("--stay"), QStringLiteral("7")});
+    ASSERT_EQ(r.code, 0) << r.err.toStdString();
+    const QByteArray again = Bytes(w.project);
+    EXPECT_EQ(SerializeProject(ReadProjectFile(w.project).project), again);
+}
 
 } // namespace
 

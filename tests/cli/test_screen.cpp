@@ -144,3 +144,71 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& info) { return std::string(info.param.name); });
 
 } // namespace
+
+namespace {
+
+// Puts `extra` into the stored document right before the first `before`.
+void Insert(const QString& path, const QString& before, const QString& extra) {
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    const QByteArray bytes = f.readAll();
+    f.close();
+    QString text = QString::fromUtf16(reinterpret_cast<const char16_t*>(bytes.constData() + 2),
+                                      (bytes.size() - 2) / 2);
+    const qsizetype at = text.indexOf(before);
+    ASSERT_GE(at, 0);
+    text.insert(at, extra);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write("\xFF\xFE", 2);
+    f.write(reinterpret_cast<const char*>(text.utf16()), text.size() * 2);
+}
+
+} // namespace
+
+// A screen beyond the stored count would be dropped by a rewrite: the change
+// is refused with a message naming it, and the file stays as it was.
+TEST(ScreenCommand, ProjectWithRecordsBeyondTheCountIsNotRewritten) {
+    ScreenProject p;
+    Insert(p.path, S("</Group>"), S("<Screen><ScrName>beyond</ScrName></Screen>"));
+    const QByteArray before = p.Hash();
+    const CliRun r = RunCli({S("screen"), p.path, S("--usb"), S("1")});
+    EXPECT_EQ(r.code, 1) << r.out.toStdString();
+    EXPECT_TRUE(r.err.contains(S("Nothing was written."))) << r.err.toStdString();
+    EXPECT_TRUE(r.err.contains(S("screens"))) << r.err.toStdString();
+    EXPECT_EQ(p.Hash(), before);
+}
+
+// An element this program does not know is kept by a change.
+TEST(ScreenCommand, UnknownElementsSurviveAChange) {
+    ScreenProject p;
+    Insert(p.path, S("</ScrSendParam>"), S("<Relay port=\"7\">on</Relay>"));
+    const CliRun r = RunCli({S("screen"), p.path, S("--usb"), S("1")});
+    ASSERT_EQ(r.code, 0) << r.err.toStdString();
+    EXPECT_EQ(p.Screen().SendParam.SaveToUSB, 1);
+    EXPECT_EQ(p.Screen().SendParam.unknownXml, S("<Relay port=\"7\">on</Relay>"));
+}
+
+// The password's hash runs thousands of rounds over it: a line of a megabyte
+// is refused at once, before the settings file is touched.
+TEST(ParamPassword, OverlongPasswordIsRefused) {
+    const QString settings = QStringLiteral(QUORLIN_BIN_DIR "/Quorlin.ini");
+    auto hash = [&] {
+        QFile f(settings);
+        return f.open(QIODevice::ReadOnly)
+                   ? QCryptographicHash::hash(f.readAll(), QCryptographicHash::Sha256)
+                   : QByteArray();
+    };
+    const QByteArray before = hash();
+    QProcess p;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("ASAN_OPTIONS"), QStringLiteral("detect_leaks=0"));
+    p.setProcessEnvironment(env);
+    p.start(QStringLiteral(QUORLIN_BIN_DIR "/quorlin-cli"), {S("param-password")});
+    ASSERT_TRUE(p.waitForStarted(10000));
+    p.write(QByteArray(1 << 20, 'x') + '\n');
+    p.closeWriteChannel();
+    ASSERT_TRUE(p.waitForFinished(60000));
+    EXPECT_EQ(p.exitCode(), 1);
+    EXPECT_TRUE(p.readAllStandardError().contains("longer than 64"));
+    EXPECT_EQ(hash(), before);
+}

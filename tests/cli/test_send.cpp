@@ -420,3 +420,61 @@ TEST(Send, BadOptionsAreRefused) {
                   .code,
               2);
 }
+
+// Picture numbers are 16 bits: seven text items storing 10 000 sub-pages each
+// need 70 000 pictures. The list is refused with the count before anything
+// reaches the controller, whatever the stored counts make the numbering cost.
+TEST(Send, ProgrammeBeyondTheSixteenBitNumbersIsRefused) {
+    SimProcess sim(QStringLiteral("127.0.2.34"));
+    ASSERT_TRUE(sim.started());
+    QList<TItemParam> items;
+    for (int i = 0; i < 7; ++i) {
+        TItemParam item = TextItem();
+        item.txtPageCount = 9999;
+        items.append(item);
+    }
+    Project p(items);
+    p.group().screens.append(
+        NetworkScreen(QStringLiteral("s"), QStringLiteral("127.0.2.34"), 22144));
+    const CliRun r = RunCli(
+        QStringList{QStringLiteral("send"), p.Write(), QStringLiteral("--list-only")} + kShortWait);
+    EXPECT_EQ(r.code, 1) << r.out.toStdString();
+    EXPECT_TRUE(r.err.contains(QStringLiteral("needs 70000 pictures"))) << r.err.toStdString();
+    EXPECT_TRUE(r.err.contains(QStringLiteral("Nothing was sent."))) << r.err.toStdString();
+    EXPECT_FALSE(sim.WaitForLine(QStringLiteral("list"), 300)) << sim.output().toStdString();
+    EXPECT_FALSE(Has(sim, QStringLiteral("list.bin")));
+}
+
+// The same with 24 576 items: numbering them all would take gigabytes.
+TEST(Send, HugeStoredCountsAreRefusedWithoutNumberingThem) {
+    QTemporaryDir dir;
+    TProject project;
+    TGroupParam g;
+    g.GroupName = QStringLiteral("g");
+    g.width = 64;
+    g.height = 40;
+    g.screens.append(NetworkScreen(QStringLiteral("s"), QStringLiteral("127.0.2.35"), 22145));
+    project.groups.append(g);
+    const QByteArray bytes = SerializeProject(project);
+    QString text = QString::fromUtf16(reinterpret_cast<const char16_t*>(bytes.constData() + 2),
+                                      (bytes.size() - 2) / 2);
+    QString item = QStringLiteral("<Item><ItemType>1</ItemType><Width>64</Width><Height>40</Height>"
+                                  "<txtPageCount>9999</txtPageCount></Item>");
+    QString page = QStringLiteral("<Page><itemscrcount>1</itemscrcount><ItemScr><Width>64</Width>"
+                                  "<Height>40</Height><itemcount>256</itemcount>") +
+                   item.repeated(256) + QStringLiteral("</ItemScr></Page>");
+    text.replace(QStringLiteral("<PageCount>0</PageCount>"),
+                 QStringLiteral("<PageCount>96</PageCount>"));
+    text.replace(QStringLiteral("</Group>"), page.repeated(96) + QStringLiteral("</Group>"));
+    const QString path = dir.filePath(QStringLiteral("huge.qn3"));
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write("\xFF\xFE", 2);
+    f.write(reinterpret_cast<const char*>(text.utf16()), text.size() * 2);
+    f.close();
+    const CliRun r = RunCli(
+        QStringList{QStringLiteral("send"), path, QStringLiteral("--list-only")} + kShortWait,
+        120000);
+    EXPECT_EQ(r.code, 1) << r.out.toStdString() << r.err.toStdString();
+    EXPECT_TRUE(r.err.contains(QStringLiteral("needs 245760000 pictures"))) << r.err.toStdString();
+}

@@ -541,4 +541,40 @@ TEST(OwnLabels, EveryEntryHasThreeLanguagesAndKeysAreSorted) {
     }
 }
 
+// Every value the editor and the card-type library produce can be packed;
+// each value just outside a field's list is named with the field.
+TEST(CardParamRanges, EditorValuesPassAndNeighboursOfTheListsAreNamed) {
+    LabelTables labels;
+    TCardLibrary library;
+    InitCardTypes(library, labels);
+    for (int i = 0; i < library.count; ++i) {
+        TScrCardParam c = library.entries[i];
+        c.ScrWidth = 64;
+        c.ScrHeight = 32;
+        EXPECT_TRUE(CardParamsOutOfRange(c).isEmpty()) << i;
+    }
+    const TScrCardParam fresh = NewScreenCardParam(8192, 2048);
+    EXPECT_TRUE(CardParamsOutOfRange(fresh).isEmpty());
+    const struct {
+        int TScrCardParam::*field;
+        int value;
+        const char* named;
+    } outside[] = {
+        {&TScrCardParam::ScrCardMode, 3, "ScrCardMode 3 (0..2)"},
+        {&TScrCardParam::ScrOESign, 2, "ScrOESign 2 (0..1)"},
+        {&TScrCardParam::ScrDataSign, -1, "ScrDataSign -1 (0..1)"},
+        {&TScrCardParam::ScrScan, 5, "ScrScan 5 (0..4)"},
+        {&TScrCardParam::ScrRowS, 6, "ScrRowS 6 (0..5)"},
+        {&TScrCardParam::ScrColorOrder, 4, "ScrColorOrder 4 (0..3)"},
+        {&TScrCardParam::ScrCols, 16, "ScrCols 16 (0..15)"},
+        {&TScrCardParam::ScrWidth, 4, "ScrWidth 4 (8..8192)"},
+        {&TScrCardParam::ScrHeight, 2056, "ScrHeight 2056 (8..2048)"},
+    };
+    for (const auto& o : outside) {
+        TScrCardParam c = fresh;
+        c.*(o.field) = o.value;
+        EXPECT_EQ(CardParamsOutOfRange(c), QStringList{QLatin1String(o.named)});
+    }
+}
+
 } // namespace

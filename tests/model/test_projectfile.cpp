@@ -455,3 +455,70 @@ TEST(ProjectFile, MessagesFollowTheLanguage) {
     EXPECT_TRUE(r.warnings[0].contains(QStringLiteral("最接近的界限")))
         << r.warnings[0].toStdString();
 }
+
+namespace {
+
+QString Text(const QByteArray& utf16) {
+    return QString::fromUtf16(reinterpret_cast<const char16_t*>(utf16.constData() + 2),
+                              (utf16.size() - 2) / 2);
+}
+
+} // namespace
+
+struct UnknownElementCase {
+    const char* name;
+    const char* after; // the element is put right after the first occurrence of this text
+};
+
+class UnknownElement : public testing::TestWithParam<UnknownElementCase> {};
+
+// An element a later version writes, anywhere in the file, is kept through a
+// read and a save, and from then on a read and a save change nothing.
+TEST_P(UnknownElement, SurvivesReadAndSave) {
+    const QString future =
+        QStringLiteral("<Future kind=\"a&amp;b\">x<Inner>1</Inner><Empty/></Future>");
+    QString text = Text(SerializeProject(SampleProject()));
+    const qsizetype at = text.indexOf(QLatin1String(GetParam().after));
+    ASSERT_GE(at, 0);
+    text.insert(at + qsizetype(qstrlen(GetParam().after)), future);
+
+    const ProjectReadResult first = ParseProjectDocument(Utf16(text));
+    ASSERT_TRUE(first.ok) << first.error.toStdString();
+    EXPECT_TRUE(first.losses.isEmpty());
+    const QByteArray saved = SerializeProject(first.project);
+    EXPECT_TRUE(Text(saved).contains(future)) << Text(saved).toStdString();
+
+    const ProjectReadResult second = ParseProjectDocument(saved);
+    ASSERT_TRUE(second.ok);
+    EXPECT_EQ(second.project, first.project);
+    EXPECT_EQ(SerializeProject(second.project), saved);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Places, UnknownElement,
+    testing::Values(
+        UnknownElementCase{"Root", "<Setting>"}, UnknownElementCase{"CardType", "<ScrCardParams>"},
+        UnknownElementCase{"Group", "<Group>"}, UnknownElementCase{"Screen", "<Screen>"},
+        UnknownElementCase{"SendParam", "<ScrSendParam>"},
+        UnknownElementCase{"CardParam", "<ScrCardParam>"}, UnknownElementCase{"Page", "<Page>"},
+        UnknownElementCase{"SplitLine", "<ItemSpl>"}, UnknownElementCase{"Area", "<ItemScr>"},
+        UnknownElementCase{"Item", "<Item>"}, UnknownElementCase{"ClockField", "<Clock>"},
+        UnknownElementCase{"RootEnd", "</Group>"}),
+    [](const testing::TestParamInfo<UnknownElementCase>& i) { return std::string(i.param.name); });
+
+// What the reader leaves out is a loss; a count larger than the records
+// present loses nothing.
+TEST(ProjectFile, LossesNameWhatTheProjectDoesNotHold) {
+    ProjectReadResult r = ParseProjectDocument(
+        Utf16(Doc(QStringLiteral("<ScrCount>1</ScrCount><Screen><ScrName>a</ScrName></Screen>"
+                                 "<Screen><ScrName>b</ScrName></Screen>"))));
+    ASSERT_TRUE(r.ok);
+    ASSERT_EQ(r.losses.size(), 1);
+    EXPECT_EQ(r.losses, r.warnings);
+
+    r = ParseProjectDocument(
+        Utf16(Doc(QStringLiteral("<ScrCount>2</ScrCount><Screen><ScrName>a</ScrName></Screen>"))));
+    ASSERT_TRUE(r.ok);
+    EXPECT_EQ(r.warnings.size(), 1);
+    EXPECT_TRUE(r.losses.isEmpty());
+}

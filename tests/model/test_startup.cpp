@@ -142,7 +142,14 @@ TEST_F(StartupTest, DamagedProjectAtStartupGivesAnEmptyUnnamedProject) {
     ASSERT_EQ(dialogs.messages.size(), 1);
     EXPECT_TRUE(dialogs.messages[0].contains(QStringLiteral("bad.qn3")));
     EXPECT_TRUE(s.ProjectFile.isEmpty());
-    // Closing asks for a name; cancelling leaves the damaged file alone.
+    // The empty project was not touched: closing neither asks for a name nor
+    // writes anything, and the damaged file stays as it was.
+    EXPECT_TRUE(SaveOnClose(s, dialogs));
+    EXPECT_EQ(dialogs.saveAsked, 0);
+    // Once something was added, closing asks for a name; cancelling leaves
+    // the damaged file alone.
+    s.project.groups.append(TGroupParam{});
+    s.Modified = true;
     EXPECT_TRUE(SaveOnClose(s, dialogs));
     EXPECT_EQ(dialogs.saveAsked, 1);
     QFile again(Path("bad.qn3"));
@@ -246,7 +253,8 @@ TEST(AppPathsTest, UnwritableProgramFolderMovesDataToTheUserFolder) {
 }
 
 TEST_F(StartupTest, ClosingRewritesTheProjectOnlyWhenItChanged) {
-    // A file with an element this program does not know.
+    // A file with an element this program does not know, where this
+    // program would not write it.
     const QString path = Path("p.qn3");
     const QByteArray written = SerializeProject(SampleProject());
     QString text = QString::fromUtf16(reinterpret_cast<const char16_t*>(written.constData() + 2),
@@ -271,6 +279,116 @@ TEST_F(StartupTest, ClosingRewritesTheProjectOnlyWhenItChanged) {
     s.project.groups[0].GroupName = QStringLiteral("renamed");
     EXPECT_TRUE(SaveOnClose(s, dialogs));
     EXPECT_EQ(ReadProjectFile(path).project.groups[0].GroupName, QStringLiteral("renamed"));
+    // The unknown element is still there.
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    const QByteArray rewritten = f.readAll();
+    EXPECT_TRUE(QString::fromUtf16(reinterpret_cast<const char16_t*>(rewritten.constData() + 2),
+                                   (rewritten.size() - 2) / 2)
+                    .contains(QStringLiteral("<Future>1</Future>")));
+}
+
+namespace {
+
+QByteArray Bytes(const QString& path) {
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+bool Put(const QString& path, const QByteArray& bytes) {
+    QFile f(path);
+    return f.open(QIODevice::WriteOnly) && f.write(bytes) == bytes.size();
+}
+
+} // namespace
+
+// The remembered project is on a stick that is not plugged in: the window
+// starts untitled and never puts an empty project in its place.
+TEST_F(StartupTest, MissingRememberedProjectStartsUntitledAndIsNeverWritten) {
+    const QString stick = Path("stick.qn3");
+    Setting("Save", "Default", stick);
+    Startup(s, dialogs, 936);
+    EXPECT_TRUE(s.ProjectFile.isEmpty());
+    EXPECT_TRUE(s.project.groups.isEmpty());
+    // The stick comes back before the window closes.
+    const QByteArray project = SerializeProject(SampleProject());
+    ASSERT_TRUE(Put(stick, project));
+    EXPECT_TRUE(SaveOnClose(s, dialogs));
+    EXPECT_EQ(dialogs.saveAsked, 0);
+    EXPECT_EQ(Bytes(stick), project);
+    EXPECT_FALSE(QFile::exists(Path("1.qn3")));
+}
+
+struct DiskChangeCase {
+    const char* name;
+    bool existedAtStart; // false: the default project appears after start-up
+    bool answerYes;
+};
+
+class DiskChange : public testing::TestWithParam<DiskChangeCase> {};
+
+// A file that changed on disk since it was read is overwritten only when the
+// operator says so.
+TEST_P(DiskChange, IsOverwrittenOnlyWhenTheOperatorSaysSo) {
+    QTemporaryDir dir;
+    Session s;
+    s.paths.programFolder = s.paths.dataFolder = dir.path();
+    ScriptedDialogs dialogs;
+    dialogs.yes = GetParam().answerYes;
+    const QString path = s.paths.DefaultProjectFile();
+    if (GetParam().existedAtStart) {
+        ASSERT_TRUE(Put(path, SerializeProject(SampleProject())));
+    }
+    Startup(s, dialogs, 936);
+    ASSERT_EQ(s.ProjectFile, path);
+    s.project.groups.append(TGroupParam{});
+    s.project.groups.last().GroupName = QStringLiteral("mine");
+    s.Modified = true;
+
+    TProject theirs = SampleProject();
+    theirs.groups[0].GroupName = QStringLiteral("somebody else's, and longer");
+    const QByteArray other = SerializeProject(theirs);
+    ASSERT_TRUE(Put(path, other));
+
+    EXPECT_EQ(SaveProject(s, dialogs), GetParam().answerYes);
+    EXPECT_EQ(dialogs.questions, 1);
+    if (GetParam().answerYes) {
+        EXPECT_EQ(ReadProjectFile(path).project.groups.last().GroupName, QStringLiteral("mine"));
+        // Written now: the next save asks nothing.
+        EXPECT_TRUE(SaveProject(s, dialogs));
+        EXPECT_EQ(dialogs.questions, 1);
+    } else {
+        EXPECT_EQ(Bytes(path), other);
+        EXPECT_TRUE(s.Modified);
+        EXPECT_FALSE(SaveOnClose(s, dialogs));
+        EXPECT_EQ(Bytes(path), other);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, DiskChange,
+                         testing::Values(DiskChangeCase{"ReadFileChangedNo", true, false},
+                                         DiskChangeCase{"ReadFileChangedYes", true, true},
+                                         DiskChangeCase{"MissingFileAppearedNo", false, false}),
+                         [](const testing::TestParamInfo<DiskChangeCase>& i) {
+                             return std::string(i.param.name);
+                         });
+
+// A project whose file held more than the reader kept (a screen beyond the
+// stored count) is not written over it without a question naming the loss.
+TEST_F(StartupTest, SavingAProjectTheReaderCutAsksFirst) {
+    const QString path = Path("cut.qn3");
+    QString text = QStringLiteral("<Setting><Group><GroupName>g</GroupName><ScrCount>1</ScrCount>"
+                                  "<Screen><ScrName>a</ScrName></Screen>"
+                                  "<Screen><ScrName>b</ScrName></Screen></Group></Setting>");
+    ASSERT_TRUE(Put(path, text.toUtf8()));
+    Setting("Save", "Default", path);
+    Startup(s, dialogs, 936);
+    ASSERT_EQ(s.ProjectFile, path);
+    EXPECT_FALSE(RewriteRefusal(s).isEmpty());
+    s.project.groups[0].GroupName = QStringLiteral("h");
+    s.Modified = true;
+    EXPECT_FALSE(SaveProject(s, dialogs));
+    EXPECT_EQ(dialogs.questions, 1);
+    EXPECT_EQ(Bytes(path), text.toUtf8());
 }
 
 struct SettingBoundCase {

@@ -569,7 +569,7 @@ TEST(Animation, DecodingWorkIsBounded) {
     Renderer r;
     const struct {
         int frames, side, offered;
-    } cases[] = {{40, 5792, 32}, {12000, 1, 10000}, {50, 1000, 50}};
+    } cases[] = {{40, 5792, 1}, {12000, 1, 10000}, {50, 1000, 33}, {20, 1000, 20}};
     for (const auto& c : cases) {
         const QString path = WriteFile(dir, QStringLiteral("w%1.gif").arg(c.frames),
                                        TinyFramesGif(c.frames, c.side, c.side));

@@ -18,8 +18,8 @@ TProject SampleProject() {
     p.cards.count = 6;
     for (int i = 0; i < p.cards.count; ++i) {
         TScrCardParam& c = p.cards.entries[i];
-        c = {Txt("类型 "), N(), N(), N(), N(), N(), N(), N(), N(),     N(),    N(),
-             N(),          N(), N(), N(), N(), N(), N(), N(), 4 + N(), 2 + N()};
+        c = {Txt("类型 "), N(), N(), N(), N(), N(), N(), N(), N(),     N(),     N(),
+             N(),          N(), N(), N(), N(), N(), N(), N(), 4 + N(), 2 + N(), {}};
     }
     for (int gi = 0; gi < 2; ++gi) {
         TGroupParam g;
@@ -31,10 +31,10 @@ TProject SampleProject() {
             TScrParam s;
             s.ScrName = Txt("显示屏");
             s.ScrType = N();
-            s.SendParam = {N(), Txt("10.0.0."), N(), N(), N(), N(), N(), N(), N(), N(), N(), N(),
-                           N()};
-            s.CardParam = {Txt("card"), N(), N(), N(), N(), N(), N(), N(), N(),     N(),    N(),
-                           N(),         N(), N(), N(), N(), N(), N(), N(), 4 + N(), 2 + N()};
+            s.SendParam = {
+                N(), Txt("10.0.0."), N(), N(), N(), N(), N(), N(), N(), N(), N(), N(), N(), {}};
+            s.CardParam = {Txt("card"), N(), N(), N(), N(), N(), N(), N(), N(),     N(),     N(),
+                           N(),         N(), N(), N(), N(), N(), N(), N(), 4 + N(), 2 + N(), {}};
             g.screens.append(s);
         }
         for (int pi = 0; pi < 2; ++pi) {
@@ -128,7 +128,7 @@ TProject SampleProject() {
                 pg.areas.append(a);
             }
             for (int si = 0; si < 2; ++si) {
-                TItemSplParam sp{N(), N(), N(), N(), N(), N()};
+                TItemSplParam sp{N(), N(), N(), N(), N(), N(), {}};
                 pg.splits.append(sp);
             }
             g.pages.append(pg);
