@@ -4,6 +4,7 @@
 #include "lang/ownlabels.h"
 #include "model/projectfile.h"
 #include "model/startup.h"
+#include "render/tabletopicture.h"
 
 #include <QFileInfo>
 
@@ -75,13 +76,16 @@ int CmdEdit(QStringList args) {
             Err(m);
         return 1;
     }
-    if (request.table)
+    if (request.table && NeedsOffice(*request.table))
         Out(OwnLabel(s.Language, "table.busy"));
-    const QString refusal = ApplyItemEditRequest(s, at, request);
+    QString notice;
+    const QString refusal = ApplyItemEditRequest(s, at, request, &notice);
     if (!refusal.isEmpty()) {
         Err(refusal);
         return 1;
     }
+    if (!notice.isEmpty())
+        Err(notice);
     // Written beside the project and renamed over it: a failed write leaves
     // the project as it was.
     QString error;

@@ -620,8 +620,16 @@ QByteArray SerializeProject(const TProject& project) {
     return bytes;
 }
 
-bool WriteProjectFile(const TProject& project, const QString& path, QString* error, int language) {
+bool WriteProjectFile(const TProject& project, const QString& path, QString* error, int language,
+                      std::int64_t maxBytes) {
     const QByteArray bytes = SerializeProject(project);
+    if (bytes.size() > maxBytes) {
+        if (error)
+            *error = OwnLabel(language, "save.tooLarge")
+                         .arg(path, QString::number(double(bytes.size()) / (1 << 20), 'f', 1))
+                         .arg(maxBytes >> 20);
+        return false;
+    }
     QSaveFile f(path);
     if (!f.open(QIODevice::WriteOnly)) {
         if (error)

@@ -38,7 +38,8 @@ constexpr int kLastOfferedEffect = 21;
 
 // Still pictures, animations and spreadsheet tables.
 const QString kPictureFilter = QStringLiteral(
-    "*.bmp *.jpg (*.bmp *.jpg);;*.gif (*.gif);;*.xls *.xlsx *.ods (*.xls *.xlsx *.ods)");
+    "*.bmp *.jpg (*.bmp *.jpg);;*.gif (*.gif);;"
+    "*.xls *.xlsx *.ods *.fods (*.xls *.xlsx *.ods *.fods)");
 
 } // namespace
 
