@@ -59,17 +59,17 @@ TProject ProjectWith(const QString& savestr) {
     TItemScrParam area;
     area.Width = 256;
     area.Height = 128;
-    area.items << item;
+    area.items.append(item);
     TPageParam page;
     page.Width = 256;
     page.Height = 128;
-    page.areas << area;
+    page.areas.append(area);
     TGroupParam g;
     g.width = 256;
     g.height = 128;
-    g.pages << page;
+    g.pages.append(page);
     TProject p;
-    p.groups << g;
+    p.groups.append(g);
     return p;
 }
 
