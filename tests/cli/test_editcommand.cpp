@@ -1,3 +1,4 @@
+#include "model/limits.h"
 #include "model/projectfile.h"
 #include "render/rtfreader.h"
 
@@ -28,14 +29,14 @@ struct CliRun {
     QByteArray out, err;
 };
 
-CliRun Cli(const QStringList& args) {
+CliRun Cli(const QStringList& args, int waitMs = 30000) {
     QProcess p;
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert(QStringLiteral("ASAN_OPTIONS"), QStringLiteral("detect_leaks=0"));
     p.setProcessEnvironment(env);
     p.start(QStringLiteral(QUORLIN_BIN_DIR "/quorlin-cli"), args);
     CliRun r;
-    if (!p.waitForFinished(30000))
+    if (!p.waitForFinished(waitMs))
         return r;
     r.code = p.exitCode();
     r.out = p.readAllStandardOutput();
@@ -164,6 +165,42 @@ TEST(CliEdit, TableCutToTheLimitsNamesTheRowsLeftOut) {
     EXPECT_EQ(item.text, workbook);
     const QImage picture = QImage::fromData(QByteArray::fromBase64(item.savestr.toLatin1()), "BMP");
     EXPECT_EQ(picture.height(), 1 + 1 + 61 * 133);
+}
+
+// A project just under the size the reader takes: an edit that would carry it
+// over is refused, and the file keeps every byte.
+TEST(CliEdit, AnEditThatWouldMakeTheProjectUnreadableIsRefused) {
+    Welcome w;
+    const auto utf16 = [](const char* text) {
+        QByteArray out;
+        for (const char* c = text; *c; ++c)
+            out += QByteArray(1, *c) + '\0';
+        return out;
+    };
+    const QByteArray small = Bytes(w.project);
+    const QByteArray marker = utf16("<savestr/>");
+    const qsizetype at = small.indexOf(marker);
+    ASSERT_GT(at, 0);
+    const qsizetype room = (kMaxProjectFileBytes - small.size()) / 2 - 200;
+    QByteArray grown = small.left(at) + utf16("<savestr>");
+    grown.reserve(kMaxProjectFileBytes);
+    const qsizetype start = grown.size();
+    grown.resize(start + 2 * room, '\0');
+    for (qsizetype i = start; i < grown.size(); i += 2)
+        grown[i] = 'Q';
+    grown += utf16("</savestr>") + small.mid(at + marker.size());
+    ASSERT_LE(grown.size(), kMaxProjectFileBytes);
+    {
+        QFile f(w.project);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        ASSERT_EQ(f.write(grown), grown.size());
+    }
+    const CliRun r = Cli(QStringList{QStringLiteral("edit"), w.project} + w.text +
+                             QStringList{QStringLiteral("--text"), QString(3000, QLatin1Char('x'))},
+                         280000);
+    EXPECT_EQ(r.code, 1) << r.out.toStdString();
+    EXPECT_TRUE(r.err.contains("256.")) << r.err.toStdString();
+    EXPECT_TRUE(Bytes(w.project) == grown);
 }
 
 struct Refusal {

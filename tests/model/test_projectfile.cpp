@@ -9,6 +9,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 using namespace quorlin;
 
 namespace {
@@ -318,9 +320,9 @@ TEST(ProjectFile, SaveBeyondTheReadLimitIsRefusedBeforeWriting) {
     ASSERT_TRUE(f.open(QIODevice::ReadOnly));
     EXPECT_EQ(f.readAll(), before);
     EXPECT_TRUE(error.contains(path)) << error.toStdString();
-    EXPECT_TRUE(
-        error.contains(QString::number(double(size) / (1 << 20), 'f', 1) + QStringLiteral(" MB")))
-        << error.toStdString();
+    // The size it would have reached, in tenths of a MB rounded up.
+    const QString mb = QString::number(std::ceil(double(size) * 10 / (1 << 20)) / 10, 'f', 1);
+    EXPECT_TRUE(error.contains(mb + QStringLiteral(" MB"))) << error.toStdString();
     EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files), QStringList{QStringLiteral("p.qn3")});
 
     // Exactly at the limit the file is written, and the reader takes it.
