@@ -828,6 +828,31 @@ TEST_P(TableCases, AStretchedTableHoldsOnlyItsColours) {
 INSTANTIATE_TEST_SUITE_P(Table, TableCases, ::testing::Values("fods", "xlsx", "xls", "ods"),
                          [](const auto& i) { return quorlin::CaseName(i.index, i.param); });
 
+// Pixel art keeps its pixels when an item stretches it larger, in either or
+// both directions; only a picture made smaller both ways may be averaged.
+TEST(StretchedPicture, EnlargingRepeatsPixels) {
+    QTemporaryDir dir;
+    QImage art(7, 5, QImage::Format_RGB32);
+    for (int y = 0; y < art.height(); ++y)
+        for (int x = 0; x < art.width(); ++x)
+            art.setPixel(x, y, (x + y) % 2 ? kRed : kBlue);
+    const QString path = dir.filePath(QStringLiteral("art.bmp"));
+    ASSERT_TRUE(art.save(path, "BMP"));
+    for (const auto& [w, h, hor, ver] :
+         {std::tuple{50, 33, 3, 3}, std::tuple{50, 5, 3, 1}, std::tuple{7, 40, 1, 3}}) {
+        TItemParam item;
+        item.ItemType = 2;
+        item.text = path;
+        item.gammaval = QStringLiteral("1");
+        item.Width = w;
+        item.Height = h;
+        item.Horizontal = hor;
+        item.Vertical = ver;
+        EXPECT_EQ(Colours(RenderTable(item)), (QSet<QRgb>{kRed, kBlue}))
+            << w << "x" << h << " " << hor << "," << ver;
+    }
+}
+
 // Chinese at sign sizes in the face LibreOffice gives a workbook's missing
 // fonts is drawn with the crisp face, in tables and rich text alike: every
 // character of a price list, at 9 to 16 pt, matches the crisp face's glyph,
