@@ -4,6 +4,7 @@
 
 #include <QFontMetrics>
 #include <QPainter>
+#include <QTextLayout>
 
 #include <algorithm>
 
@@ -143,26 +144,22 @@ QString FittedNumber(const TableCell& cell, const TableCellStyle& s, const QFont
 void DrawWrapped(QPainter& painter, const QRect& rect, int flags, const QString& text) {
     const QFontMetrics metrics(painter.font());
     QStringList lines;
+    QTextOption option;
+    // Chinese has no spaces: lines break between characters there.
+    option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
     for (const QString& paragraph : text.split(QLatin1Char('\n'))) {
-        QString line;
-        for (const QString& word : paragraph.split(QLatin1Char(' '))) {
-            const QString candidate = line.isEmpty() ? word : line + QLatin1Char(' ') + word;
-            if (!line.isEmpty() && metrics.horizontalAdvance(candidate) > rect.width()) {
-                lines << line;
-                line = word;
-            } else {
-                line = candidate;
-            }
-            // Words without spaces (Chinese) break between characters.
-            while (line.size() > 1 && metrics.horizontalAdvance(line) > rect.width()) {
-                int n = int(line.size()) - 1;
-                while (n > 1 && metrics.horizontalAdvance(line.left(n)) > rect.width())
-                    --n;
-                lines << line.left(n);
-                line = line.mid(n);
-            }
+        if (paragraph.isEmpty()) {
+            lines << QString();
+            continue;
         }
-        lines << line;
+        QTextLayout layout(paragraph, painter.font());
+        layout.setTextOption(option);
+        layout.beginLayout();
+        for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
+            line.setLineWidth(rect.width());
+            lines << paragraph.mid(line.textStart(), line.textLength()).trimmed();
+        }
+        layout.endLayout();
     }
     const int n = int(lines.size());
     const int height = metrics.height();
@@ -179,6 +176,8 @@ void DrawWrapped(QPainter& painter, const QRect& rect, int flags, const QString&
     y = std::max(y, rect.top());
     const int hflags = flags & Qt::AlignHorizontal_Mask;
     for (const QString& line : lines) {
+        if (y > rect.bottom())
+            break;
         painter.drawText(QRect(rect.left(), y, rect.width(), height), hflags | Qt::AlignTop, line);
         y += pitch;
     }
