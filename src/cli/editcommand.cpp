@@ -5,6 +5,7 @@
 #include "model/inputfile.h"
 #include "model/projectfile.h"
 #include "model/startup.h"
+#include "render/tabletopicture.h"
 
 #include <QFileInfo>
 
@@ -89,13 +90,16 @@ int CmdEdit(QStringList args) {
     }
     if (!RefuseRewrite(s).isEmpty())
         return 1;
-    if (request.table)
+    if (request.table && NeedsOffice(*request.table))
         Out(OwnLabel(s.Language, "table.busy"));
-    const QString refusal = ApplyItemEditRequest(s, at, request);
+    QString notice;
+    const QString refusal = ApplyItemEditRequest(s, at, request, &notice);
     if (!refusal.isEmpty()) {
         Err(refusal);
         return 1;
     }
+    if (!notice.isEmpty())
+        Err(notice);
     // Written beside the project and renamed over it: a failed write leaves
     // the project as it was.
     if (!RefuseRewrite(s).isEmpty())

@@ -41,6 +41,7 @@ struct CheckedRequest {
     std::optional<QString> picture;
     std::optional<QString> table; // the workbook, with its picture in tableSavestr
     QString tableSavestr;
+    QString tableNotice; // the parts of the table left out
     std::optional<int> effect;
     std::optional<int> speed;
     std::optional<int> stay;
@@ -106,6 +107,7 @@ QString Check(const Session& s, const TItemParam& item, const ItemEditRequest& r
             return TableFailureText(picture, path, s.Language);
         out->table = path;
         out->tableSavestr = picture.savestr;
+        out->tableNotice = TableFailureText(picture, path, s.Language);
     }
     return {};
 }
@@ -189,7 +191,8 @@ QString PlainTextInItemFormat(const Session& s, const QString& itemRtf, const QS
     return WriteRtf(doc);
 }
 
-QString ApplyItemEditRequest(Session& s, const ItemAddress& at, const ItemEditRequest& request) {
+QString ApplyItemEditRequest(Session& s, const ItemAddress& at, const ItemEditRequest& request,
+                             QString* notice) {
     const TProject& pr = s.project;
     if (at.group < 0 || at.group >= pr.groups.size())
         return Own(s, "cli.noGroup").arg(at.group + 1).arg(pr.groups.size());
@@ -231,6 +234,8 @@ QString ApplyItemEditRequest(Session& s, const ItemAddress& at, const ItemEditRe
     s.cursor.CurItem = at.item;
     s.cursor.CurClock = -1;
     s.Modified = true;
+    if (notice)
+        *notice = checked.tableNotice;
     return {};
 }
 

@@ -31,8 +31,11 @@ struct ItemEditRequest {
 // written, the effect, speed and stay time set, the sub-pages or frames
 // counted again, the cursor put on the item and Modified set. Everything is
 // checked before anything is written: on a refusal the message (in the
-// session's language) comes back and the project is as it was.
-QString ApplyItemEditRequest(Session& s, const ItemAddress& at, const ItemEditRequest& request);
+// session's language) comes back and the project is as it was. `notice`
+// receives what the operator should know of an accepted edit (the rows and
+// columns of a table left out of its picture).
+QString ApplyItemEditRequest(Session& s, const ItemAddress& at, const ItemEditRequest& request,
+                             QString* notice = nullptr);
 
 // The item's rich text with its content replaced by `plain`, keeping the font,
 // colour and alignment of its first character and paragraph (the language's

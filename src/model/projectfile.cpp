@@ -666,8 +666,18 @@ QByteArray SerializeProject(const TProject& project) {
     return bytes;
 }
 
-bool WriteProjectFile(const TProject& project, const QString& path, QString* error, int language) {
+bool WriteProjectFile(const TProject& project, const QString& path, QString* error, int language,
+                      std::int64_t maxBytes) {
     const QByteArray bytes = SerializeProject(project);
+    if (bytes.size() > maxBytes) {
+        // Rounded up, so that a file just over the limit never reads as at it.
+        const double tenths = std::ceil(double(bytes.size()) * 10 / (1 << 20));
+        if (error)
+            *error = OwnLabel(language, "save.tooLarge")
+                         .arg(path, QString::number(tenths / 10, 'f', 1))
+                         .arg(maxBytes >> 20);
+        return false;
+    }
     QSaveFile f(path);
     if (!f.open(QIODevice::WriteOnly)) {
         if (error)

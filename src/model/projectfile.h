@@ -1,5 +1,6 @@
 #pragma once
 
+#include "limits.h"
 #include "scrparamunit.h"
 
 #include <QByteArray>
@@ -34,9 +35,11 @@ ProjectReadResult ReadProjectFile(const QString& path, int language = 1);
 // The document as stored: UTF-16LE with a byte-order mark.
 QByteArray SerializeProject(const TProject& project);
 // Writes through a temporary file that replaces `path` only when complete, so
-// a failed write leaves the previous file as it was.
+// a failed write leaves the previous file as it was. A project whose file
+// would exceed `maxBytes` (the reader's limit) is refused before anything is
+// written: saving it would leave a file that no one can open again.
 bool WriteProjectFile(const TProject& project, const QString& path, QString* error,
-                      int language = 1);
+                      int language = 1, std::int64_t maxBytes = kMaxProjectFileBytes);
 
 // The date-time text of count-up and count-down references: "yyyy-MM-dd HH:mm:ss",
 // the time left out at exactly midnight. `days` counts from 1899-12-30.

@@ -28,7 +28,7 @@ enum class Kind {
     Serif,
     Sans,
     Mono,
-    Installed, // a face the table does not know but the system has
+    Installed, // one of the LED faces, named as it is installed
 };
 
 struct FaceEntry {
@@ -73,9 +73,10 @@ QString FaceName(const QString& face) {
     return name;
 }
 
-// A face the table does not know is drawn with the installed family of that
-// name if there is one, else with the Hei face, which holds both Latin and
-// Chinese.
+// A face the table does not know is drawn with the LED face of that name if
+// it is one, else with the sharp Hei face, which holds both Latin and
+// Chinese. Other installed faces (LibreOffice's outline Asian default among
+// them) lose strokes when drawn without antialiasing at sign sizes.
 Kind KindOf(const QString& name) {
     if (name.isEmpty())
         return Kind::Song;
@@ -83,9 +84,10 @@ Kind KindOf(const QString& name) {
         if (name.compare(QString::fromUtf16(e.face), Qt::CaseInsensitive) == 0)
             return e.kind;
     }
-    // Not hasFamily(): that resolves unknown names to fontconfig's default face.
-    if (QFontDatabase::families().contains(name, Qt::CaseInsensitive))
-        return Kind::Installed;
+    for (const RequiredFamily& r : kRequired) {
+        if (name.compare(r.family, Qt::CaseInsensitive) == 0)
+            return r.family == kBitmapSong ? Kind::Song : Kind::Installed;
+    }
     return Kind::CjkHei;
 }
 

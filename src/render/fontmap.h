@@ -19,7 +19,10 @@ int LedPixelSize(qreal points);
 // The font to draw `face` with at `points` (fractions come from RTF half points).
 // "宋体" at a size that WenQuanYi Bitmap Song holds (12 to 16 px) uses that
 // bitmap face; at other sizes, and when bold or italic (the bitmap face has no
-// such styles), WenQuanYi Zen Hei Sharp. Needs a QGuiApplication.
+// such styles), WenQuanYi Zen Hei Sharp. A face that is neither in the table
+// nor one of the LED faces themselves is drawn with WenQuanYi Zen Hei Sharp:
+// other outline faces drop strokes without antialiasing. Needs a
+// QGuiApplication.
 QFont LedFont(const QString& face, qreal points, bool bold, bool italic, bool underline);
 
 // The Windows face names the table knows, in its order: the faces the text

@@ -33,6 +33,26 @@ void KillGroup(const QProcess& process) {
         ::kill(-pid_t(pid), SIGKILL);
 }
 
+// Settings of the private profile. A workbook saved without the results of its
+// formulas (xlsxwriter writes 0 for every one, and LibreOffice keeps cached
+// results of OOXML and ODF files unless told otherwise) shows what the
+// formulas give only when LibreOffice recalculates on load: 0 means always.
+const char kProfileSettings[] = R"(<?xml version="1.0" encoding="UTF-8"?>
+<oor:items xmlns:oor="http://openoffice.org/2001/registry" xmlns:xs="http://www.w3.org/2001/XMLSchema" xmlns:xsi="http://www.w3.org/2001/XMLSchema-instance">
+<item oor:path="/org.openoffice.Office.Calc/Formula/Load"><prop oor:name="OOXMLRecalcMode" oor:op="fuse"><value>0</value></prop></item>
+<item oor:path="/org.openoffice.Office.Calc/Formula/Load"><prop oor:name="ODFRecalcMode" oor:op="fuse"><value>0</value></prop></item>
+</oor:items>
+)";
+
+bool WriteProfile(const QString& profile) {
+    const QString user = QDir(profile).filePath(QStringLiteral("user"));
+    if (!QDir().mkpath(user))
+        return false;
+    QFile f(QDir(user).filePath(QStringLiteral("registrymodifications.xcu")));
+    const qint64 size = qint64(sizeof kProfileSettings) - 1;
+    return f.open(QIODevice::WriteOnly) && f.write(kProfileSettings, size) == size;
+}
+
 } // namespace
 
 OfficeResult ConvertToFlatOds(const QString& workbook, const QString& outDir,
@@ -71,6 +91,11 @@ OfficeResult ConvertToFlatOds(const QString& workbook, const QString& outDir,
     const QString converted = work.filePath(QStringLiteral("out"));
     QDir().mkpath(converted);
     const QString profile = work.filePath(QStringLiteral("profile"));
+    if (!WriteProfile(profile)) {
+        result.failure = OfficeFailure::Unreadable;
+        result.detail = QStringLiteral("cannot write the LibreOffice profile");
+        return result;
+    }
 
     QProcess process;
     process.setProgram(program);

@@ -372,8 +372,14 @@ void Place(QImage& area, const QImage& S, QSize logical, int horizontal, int ver
     const int keepH = vertical == 3 ? S.height() : std::min(S.height(), H - y);
     QImage part = keepW == S.width() && keepH == S.height() ? S : S.copy(0, 0, keepW, keepH);
     const QSize target(horizontal == 3 ? tw : keepW, vertical == 3 ? th : keepH);
+    // Only shrinking a photo may average pixels. Enlarging repeats them, so
+    // that pixel art and logos stay crisp, and a table (the trimmed picture)
+    // never gets colours its workbook does not name.
+    const bool shrinking = target.width() <= part.width() && target.height() <= part.height();
     if (part.size() != target)
-        part = part.scaled(target, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+        part =
+            part.scaled(target, Qt::IgnoreAspectRatio,
+                        shrinking && trim == 0 ? Qt::SmoothTransformation : Qt::FastTransformation);
     QPainter painter(&area);
     painter.setCompositionMode(QPainter::CompositionMode_Source);
     painter.drawImage(x, y, part);

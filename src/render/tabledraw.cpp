@@ -4,6 +4,7 @@
 
 #include <QFontMetrics>
 #include <QPainter>
+#include <QTextLayout>
 
 #include <algorithm>
 
@@ -98,6 +99,90 @@ bool Empty(const TableCell& c) {
     return c.text.isEmpty() && !c.covered && c.colSpan == 1 && c.rowSpan == 1;
 }
 
+// A number with at most `decimals` decimals, without trailing zeros, as the
+// General format writes it.
+QString GeneralText(double value, int decimals) {
+    QString t = QString::number(value, 'f', decimals);
+    if (t.contains(QLatin1Char('.'))) {
+        while (t.endsWith(QLatin1Char('0')))
+            t.chop(1);
+        if (t.endsWith(QLatin1Char('.')))
+            t.chop(1);
+    }
+    if (t == QLatin1String("-0"))
+        t = QStringLiteral("0");
+    return t;
+}
+
+// What a spreadsheet shows of a number in `width` pixels: the number as
+// formatted when it fits; for the General format, the number rounded to as
+// many decimals as fit; otherwise "###". A number is never cut, which would
+// show another value.
+QString FittedNumber(const TableCell& cell, const TableCellStyle& s, const QFontMetrics& metrics,
+                     int width) {
+    if (cell.text.contains(QLatin1Char('\n')) || metrics.horizontalAdvance(cell.text) <= width)
+        return cell.text;
+    if (cell.isFloat && s.general) {
+        const qsizetype point = cell.text.indexOf(QLatin1Char('.'));
+        const int decimals =
+            point < 0 ? 0 : int(std::min<qsizetype>(cell.text.size() - point - 1, 17));
+        for (int d = decimals - 1; d >= 0; --d) {
+            const QString t = GeneralText(cell.value, d);
+            // Rounding a small number to 0 would show another value.
+            if (t == QLatin1String("0") && cell.value != 0)
+                break;
+            if (metrics.horizontalAdvance(t) <= width)
+                return t;
+        }
+    }
+    return QStringLiteral("###");
+}
+
+// Lines of wrapped text at the font's line spacing, or closer when the LED
+// face is taller than the face the row height was made for, so that the last
+// line is not cut off.
+void DrawWrapped(QPainter& painter, const QRect& rect, int flags, const QString& text) {
+    const QFontMetrics metrics(painter.font());
+    QStringList lines;
+    QTextOption option;
+    // Chinese has no spaces: lines break between characters there.
+    option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+    for (const QString& paragraph : text.split(QLatin1Char('\n'))) {
+        if (paragraph.isEmpty()) {
+            lines << QString();
+            continue;
+        }
+        QTextLayout layout(paragraph, painter.font());
+        layout.setTextOption(option);
+        layout.beginLayout();
+        for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
+            line.setLineWidth(rect.width());
+            lines << paragraph.mid(line.textStart(), line.textLength()).trimmed();
+        }
+        layout.endLayout();
+    }
+    const int n = int(lines.size());
+    const int height = metrics.height();
+    int pitch = metrics.lineSpacing();
+    if (n > 1 && (n - 1) * pitch + height > rect.height())
+        pitch = std::max(metrics.ascent() * 3 / 4, (rect.height() - height) / (n - 1));
+    const int total = (n - 1) * pitch + height;
+    int y = rect.top();
+    if (flags & Qt::AlignBottom)
+        y = rect.bottom() + 1 - total;
+    else if (flags & Qt::AlignVCenter)
+        y = rect.top() + (rect.height() - total) / 2;
+    // Text taller than the cell starts at its top, as a spreadsheet shows it.
+    y = std::max(y, rect.top());
+    const int hflags = flags & Qt::AlignHorizontal_Mask;
+    for (const QString& line : lines) {
+        if (y > rect.bottom())
+            break;
+        painter.drawText(QRect(rect.left(), y, rect.width(), height), hflags | Qt::AlignTop, line);
+        y += pitch;
+    }
+}
+
 } // namespace
 
 QImage DrawTable(TableSheet& sheet) {
@@ -131,6 +216,9 @@ QImage DrawTable(TableSheet& sheet) {
                 continue;
             const int x1 = X[c + cell.colSpan];
             const int y1 = Y[r + cell.rowSpan];
+            // Hidden rows and columns show nothing of their cells.
+            if (x1 == X[c] || y1 == Y[r])
+                continue;
             QRect rect(X[c], Y[r], x1 - X[c] + 1, y1 - Y[r] + 1);
             QPainter(&image).fillRect(rect, QColor::fromRgb(s.fill));
         }
@@ -184,19 +272,23 @@ QImage DrawTable(TableSheet& sheet) {
             if (cellRect.width() <= 0 || cellRect.height() <= 0)
                 continue;
             const QRect textRect = cellRect.adjusted(s.paddingPx, 0, -s.paddingPx, 0);
+            QString text = cell.text;
+            if (cell.numeric && !s.wrap)
+                text = FittedNumber(cell, s, QFontMetrics(font), textRect.width());
             int flags = h == HAlign::Left    ? Qt::AlignLeft
                         : h == HAlign::Right ? Qt::AlignRight
                                              : Qt::AlignHCenter;
             flags |= v == VAlign::Top      ? Qt::AlignTop
                      : v == VAlign::Middle ? Qt::AlignVCenter
                                            : Qt::AlignBottom;
-            if (s.wrap)
-                flags |= Qt::TextWordWrap;
             painter.save();
             painter.setClipRect(cellRect);
             painter.setFont(font);
             painter.setPen(QColor::fromRgb(s.color));
-            painter.drawText(textRect, flags, cell.text);
+            if (s.wrap)
+                DrawWrapped(painter, textRect, flags, text);
+            else
+                painter.drawText(textRect, flags, text);
             painter.restore();
         }
     }
@@ -212,6 +304,8 @@ QImage DrawTable(TableSheet& sheet) {
             const int x1 = X[c + cell.colSpan];
             const int y0 = Y[r];
             const int y1 = Y[r + cell.rowSpan];
+            if (x1 == x0 || y1 == y0)
+                continue;
             DrawBorder(image, s.top, true, y0, x0, x1);
             DrawBorder(image, s.bottom, true, y1, x0, x1);
             DrawBorder(image, s.left, false, x0, y0, y1);

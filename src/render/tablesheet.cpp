@@ -1,6 +1,7 @@
 #include "tablesheet.h"
 
 #include <QHash>
+#include <QSet>
 #include <QStringList>
 #include <QXmlStreamReader>
 
@@ -16,6 +17,7 @@ const QString kOfficeNs = QStringLiteral("urn:oasis:names:tc:opendocument:xmlns:
 const QString kStyleNs = QStringLiteral("urn:oasis:names:tc:opendocument:xmlns:style:1.0");
 const QString kTextNs = QStringLiteral("urn:oasis:names:tc:opendocument:xmlns:text:1.0");
 const QString kSvgNs = QStringLiteral("urn:oasis:names:tc:opendocument:xmlns:svg-compatible:1.0");
+const QString kNumberNs = QStringLiteral("urn:oasis:names:tc:opendocument:xmlns:datastyle:1.0");
 
 // Spreadsheet defaults when a document leaves them out (0.889 in, 0.178 in).
 constexpr qreal kDefaultColumnPoints = 64.0;
@@ -74,7 +76,8 @@ TableBorder ParseBorder(const QString& text) {
         return {};
     if (points < 0)
         points = 0.75;
-    if (line == QLatin1String("double")) {
+    // Excel's double line comes from LibreOffice as "double-thin".
+    if (line.startsWith(QLatin1String("double"))) {
         border.line = TableBorder::Line::Double;
         border.widthPx = 3;
         return border;
@@ -100,11 +103,17 @@ QString Unquote(QString family) {
     return family;
 }
 
+// Names of the number formats that show a number as General does.
+using GeneralFormats = QSet<QString>;
+
 // Applies one style level over what the levels below it gave.
-void Apply(const Props& props, const FontFaces& faces, TableCellStyle& s, bool* fixedAlign) {
+void Apply(const Props& props, const FontFaces& faces, const GeneralFormats& general,
+           TableCellStyle& s, bool* fixedAlign) {
     const auto has = [&](const char* key) { return props.contains(QLatin1String(key)); };
     const auto get = [&](const char* key) { return props.value(QLatin1String(key)); };
 
+    if (has("data-style-name"))
+        s.general = general.contains(get("data-style-name"));
     if (has("background-color")) {
         QRgb rgb;
         s.hasFill = ParseColor(get("background-color"), &rgb);
@@ -189,6 +198,7 @@ private:
     void ReadFontFaces();
     void ReadStyles(bool automatic);
     void ReadStyleElement(bool isDefault);
+    void ReadNumberStyle();
     void ReadTable();
     void ReadTableChildren(int depth);
     void ReadColumn();
@@ -198,12 +208,15 @@ private:
     int StyleIndex(const QString& name);
     bool Visible(int style) const {
         const TableCellStyle& s = sheet_.styles[style];
-        return s.hasFill || s.left.widthPx || s.top.widthPx || s.right.widthPx || s.bottom.widthPx;
+        // A white fill looks like no fill: it does not widen the used range.
+        return (s.hasFill && (s.fill | 0xFF000000u) != 0xFFFFFFFFu) || s.left.widthPx ||
+               s.top.widthPx || s.right.widthPx || s.bottom.widthPx;
     }
 
     QXmlStreamReader xml_;
     TableSheet& sheet_;
     FontFaces faces_;
+    GeneralFormats general_;
     Props defaultProps_;
     QHash<QString, RawStyle> cellStyles_;
     QHash<QString, qreal> columnPoints_; // by column style
@@ -254,6 +267,8 @@ bool Reader::Run(QString* error) {
     // Cut everything to the used range.
     const int rows = lastRow_ + 1;
     const int cols = lastCol_ + 1;
+    sheet_.usedRows = rows;
+    sheet_.usedColumns = cols;
     sheet_.cells.resize(rows);
     sheet_.rowHeights.resize(rows);
     for (QList<TableCell>& r : sheet_.cells) {
@@ -289,9 +304,33 @@ void Reader::ReadStyles(bool automatic) {
             ReadStyleElement(true);
         else if (xml_.namespaceUri() == kStyleNs && xml_.name() == QLatin1String("style"))
             ReadStyleElement(false);
+        else if (xml_.namespaceUri() == kNumberNs && xml_.name() == QLatin1String("number-style"))
+            ReadNumberStyle();
         else
             xml_.skipCurrentElement();
     }
+}
+
+// General is a number format of one number element without a fixed count of
+// decimals, grouping or any text around it.
+void Reader::ReadNumberStyle() {
+    const QString name = Attr(xml_, kStyleNs, "name");
+    int numbers = 0;
+    bool plain = true;
+    while (xml_.readNextStartElement()) {
+        if (xml_.namespaceUri() == kNumberNs && xml_.name() == QLatin1String("number")) {
+            ++numbers;
+            const QXmlStreamAttributes a = xml_.attributes();
+            if (a.hasAttribute(kNumberNs, QLatin1String("decimal-places")) ||
+                a.value(kNumberNs, QLatin1String("grouping")) == QLatin1String("true"))
+                plain = false;
+        } else {
+            plain = false;
+        }
+        xml_.skipCurrentElement();
+    }
+    if (plain && numbers == 1 && general_.size() < kMaxStyles)
+        general_.insert(name);
 }
 
 void Reader::ReadStyleElement(bool isDefault) {
@@ -299,6 +338,8 @@ void Reader::ReadStyleElement(bool isDefault) {
     const QString name = Attr(xml_, kStyleNs, "name");
     RawStyle raw;
     raw.parent = Attr(xml_, kStyleNs, "parent-style-name");
+    if (const QString format = Attr(xml_, kStyleNs, "data-style-name"); !format.isEmpty())
+        raw.props.insert(QStringLiteral("data-style-name"), format);
     qreal columnWidth = -1;
     qreal rowHeight = -1;
     while (xml_.readNextStartElement()) {
@@ -340,9 +381,9 @@ int Reader::StyleIndex(const QString& requested) {
     }
     TableCellStyle style;
     bool fixedAlign = true;
-    Apply(defaultProps_, faces_, style, &fixedAlign);
+    Apply(defaultProps_, faces_, general_, style, &fixedAlign);
     for (const Props* p : chain)
-        Apply(*p, faces_, style, &fixedAlign);
+        Apply(*p, faces_, general_, style, &fixedAlign);
     if (!fixedAlign)
         style.hAlign = TableCellStyle::HAlign::Auto;
     int index = int(sheet_.styles.indexOf(style));
@@ -433,6 +474,11 @@ void Reader::ReadRow() {
         TableCell cell;
         cell.covered = covered;
         cell.numeric = !valueType.isEmpty() && valueType != QLatin1String("string");
+        if (valueType == QLatin1String("float")) {
+            bool ok = false;
+            cell.value = xml_.attributes().value(kOfficeNs, QLatin1String("value")).toDouble(&ok);
+            cell.isFloat = ok && std::isfinite(cell.value);
+        }
         cell.colSpan = int(std::min<qint64>(colSpan, kMaxTableColumns));
         cell.rowSpan = int(std::min<qint64>(rowSpan, kMaxTableRows));
         if (!styleName.isEmpty())
@@ -459,10 +505,10 @@ void Reader::ReadRow() {
         }
     }
     if (usedBeyond)
-        sheet_.truncated = true;
+        sheet_.truncated = sheet_.moreColumns = true;
     if (row_ >= kMaxTableRows) {
         if (lastUsed >= 0 && !wholeRows)
-            sheet_.truncated = true;
+            sheet_.truncated = sheet_.moreRows = true;
         done_ = lastUsed >= 0 || sheet_.truncated;
         return;
     }
@@ -485,7 +531,7 @@ void Reader::ReadRow() {
         lastRow_ = std::max(lastRow_, std::min(bottom, kMaxTableRows - 1));
     }
     if (repeat > count && lastUsed >= 0 && !wholeRows)
-        sheet_.truncated = true;
+        sheet_.truncated = sheet_.moreRows = true;
     row_ += int(count);
 }
 

@@ -33,6 +33,9 @@ struct TableCellStyle {
     enum class HAlign { Auto, Left, Center, Right } hAlign = HAlign::Auto;
     enum class VAlign { Auto, Top, Middle, Bottom } vAlign = VAlign::Auto;
     bool wrap = false;
+    // The cell's number format is General, which a spreadsheet shortens to
+    // the column's width instead of showing "###".
+    bool general = true;
     int paddingPx = 3; // 0.028 in, what spreadsheets use unless told otherwise
     TableBorder left, top, right, bottom;
     bool operator==(const TableCellStyle&) const = default;
@@ -41,8 +44,10 @@ struct TableCellStyle {
 struct TableCell {
     QString text;         // lines joined by '\n'
     bool numeric = false; // numbers, dates and times align right by default
-    int style = 0;        // index into TableSheet::styles
-    int colSpan = 1;      // of a merged range, on its top-left cell
+    bool isFloat = false; // a plain number: `value` holds it
+    double value = 0;
+    int style = 0;   // index into TableSheet::styles
+    int colSpan = 1; // of a merged range, on its top-left cell
     int rowSpan = 1;
     bool covered = false; // inside a merged range, not its top-left cell
 };
@@ -53,6 +58,12 @@ struct TableSheet {
     QList<QList<TableCell>> cells; // [row][column]
     QList<TableCellStyle> styles;  // styles[0] is the sheet's default
     bool truncated = false;        // the sheet went beyond the limits below
+    // The used range as read (at most the limits below), and whether the
+    // sheet holds more beyond them.
+    int usedRows = 0;
+    int usedColumns = 0;
+    bool moreRows = false;
+    bool moreColumns = false;
 
     int Columns() const { return int(columnWidths.size()); }
     int Rows() const { return int(rowHeights.size()); }
@@ -66,9 +77,9 @@ constexpr int kMaxCellText = 2000;
 
 // Reads the first sheet of a flat OpenDocument spreadsheet. The used range
 // runs from A1 to the last row and column holding text or a cell formatted
-// with a fill or a border (formatting of whole rows, columns or sheets does
-// not widen it). Returns false when the document is not a readable flat
-// OpenDocument spreadsheet; an empty sheet gives true with no rows.
+// with a fill that differs from the white sheet or a border (formatting of
+// whole rows, columns or sheets does not widen it). Returns false when the document is not a
+// readable flat OpenDocument spreadsheet; an empty sheet gives true with no rows.
 bool ReadFlatOds(QIODevice& device, TableSheet* sheet, QString* error = nullptr);
 
 // Length in points of an OpenDocument length ("0.889in", "2.5cm", "12pt");

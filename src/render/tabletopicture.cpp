@@ -8,7 +8,11 @@
 #include <QBuffer>
 #include <QFile>
 #include <QFileInfo>
+#include <QHash>
+#include <QPainter>
 #include <QTemporaryDir>
+
+#include <limits>
 
 namespace quorlin {
 
@@ -16,6 +20,93 @@ bool IsTablePath(const QString& path) {
     const QString suffix = QFileInfo(path.trimmed()).suffix().toLower();
     return suffix == QLatin1String("xls") || suffix == QLatin1String("xlsx") ||
            suffix == QLatin1String("ods") || suffix == QLatin1String("fods");
+}
+
+namespace {
+
+void PutU16(QByteArray& out, int at, quint32 v) {
+    out[at] = char(v & 0xFF);
+    out[at + 1] = char((v >> 8) & 0xFF);
+}
+void PutU32(QByteArray& out, int at, quint32 v) {
+    PutU16(out, at, v & 0xFFFF);
+    PutU16(out, at + 2, v >> 16);
+}
+
+} // namespace
+
+QByteArray PaletteBmp(const QImage& source) {
+    const QImage image = source.convertToFormat(QImage::Format_RGB32);
+    if (image.isNull())
+        return {};
+    QList<QRgb> palette;
+    QHash<QRgb, int> index;
+    for (int y = 0; y < image.height(); ++y) {
+        const auto* row = reinterpret_cast<const QRgb*>(image.constScanLine(y));
+        for (int x = 0; x < image.width(); ++x) {
+            const QRgb c = row[x] | 0xFF000000u;
+            if (index.contains(c))
+                continue;
+            if (palette.size() == 256)
+                return {};
+            index.insert(c, int(palette.size()));
+            palette << c;
+        }
+    }
+    const int bits = palette.size() <= 2 ? 1 : palette.size() <= 16 ? 4 : 8;
+    const qint64 stride = ((qint64(image.width()) * bits + 31) / 32) * 4;
+    const qint64 offset = 14 + 40 + 4 * qint64(palette.size());
+    const qint64 total = offset + stride * image.height();
+    if (total > std::numeric_limits<qint32>::max())
+        return {};
+    QByteArray out(total, '\0');
+    out[0] = 'B';
+    out[1] = 'M';
+    PutU32(out, 2, quint32(total));
+    PutU32(out, 10, quint32(offset));
+    PutU32(out, 14, 40);
+    PutU32(out, 18, quint32(image.width()));
+    PutU32(out, 22, quint32(image.height())); // positive: bottom row first
+    PutU16(out, 26, 1);
+    PutU16(out, 28, quint32(bits));
+    PutU32(out, 34, quint32(stride * image.height()));
+    PutU32(out, 38, 3780); // 96 dpi in pixels a metre
+    PutU32(out, 42, 3780);
+    PutU32(out, 46, quint32(palette.size()));
+    for (int i = 0; i < palette.size(); ++i) {
+        out[54 + 4 * i] = char(qBlue(palette[i]));
+        out[54 + 4 * i + 1] = char(qGreen(palette[i]));
+        out[54 + 4 * i + 2] = char(qRed(palette[i]));
+    }
+    const int perByte = 8 / bits;
+    for (int y = 0; y < image.height(); ++y) {
+        const auto* row = reinterpret_cast<const QRgb*>(image.constScanLine(y));
+        char* line = out.data() + offset + stride * (image.height() - 1 - y);
+        for (int x = 0; x < image.width(); ++x) {
+            const int v = index.value(row[x] | 0xFF000000u);
+            const int shift = (perByte - 1 - x % perByte) * bits;
+            line[x / perByte] = char(uchar(line[x / perByte]) | (v << shift));
+        }
+    }
+    return out;
+}
+
+QByteArray TableBmp(const QImage& drawing) {
+    QImage framed(drawing.width() + 1, drawing.height() + 1, QImage::Format_RGB32);
+    if (framed.isNull())
+        return {};
+    framed.fill(0xFFFFFFFF);
+    QPainter painter(&framed);
+    painter.setCompositionMode(QPainter::CompositionMode_Source);
+    painter.drawImage(1, 1, drawing);
+    painter.end();
+    QByteArray bmp = PaletteBmp(framed);
+    if (!bmp.isEmpty())
+        return bmp;
+    QBuffer buffer(&bmp);
+    if (!buffer.open(QIODevice::WriteOnly) || !framed.save(&buffer, "BMP"))
+        return {};
+    return bmp;
 }
 
 namespace {
@@ -56,10 +147,14 @@ void DrawFrom(const QString& fods, TablePicture& result) {
     }
     result.image = DrawTable(sheet);
     result.truncated = sheet.truncated;
-    QByteArray bmp;
-    QBuffer buffer(&bmp);
-    if (result.image.isNull() || !buffer.open(QIODevice::WriteOnly) ||
-        !result.image.save(&buffer, "BMP")) {
+    result.drawnRows = sheet.Rows();
+    result.drawnColumns = sheet.Columns();
+    result.usedRows = sheet.usedRows;
+    result.usedColumns = sheet.usedColumns;
+    result.moreRows = sheet.moreRows;
+    result.moreColumns = sheet.moreColumns;
+    const QByteArray bmp = result.image.isNull() ? QByteArray() : TableBmp(result.image);
+    if (bmp.isEmpty()) {
         result.failure = TableFailure::Unreadable;
         result.image = QImage();
         return;
@@ -67,7 +162,19 @@ void DrawFrom(const QString& fods, TablePicture& result) {
     result.savestr = QString::fromLatin1(bmp.toBase64());
 }
 
+// "A", "B", ... "Z", "AA" for the column of index `c` (0 is A).
+QString ColumnName(int c) {
+    QString name;
+    for (++c; c > 0; c = (c - 1) / 26)
+        name.prepend(QChar(u'A' + (c - 1) % 26));
+    return name;
+}
+
 } // namespace
+
+bool NeedsOffice(const QString& path) {
+    return QFileInfo(path.trimmed()).suffix().toLower() != QLatin1String("fods");
+}
 
 TablePicture MakeTablePicture(const QString& path, const OfficeOptions& options) {
     TablePicture result;
@@ -100,10 +207,21 @@ TablePicture MakeTablePicture(const QString& path, const OfficeOptions& options)
 QString TableFailureText(const TablePicture& picture, const QString& path, int language,
                          const OfficeOptions& options) {
     switch (picture.failure) {
-    case TableFailure::None:
-        return picture.truncated
-                   ? OwnLabel(language, "table.truncated").arg(kMaxTableRows).arg(kMaxTableColumns)
-                   : QString();
+    case TableFailure::None: {
+        if (!picture.truncated)
+            return {};
+        QStringList parts;
+        const QString beyond = QStringLiteral("…");
+        if (picture.moreRows || picture.drawnRows < picture.usedRows)
+            parts << OwnLabel(language, "table.rowsLeftOut")
+                         .arg(picture.drawnRows + 1)
+                         .arg(picture.moreRows ? beyond : QString::number(picture.usedRows));
+        if (picture.moreColumns || picture.drawnColumns < picture.usedColumns)
+            parts << OwnLabel(language, "table.columnsLeftOut")
+                         .arg(ColumnName(picture.drawnColumns))
+                         .arg(picture.moreColumns ? beyond : ColumnName(picture.usedColumns - 1));
+        return OwnLabel(language, "table.truncated").arg(parts.join(QStringLiteral(", ")));
+    }
     case TableFailure::OfficeMissing:
         return OwnLabel(language, "table.officeMissing");
     case TableFailure::TimedOut:

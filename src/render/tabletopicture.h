@@ -28,15 +28,35 @@ struct TablePicture {
     QImage image;    // the drawn used range
     QString savestr; // base64 of the BMP file of `image`
     bool truncated = false;
+    // Rows and columns drawn, of the used range; `more...` when the sheet
+    // holds more than the reader takes.
+    int drawnRows = 0, drawnColumns = 0;
+    int usedRows = 0, usedColumns = 0;
+    bool moreRows = false, moreColumns = false;
     QString detail; // what LibreOffice or the reader said
 };
+
+// False for ".fods", which is read directly without LibreOffice.
+bool NeedsOffice(const QString& path);
+
+// A BMP file of `image` with a colour table: 1, 4 or 8 bits a pixel for up to
+// 2, 16 or 256 colours, uncompressed, bottom-up, as every BMP reader decodes.
+// Empty when the image holds more than 256 colours.
+QByteArray PaletteBmp(const QImage& image);
+
+// The BMP file a table item keeps in savestr: the drawing behind one white
+// pixel row and column, which the picture rendering leaves out, so that a
+// bordered table keeps its outer top and left lines. Palette form when the
+// drawing has at most 256 colours (tables have a handful), else 24 bits.
+QByteArray TableBmp(const QImage& drawing);
 
 // Draws the used range of the workbook's first sheet. ".fods" is read
 // directly; every other workbook is converted by LibreOffice first (blocks up
 // to options.timeoutMs). Needs a QGuiApplication; any thread.
 TablePicture MakeTablePicture(const QString& path, const OfficeOptions& options = {});
 
-// The message for a failed (or truncated) table picture in `language`.
+// The message for a failed table picture in `language`; for a cut one, the
+// rows and columns left out.
 QString TableFailureText(const TablePicture& picture, const QString& path, int language,
                          const OfficeOptions& options = {});
 

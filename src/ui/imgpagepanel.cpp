@@ -40,7 +40,7 @@ namespace {
 // Still pictures, animations and spreadsheet tables.
 const QString kPictureFilter =
     QStringLiteral("*.bmp *.jpg *.jpeg *.jfif *.png (*.bmp *.jpg *.jpeg *.jfif *.png);;*.gif "
-                   "(*.gif);;*.xls *.xlsx *.ods (*.xls *.xlsx *.ods)");
+                   "(*.gif);;*.xls *.xlsx *.ods *.fods (*.xls *.xlsx *.ods *.fods)");
 
 } // namespace
 

@@ -1,3 +1,4 @@
+#include "model/limits.h"
 #include "model/projectfile.h"
 #include "render/rtfreader.h"
 #include "support/childprocess.h"
@@ -6,6 +7,7 @@
 #include <QDir>
 #include <QFile>
 #include <QGuiApplication>
+#include <QImage>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QTextCursor>
@@ -30,12 +32,12 @@ struct CliRun {
     QByteArray out, err;
 };
 
-CliRun Cli(const QStringList& args) {
+CliRun Cli(const QStringList& args, int waitMs = 30000) {
     QProcess p;
     p.setProcessEnvironment(quorlin::test::ChildEnvironment());
     p.start(QStringLiteral(QUORLIN_BIN_DIR "/quorlin-cli"), args);
     CliRun r;
-    if (!p.waitForFinished(30000))
+    if (!p.waitForFinished(waitMs))
         return r;
     r.code = p.exitCode();
     r.out = p.readAllStandardOutput();
@@ -134,6 +136,74 @@ TEST(CliEdit, PictureEffectSpeedAndStay) {
     EXPECT_EQ(item.ShowTime, 9);
     EXPECT_GT(item.txtPageCount, 0) << "the frames were counted";
     EXPECT_FALSE(item.GifFrameStr.isEmpty());
+}
+
+// A flat workbook is read without LibreOffice, and a table cut to the picture
+// limits is reported as the window reports it, naming what is left out.
+TEST(CliEdit, TableCutToTheLimitsNamesTheRowsLeftOut) {
+    Welcome w;
+    QByteArray rows;
+    for (int r = 1; r <= 200; ++r)
+        rows += "<table:table-row table:style-name=\"ro\"><table:table-cell "
+                "office:value-type=\"string\"><text:p>" +
+                QByteArray::number(r) + "</text:p></table:table-cell></table:table-row>\n";
+    const QString workbook = w.dir.filePath(QStringLiteral("tall.fods"));
+    {
+        QFile f(workbook);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(R"(<?xml version="1.0" encoding="UTF-8"?>
+<office:document xmlns:office="urn:oasis:names:tc:opendocument:xmlns:office:1.0" xmlns:style="urn:oasis:names:tc:opendocument:xmlns:style:1.0" xmlns:text="urn:oasis:names:tc:opendocument:xmlns:text:1.0" xmlns:table="urn:oasis:names:tc:opendocument:xmlns:table:1.0">
+<office:automatic-styles><style:style style:name="ro" style:family="table-row"><style:table-row-properties style:row-height="100pt"/></style:style></office:automatic-styles>
+<office:body><office:spreadsheet><table:table table:name="Tall">
+)" + rows + "</table:table></office:spreadsheet></office:body></office:document>\n");
+    }
+    const CliRun r = w.Edit(w.picture, {QStringLiteral("--table"), workbook});
+    EXPECT_EQ(r.code, 0) << r.err.toStdString();
+    EXPECT_FALSE(r.out.contains("LibreOffice")) << r.out.toStdString();
+    // 100 pt rows are 133 px: 61 fit the 8192-pixel side.
+    EXPECT_TRUE(r.err.contains("62\xE2\x80\x93"
+                               "200"))
+        << r.err.toStdString();
+    const TItemParam item = w.Item(w.picture);
+    EXPECT_EQ(item.text, workbook);
+    const QImage picture = QImage::fromData(QByteArray::fromBase64(item.savestr.toLatin1()), "BMP");
+    EXPECT_EQ(picture.height(), 1 + 1 + 61 * 133);
+}
+
+// A project just under the size the reader takes: an edit that would carry it
+// over is refused, and the file keeps every byte.
+TEST(CliEdit, AnEditThatWouldMakeTheProjectUnreadableIsRefused) {
+    Welcome w;
+    const auto utf16 = [](const char* text) {
+        QByteArray out;
+        for (const char* c = text; *c; ++c)
+            out += QByteArray(1, *c) + '\0';
+        return out;
+    };
+    const QByteArray small = Bytes(w.project);
+    const QByteArray marker = utf16("<savestr/>");
+    const qsizetype at = small.indexOf(marker);
+    ASSERT_GT(at, 0);
+    const qsizetype room = (kMaxProjectFileBytes - small.size()) / 2 - 200;
+    QByteArray grown = small.left(at) + utf16("<savestr>");
+    grown.reserve(kMaxProjectFileBytes);
+    const qsizetype start = grown.size();
+    grown.resize(start + 2 * room, '\0');
+    for (qsizetype i = start; i < grown.size(); i += 2)
+        grown[i] = 'Q';
+    grown += utf16("</savestr>") + small.mid(at + marker.size());
+    ASSERT_LE(grown.size(), kMaxProjectFileBytes);
+    {
+        QFile f(w.project);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        ASSERT_EQ(f.write(grown), grown.size());
+    }
+    const CliRun r = Cli(QStringList{QStringLiteral("edit"), w.project} + w.text +
+                             QStringList{QStringLiteral("--text"), QString(3000, QLatin1Char('x'))},
+                         280000);
+    EXPECT_EQ(r.code, 1) << r.out.toStdString();
+    EXPECT_TRUE(r.err.contains("256.")) << r.err.toStdString();
+    EXPECT_TRUE(Bytes(w.project) == grown);
 }
 
 struct Refusal {

@@ -189,9 +189,10 @@ TEST(CliEditTable, MakesTheItemsTablePictureAndSaves) {
     const TItemParam& item = read.project.groups[0].pages[0].areas[0].items[0];
     EXPECT_EQ(item.text, workbook);
     EXPECT_EQ(item.ShowMode, 3);
-    // Default column and row: 64 pt by 12.8 pt, plus the closing boundary.
+    // Default column and row: 64 pt by 12.8 pt, plus the closing boundary and
+    // the white row and column in front that the item leaves out.
     const QImage picture = QImage::fromData(QByteArray::fromBase64(item.savestr.toLatin1()), "BMP");
-    EXPECT_EQ(picture.size(), QSize(86, 18));
+    EXPECT_EQ(picture.size(), QSize(87, 19));
 }
 
 struct EditFailureCase {

@@ -9,6 +9,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 using namespace quorlin;
 
 namespace {
@@ -359,6 +361,38 @@ TEST(ProjectFile, FailedWriteReportsAndLeavesNothingHalfWritten) {
     EXPECT_FALSE(WriteProjectFile(SampleProject(), path, &error));
     EXPECT_TRUE(error.contains(path));
     EXPECT_FALSE(QFile::exists(path));
+}
+
+// A save that would give a file the reader refuses is refused itself, before
+// anything is written, and says how large the file would have been. The limit
+// is lowered here; the program's own is the reader's.
+TEST(ProjectFile, SaveBeyondTheReadLimitIsRefusedBeforeWriting) {
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("p.qn3"));
+    QString error;
+    ASSERT_TRUE(WriteProjectFile(SampleProject(), path, &error));
+    const QByteArray before = [&] {
+        QFile f(path);
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+    }();
+    TProject grown = SampleProject();
+    grown.groups[0].pages[0].areas[0].items[0].savestr = QString(600 * 1024, QLatin1Char('Q'));
+    const qint64 size = SerializeProject(grown).size();
+    ASSERT_GT(size, 1 << 20);
+
+    EXPECT_FALSE(WriteProjectFile(grown, path, &error, 1, std::int64_t{1} << 20));
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    EXPECT_EQ(f.readAll(), before);
+    EXPECT_TRUE(error.contains(path)) << error.toStdString();
+    // The size it would have reached, in tenths of a MB rounded up.
+    const QString mb = QString::number(std::ceil(double(size) * 10 / (1 << 20)) / 10, 'f', 1);
+    EXPECT_TRUE(error.contains(mb + QStringLiteral(" MB"))) << error.toStdString();
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files), QStringList{QStringLiteral("p.qn3")});
+
+    // Exactly at the limit the file is written, and the reader takes it.
+    EXPECT_TRUE(WriteProjectFile(grown, path, &error, 1, size)) << error.toStdString();
+    EXPECT_TRUE(ReadProjectFile(path).ok);
 }
 
 TEST(ProjectFile, ReplacingAFileKeepsNoTemporaryBehind) {

@@ -93,6 +93,11 @@ INSTANTIATE_TEST_SUITE_P(
                       FaceCase{u"宋体", 12, true, "WenQuanYi Zen Hei Sharp"},
                       FaceCase{u"黑体", 12, false, "WenQuanYi Zen Hei Sharp"},
                       FaceCase{u"No Such Face", 12, false, "WenQuanYi Zen Hei Sharp"},
+                      // Installed outline faces lose strokes without antialiasing.
+                      FaceCase{u"WenQuanYi Zen Hei", 10, false, "WenQuanYi Zen Hei Sharp"},
+                      FaceCase{u"DejaVu Sans", 12, false, "WenQuanYi Zen Hei Sharp"},
+                      FaceCase{u"Liberation Sans", 10, false, "Liberation Sans"},
+                      FaceCase{u"WenQuanYi Bitmap Song", 9, false, "WenQuanYi Bitmap Song"},
                       FaceCase{u"Times New Roman", 12, false, "Liberation Serif"},
                       FaceCase{u"times new roman", 24, true, "Liberation Serif"},
                       FaceCase{u"Arial", 12, false, "Liberation Sans"},

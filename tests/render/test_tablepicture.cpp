@@ -13,6 +13,8 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QGuiApplication>
+#include <QHash>
+#include <QPainter>
 #include <QProcess>
 #include <QSet>
 #include <QStandardPaths>
@@ -22,6 +24,7 @@
 #include <gtest/gtest.h>
 
 #include <ostream>
+#include <tuple>
 
 void PrintTo(const QString& s, std::ostream* os) {
     *os << '"' << s.toStdString() << '"';
@@ -226,6 +229,7 @@ TEST(TableLimits, HugeRepeatsAndSizesAreCut) {
 <office:document xmlns:office="urn:oasis:names:tc:opendocument:xmlns:office:1.0" xmlns:style="urn:oasis:names:tc:opendocument:xmlns:style:1.0" xmlns:text="urn:oasis:names:tc:opendocument:xmlns:text:1.0" xmlns:table="urn:oasis:names:tc:opendocument:xmlns:table:1.0" xmlns:fo="urn:oasis:names:tc:opendocument:xmlns:xsl-fo-compatible:1.0">
  <office:automatic-styles>
   <style:style style:name="wide" style:family="table-column"><style:table-column-properties style:column-width="900000pt"/></style:style>
+  <style:style style:name="snug" style:family="table-row"><style:table-row-properties style:row-height="22pt" style:use-optimal-row-height="false"/></style:style>
   <style:style style:name="tall" style:family="table-row"><style:table-row-properties style:row-height="5in"/></style:style>
  </office:automatic-styles>
  <office:body><office:spreadsheet><table:table>
@@ -281,7 +285,8 @@ INSTANTIATE_TEST_SUITE_P(
 class DeletedWorkbook : public TableFiles, public ::testing::WithParamInterface<const char*> {};
 
 // The workbook is gone (or never was here): the item still shows its table,
-// without its first pixel row and column.
+// all of it: the renderer leaves out only the white row and column kept in
+// front of the drawing.
 TEST_P(DeletedWorkbook, StillRendersFromSavestr) {
     const TablePicture picture = MakeTablePicture(Fods());
     ASSERT_EQ(picture.failure, TableFailure::None);
@@ -298,9 +303,9 @@ TEST_P(DeletedWorkbook, StillRendersFromSavestr) {
     RenderPictureItem(RenderContext{}, TGroupParam{}, TPageParam{}, TItemScrParam{}, item, 0,
                       &area);
     ASSERT_EQ(area.size(), QSize(200, 80));
-    for (int y = 0; y < 72; ++y)
-        for (int x = 0; x < 180; ++x)
-            ASSERT_EQ(area.pixel(x, y), picture.image.pixel(x + 1, y + 1)) << x << "," << y;
+    for (int y = 0; y < 73; ++y)
+        for (int x = 0; x < 181; ++x)
+            ASSERT_EQ(area.pixel(x, y), picture.image.pixel(x, y)) << x << "," << y;
     EXPECT_EQ(area.pixel(190, 10), kBlack);
 }
 INSTANTIATE_TEST_SUITE_P(Table, DeletedWorkbook, ::testing::Values("xls", "XLSX", "ods"),
@@ -323,8 +328,12 @@ TEST_P(OfficeFormats, GiveTheSamePicture) {
     QString message;
     ASSERT_TRUE(TableToPicture(item, workbook, OfficeOptions{}, 1, &message))
         << message.toStdString();
-    const QImage image = QImage::fromData(QByteArray::fromBase64(item.savestr.toLatin1()), "BMP")
-                             .convertToFormat(QImage::Format_RGB32);
+    const QImage stored = QImage::fromData(QByteArray::fromBase64(item.savestr.toLatin1()), "BMP")
+                              .convertToFormat(QImage::Format_RGB32);
+    ASSERT_FALSE(stored.isNull());
+    EXPECT_EQ(stored.pixel(0, 5), kWhite);
+    EXPECT_EQ(stored.pixel(5, 0), kWhite);
+    const QImage image = stored.copy(1, 1, stored.width() - 1, stored.height() - 1);
     ExpectWorkbookPicture(image);
     EXPECT_EQ(image, direct.image);
 }
@@ -450,6 +459,430 @@ INSTANTIATE_TEST_SUITE_P(
                       FailureCase{"DamagedWorkbook", FailureCase::Damaged, "cannot be read"},
                       FailureCase{"PastTheTimeLimit", FailureCase::Slow, "within 1 seconds"}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// --- Palette pictures --------------------------------------------------------
+
+struct PaletteCase {
+    int colours;
+    int bits; // 0: no palette form
+};
+class PaletteBmpFile : public ::testing::TestWithParam<PaletteCase> {};
+
+// Odd widths put the row padding to work; any BMP reader (Qt's here) gives
+// back every pixel.
+TEST_P(PaletteBmpFile, HoldsTheFewestBitsAndDecodesToTheSamePixels) {
+    const PaletteCase& c = GetParam();
+    QImage image(37, 11, QImage::Format_RGB32);
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x) {
+            const int i = (y * image.width() + x) % c.colours;
+            image.setPixel(x, y, qRgb(i & 0xFF, (i * 7) & 0xFF, i >> 8 ? 0x80 : 0x10));
+        }
+    const QByteArray bmp = PaletteBmp(image);
+    if (c.bits == 0) {
+        EXPECT_TRUE(bmp.isEmpty());
+        return;
+    }
+    ASSERT_GT(bmp.size(), 54);
+    EXPECT_EQ(bmp.left(2), QByteArray("BM"));
+    EXPECT_EQ(int(uchar(bmp[28])), c.bits);
+    EXPECT_EQ(int(uchar(bmp[46]) | uchar(bmp[47]) << 8), c.colours);
+    const QImage decoded = QImage::fromData(bmp, "BMP");
+    ASSERT_FALSE(decoded.isNull());
+    EXPECT_EQ(decoded.convertToFormat(QImage::Format_RGB32), image);
+}
+INSTANTIATE_TEST_SUITE_P(Table, PaletteBmpFile,
+                         ::testing::Values(PaletteCase{2, 1}, PaletteCase{3, 4}, PaletteCase{16, 4},
+                                           PaletteCase{17, 8}, PaletteCase{256, 8},
+                                           PaletteCase{257, 0}),
+                         [](const auto& i) { return quorlin::CaseName(i.index, i.param.colours); });
+
+TItemParam TableItem(const QString& savestr, int width, int height, int horizontal, int vertical) {
+    TItemParam item;
+    item.ItemType = 2;
+    item.text = QStringLiteral("board.xlsx");
+    item.savestr = savestr;
+    item.Width = width;
+    item.Height = height;
+    item.Horizontal = horizontal;
+    item.Vertical = vertical;
+    return item;
+}
+
+QImage RenderTable(const TItemParam& item) {
+    QImage area;
+    RenderPictureItem(RenderContext{}, TGroupParam{}, TPageParam{}, TItemScrParam{}, item, 0,
+                      &area);
+    return area;
+}
+
+// The palette form shows exactly what the 24-bit form of the same picture
+// shows, placed and stretched alike, and takes a fraction of its size.
+TEST_F(TableFiles, PalettePictureRendersLikeTheFullColourOne) {
+    const TablePicture picture = MakeTablePicture(Fods());
+    ASSERT_EQ(picture.failure, TableFailure::None);
+    const QByteArray palette = QByteArray::fromBase64(picture.savestr.toLatin1());
+    EXPECT_EQ(int(uchar(palette[28])), 4);
+    QImage framed = QImage::fromData(palette, "BMP").convertToFormat(QImage::Format_RGB32);
+    QByteArray full;
+    QBuffer buffer(&full);
+    ASSERT_TRUE(buffer.open(QIODevice::WriteOnly));
+    ASSERT_TRUE(framed.save(&buffer, "BMP"));
+    EXPECT_LT(palette.size() * 5, full.size());
+    const QString fullText = QString::fromLatin1(full.toBase64());
+    for (const auto& [w, h, hor, ver] : {std::tuple{200, 80, 1, 1}, std::tuple{120, 50, 0, 0},
+                                         std::tuple{400, 200, 3, 3}, std::tuple{90, 40, 3, 2}})
+        EXPECT_EQ(RenderTable(TableItem(picture.savestr, w, h, hor, ver)),
+                  RenderTable(TableItem(fullText, w, h, hor, ver)))
+            << w << "x" << h << " " << hor << "," << ver;
+}
+
+// --- Workbooks as spreadsheets show them, through LibreOffice --------------
+
+QByteArray Workbook(const QByteArray& styles, const QByteArray& table) {
+    return R"(<?xml version="1.0" encoding="UTF-8"?>
+<office:document xmlns:office="urn:oasis:names:tc:opendocument:xmlns:office:1.0" xmlns:style="urn:oasis:names:tc:opendocument:xmlns:style:1.0" xmlns:text="urn:oasis:names:tc:opendocument:xmlns:text:1.0" xmlns:table="urn:oasis:names:tc:opendocument:xmlns:table:1.0" xmlns:fo="urn:oasis:names:tc:opendocument:xmlns:xsl-fo-compatible:1.0" xmlns:number="urn:oasis:names:tc:opendocument:xmlns:datastyle:1.0" xmlns:svg="urn:oasis:names:tc:opendocument:xmlns:svg-compatible:1.0" xmlns:of="urn:oasis:names:tc:opendocument:xmlns:of:1.2" office:version="1.2" office:mimetype="application/vnd.oasis.opendocument.spreadsheet">
+ <office:font-face-decls>
+  <style:font-face style:name="Liberation Sans" svg:font-family="'Liberation Sans'"/>
+  <style:font-face style:name="WenQuanYi Zen Hei" svg:font-family="'WenQuanYi Zen Hei'"/>
+ </office:font-face-decls>
+ <office:styles>
+  <style:default-style style:family="table-cell">
+   <style:table-cell-properties fo:padding="0.028in"/>
+   <style:text-properties style:font-name="Liberation Sans" fo:font-size="10pt" style:font-name-asian="WenQuanYi Zen Hei" style:font-size-asian="10pt"/>
+  </style:default-style>
+ </office:styles>
+ <office:automatic-styles>
+  <number:currency-style style:name="C1"><number:currency-symbol>¥</number:currency-symbol><number:number number:decimal-places="2" number:min-decimal-places="2" number:min-integer-digits="1" number:grouping="true"/></number:currency-style>
+  <style:style style:name="money" style:family="table-cell" style:data-style-name="C1"/>
+  <style:style style:name="narrow" style:family="table-column"><style:table-column-properties style:column-width="30pt"/></style:style>
+  <style:style style:name="mid" style:family="table-column"><style:table-column-properties style:column-width="48pt"/></style:style>
+  <style:style style:name="wide" style:family="table-column"><style:table-column-properties style:column-width="54pt"/></style:style>
+  <style:style style:name="row" style:family="table-row"><style:table-row-properties style:row-height="15pt" style:use-optimal-row-height="false"/></style:style>
+  <style:style style:name="snug" style:family="table-row"><style:table-row-properties style:row-height="22pt" style:use-optimal-row-height="false"/></style:style>
+  <style:style style:name="tall" style:family="table-row"><style:table-row-properties style:row-height="24pt" style:use-optimal-row-height="false"/></style:style>
+)" + styles +
+           R"(
+ </office:automatic-styles>
+ <office:body><office:spreadsheet><table:table table:name="Board">
+)" + table +
+           R"(
+ </table:table></office:spreadsheet></office:body>
+</office:document>
+)";
+}
+
+QByteArray Cell(const char* text, const char* attributes = "") {
+    return QByteArray("<table:table-cell office:value-type=\"string\" ") + attributes +
+           "><text:p>" + text + "</text:p></table:table-cell>";
+}
+QByteArray Number(const char* value, const char* shown, const char* attributes = "") {
+    return QByteArray("<table:table-cell office:value-type=\"float\" office:value=\"") + value +
+           "\" " + attributes + "><text:p>" + shown + "</text:p></table:table-cell>";
+}
+QByteArray Row(const QByteArray& cells, const char* style = "row") {
+    return QByteArray("<table:table-row table:style-name=\"") + style + "\">" + cells +
+           "</table:table-row>\n";
+}
+
+const char kRedBox[] =
+    R"(<style:style style:name="box" style:family="table-cell"><style:table-cell-properties fo:border="0.74pt solid #ff0000"/></style:style>)";
+
+// The workbooks of the cases, by file name (without ".fods").
+QList<std::pair<QString, QByteArray>> CaseWorkbooks() {
+    const QByteArray boxRow = Cell("a", R"(table:style-name="box")") +
+                              Cell("b", R"(table:style-name="box")") +
+                              Cell("c", R"(table:style-name="box")");
+    return {
+        // A1 a formatted price in a narrow column, B1 and C1 General numbers.
+        {QStringLiteral("numbers"),
+         Workbook(
+             "",
+             R"(<table:table-column table:style-name="narrow"/><table:table-column table:style-name="mid" table:number-columns-repeated="2"/>)" +
+                 Row(R"(<table:table-cell table:style-name="money" office:value-type="currency" office:currency="CNY" office:value="1234567"><text:p>¥1,234,567.00</text:p></table:table-cell>)" +
+                     Number("1234567.891", "1234567.891") +
+                     Number("0.000123456789", "0.000123456789")))},
+        // Every column of the sheet white, as Gnumeric writes an .xls.
+        {QStringLiteral("white"),
+         Workbook(
+             R"(<style:style style:name="white" style:family="table-cell"><style:table-cell-properties fo:background-color="#ffffff"/></style:style>)",
+             R"(<table:table-column table:style-name="mid" table:default-cell-style-name="white" table:number-columns-repeated="1024"/>)" +
+                 Row(Cell("x") + Cell("y")) + Row(Cell("z")))},
+        // B1 a formula saved with 0 as its result.
+        {QStringLiteral("formula"),
+         Workbook(
+             "",
+             R"(<table:table-column table:style-name="mid" table:number-columns-repeated="2"/>)" +
+                 Row(Number("2", "2") + Number("0", "0", R"(table:formula="of:=[.A1]+3")")))},
+        // A1 with a double bottom line as Excel writes one.
+        {QStringLiteral("double"),
+         Workbook(
+             R"(<style:style style:name="dbl" style:family="table-cell"><style:table-cell-properties fo:border-bottom="2.01pt double-thin #0000ff"/></style:style>)",
+             R"(<table:table-column table:style-name="mid"/>)" +
+                 Row(Cell("d", R"(table:style-name="dbl")"), "tall") + Row(Cell("e")))},
+        // Chinese text wrapped onto two lines of a row made for them.
+        {QStringLiteral("wrapped"),
+         Workbook(
+             R"(<style:style style:name="wrap" style:family="table-cell"><style:table-cell-properties fo:wrap-option="wrap" style:vertical-align="top"/></style:style>)",
+             R"(<table:table-column table:style-name="wide"/>)" +
+                 Row(Cell("鸡蛋价格每斤十二元", R"(table:style-name="wrap")"), "snug"))},
+        // A table with red lines round every cell, and the same with a
+        // hidden middle column, and without that column.
+        {QStringLiteral("boxed"),
+         Workbook(
+             kRedBox,
+             R"(<table:table-column table:style-name="mid" table:number-columns-repeated="2"/>)" +
+                 Row(Cell("a", R"(table:style-name="box")") +
+                     Cell("c", R"(table:style-name="box")")) +
+                 Row(Cell("a", R"(table:style-name="box")") +
+                     Cell("c", R"(table:style-name="box")")))},
+        {QStringLiteral("hidden"),
+         Workbook(
+             kRedBox,
+             R"(<table:table-column table:style-name="mid"/><table:table-column table:style-name="mid" table:visibility="collapse"/><table:table-column table:style-name="mid"/>)" +
+                 Row(boxRow) + Row(boxRow))},
+    };
+}
+
+// Every case workbook as written (.fods) and as LibreOffice saves it in the
+// three other formats: one LibreOffice run per format for all of them.
+class TableCases : public ::testing::TestWithParam<const char*> {
+protected:
+    static void SetUpTestSuite() {
+        dir_ = new QTemporaryDir;
+        sheets_ = new QHash<QString, TableSheet>;
+        const QString source = dir_->filePath(QStringLiteral("fods"));
+        QDir().mkpath(source);
+        for (const auto& [name, doc] : CaseWorkbooks())
+            WriteText(QDir(source).filePath(name + QStringLiteral(".fods")), doc);
+    }
+    // All case workbooks in `format`, made by one LibreOffice run the first
+    // time a test asks for that format.
+    static void Convert(const QString& format) {
+        const QString out = dir_->filePath(format);
+        if (QFileInfo::exists(out))
+            return;
+        QDir().mkpath(out);
+        const QDir source(dir_->filePath(QStringLiteral("fods")));
+        QStringList files;
+        for (const QString& f : source.entryList({QStringLiteral("*.fods")}))
+            files << source.filePath(f);
+        QTemporaryDir profile;
+        QProcess p;
+        p.start(QStringLiteral("soffice"),
+                QStringList{QStringLiteral("--headless"),
+                            QStringLiteral("-env:UserInstallation=") +
+                                QUrl::fromLocalFile(profile.path()).toString(),
+                            QStringLiteral("--convert-to"), format, QStringLiteral("--outdir"),
+                            out} +
+                    files);
+        EXPECT_TRUE(p.waitForFinished(300000));
+    }
+    static void TearDownTestSuite() {
+        delete dir_;
+        dir_ = nullptr;
+        delete sheets_;
+        sheets_ = nullptr;
+    }
+    QString Path(const char* name) const {
+        const QLatin1String format(GetParam());
+        Convert(format);
+        return dir_->filePath(format + QLatin1Char('/') + QLatin1String(name) + QLatin1Char('.') +
+                              format);
+    }
+    // The sheet as the program reads it from the case's workbook; each
+    // workbook goes through LibreOffice once.
+    TableSheet Sheet(const char* name) const {
+        const QString path = Path(name);
+        if (const auto it = sheets_->constFind(path); it != sheets_->constEnd())
+            return *it;
+        TableSheet sheet;
+        QTemporaryDir work;
+        QString fods = path;
+        if (QLatin1String(GetParam()) != QLatin1String("fods")) {
+            const OfficeResult r = ConvertToFlatOds(path, work.path());
+            EXPECT_EQ(r.failure, OfficeFailure::None) << path.toStdString();
+            fods = r.output;
+        }
+        QFile file(fods);
+        EXPECT_TRUE(file.open(QIODevice::ReadOnly)) << fods.toStdString();
+        EXPECT_TRUE(ReadFlatOds(file, &sheet));
+        sheets_->insert(path, sheet);
+        return sheet;
+    }
+    static QTemporaryDir* dir_;
+    static QHash<QString, TableSheet>* sheets_;
+};
+QTemporaryDir* TableCases::dir_ = nullptr;
+QHash<QString, TableSheet>* TableCases::sheets_ = nullptr;
+
+// The cell shows `shown`: the picture is the one of the same sheet with that
+// text in the cell as it stands.
+void ExpectCellShows(const TableSheet& sheet, int r, int c, const QString& shown) {
+    TableSheet drawn = sheet;
+    TableSheet expected = sheet;
+    expected.cells[r][c].text = shown;
+    expected.cells[r][c].isFloat = false;
+    EXPECT_EQ(DrawTable(drawn), DrawTable(expected)) << shown.toStdString();
+}
+
+// A number is never cut: a formatted price too wide shows "###", a General
+// number as many decimals as fit.
+TEST_P(TableCases, NumbersTooWideAreShownAsASpreadsheetShowsThem) {
+    const TableSheet sheet = Sheet("numbers");
+    ASSERT_EQ(sheet.Rows(), 1);
+    ASSERT_EQ(sheet.Columns(), 3);
+    ExpectCellShows(sheet, 0, 0, QStringLiteral("###"));
+    ExpectCellShows(sheet, 0, 1, QStringLiteral("1234568"));
+    ExpectCellShows(sheet, 0, 2, QStringLiteral("0.000123"));
+}
+
+// A fill that looks like the sheet does not widen the table.
+TEST_P(TableCases, WhiteColumnsDoNotWidenTheUsedRange) {
+    const TableSheet sheet = Sheet("white");
+    EXPECT_EQ(sheet.Columns(), 2);
+    EXPECT_EQ(sheet.Rows(), 2);
+    EXPECT_FALSE(sheet.truncated);
+}
+
+// LibreOffice recalculates on load, so a formula saved with 0 shows its value;
+// a .fods is read as it was saved, without LibreOffice.
+TEST_P(TableCases, FormulasShowTheirValue) {
+    const bool asSaved = QLatin1String(GetParam()) == QLatin1String("fods");
+    const TableSheet sheet = Sheet("formula");
+    ASSERT_EQ(sheet.Columns(), 2);
+    EXPECT_EQ(sheet.cells[0][1].text, asSaved ? QStringLiteral("0") : QStringLiteral("5"));
+}
+
+// Two lines with a gap on the boundary, where a single line would lie.
+TEST_P(TableCases, DoubleBordersAreTwoLines) {
+    TableSheet sheet = Sheet("double");
+    ASSERT_GE(sheet.Rows(), 1);
+    EXPECT_EQ(sheet.styles[sheet.cells[0][0].style].bottom.line, TableBorder::Line::Double);
+    const QImage image = DrawTable(sheet);
+    const int y = sheet.rowHeights[0];
+    const int x = sheet.columnWidths[0] / 2;
+    EXPECT_EQ(image.pixel(x, y - 1), kBlue);
+    EXPECT_EQ(image.pixel(x, y), kWhite);
+    EXPECT_EQ(image.pixel(x, y + 1), kBlue);
+}
+
+// The LED face is taller than LibreOffice's: the lines close up rather than
+// lose the last one. Every line's ink is in the cell.
+TEST_P(TableCases, WrappedChineseTextKeepsItsLastLine) {
+    TableSheet sheet = Sheet("wrapped");
+    ASSERT_EQ(sheet.Rows(), 1);
+    const TableCellStyle style = sheet.styles[sheet.cells[0][0].style];
+    const QImage image = DrawTable(sheet);
+    const QRect cell(1, 1, sheet.columnWidths[0] - 1, sheet.rowHeights[0] - 1);
+    const QFont font = LedFont(style.faceAsian, style.pointsAsian, false, false, false);
+    int lines = 0;
+    for (const char* line : {"鸡蛋价格每", "斤十二元"}) {
+        QImage alone(200, 60, QImage::Format_RGB32);
+        alone.fill(kWhite);
+        QPainter painter(&alone);
+        painter.setFont(font);
+        painter.setPen(QColor::fromRgb(kBlack));
+        painter.drawText(alone.rect(), Qt::AlignCenter, QString::fromUtf8(line));
+        painter.end();
+        lines += InkIn(alone, alone.rect(), kBlack).count;
+    }
+    const int drawn = InkIn(image, cell, kBlack).count;
+    EXPECT_LE(drawn, lines);
+    EXPECT_GE(drawn, lines * 95 / 100);
+}
+
+// The item shows the table's outer lines, top and left too.
+TEST_P(TableCases, ABorderedTableKeepsItsOuterEdge) {
+    TItemParam item;
+    QString message;
+    ASSERT_TRUE(TableToPicture(item, Path("boxed"), OfficeOptions{}, 1, &message))
+        << message.toStdString();
+    const QImage area = RenderTable(TableItem(item.savestr, 200, 100, 1, 1));
+    for (const QPoint at :
+         {QPoint(0, 5), QPoint(5, 0), QPoint(64, 5), QPoint(128, 5), QPoint(5, 20), QPoint(5, 40)})
+        EXPECT_EQ(area.pixel(at), kRed) << at.x() << "," << at.y();
+}
+
+// A hidden column shows nothing, not even its lines.
+TEST_P(TableCases, AHiddenColumnIsAsIfItWereNotThere) {
+    const TableSheet hidden = Sheet("hidden");
+    TableSheet drawnHidden = hidden;
+    TableSheet without = Sheet("boxed");
+    EXPECT_EQ(DrawTable(drawnHidden), DrawTable(without));
+}
+
+// Stretching a table, larger or smaller, never makes colours of its own.
+TEST_P(TableCases, AStretchedTableHoldsOnlyItsColours) {
+    TableSheet sheet = Sheet("wrapped");
+    const QImage drawing = DrawTable(sheet);
+    const QSet<QRgb> own = Colours(drawing);
+    EXPECT_LE(own.size(), 2);
+    const QString savestr = QString::fromLatin1(TableBmp(drawing).toBase64());
+    for (const QSize size : {QSize(347, 139), QSize(40, 20)}) {
+        QSet<QRgb> shown =
+            Colours(RenderTable(TableItem(savestr, size.width(), size.height(), 3, 3)));
+        EXPECT_TRUE(shown.subtract(own).isEmpty()) << size.width() << "x" << size.height();
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, TableCases, ::testing::Values("fods", "xlsx", "xls", "ods"),
+                         [](const auto& i) { return quorlin::CaseName(i.index, i.param); });
+
+// Pixel art keeps its pixels when an item stretches it larger, in either or
+// both directions; only a picture made smaller both ways may be averaged.
+TEST(StretchedPicture, EnlargingRepeatsPixels) {
+    QTemporaryDir dir;
+    QImage art(7, 5, QImage::Format_RGB32);
+    for (int y = 0; y < art.height(); ++y)
+        for (int x = 0; x < art.width(); ++x)
+            art.setPixel(x, y, (x + y) % 2 ? kRed : kBlue);
+    const QString path = dir.filePath(QStringLiteral("art.bmp"));
+    ASSERT_TRUE(art.save(path, "BMP"));
+    for (const auto& [w, h, hor, ver] :
+         {std::tuple{50, 33, 3, 3}, std::tuple{50, 5, 3, 1}, std::tuple{7, 40, 1, 3}}) {
+        TItemParam item;
+        item.ItemType = 2;
+        item.text = path;
+        item.gammaval = QStringLiteral("1");
+        item.Width = w;
+        item.Height = h;
+        item.Horizontal = hor;
+        item.Vertical = ver;
+        EXPECT_EQ(Colours(RenderTable(item)), (QSet<QRgb>{kRed, kBlue}))
+            << w << "x" << h << " " << hor << "," << ver;
+    }
+}
+
+// Chinese at sign sizes in the face LibreOffice gives a workbook's missing
+// fonts is drawn with the crisp face, in tables and rich text alike: every
+// character of a price list, at 9 to 16 pt, matches the crisp face's glyph,
+// and none loses its strokes.
+TEST(TableFonts, OutlineFacesAreDrawnWithTheCrispFace) {
+    const QString prices =
+        QStringLiteral("鸡蛋猪肉牛羊鱼虾白菜土豆一二三四五六七八九十元斤自特价今日");
+    const auto glyph = [](const QFont& font, QChar ch) {
+        const int px = font.pixelSize();
+        QImage image(px * 2, px * 2, QImage::Format_RGB32);
+        image.fill(Qt::black);
+        QPainter painter(&image);
+        painter.setFont(font);
+        painter.setPen(Qt::white);
+        painter.drawText(image.rect(), Qt::AlignCenter, QString(ch));
+        return image;
+    };
+    for (int points = 9; points <= 16; ++points) {
+        const QFont crisp = LedFont(QStringLiteral("黑体"), points, false, false, false);
+        for (const char* face :
+             {"WenQuanYi Zen Hei", "DejaVu Sans", "Microsoft YaHei", "Calibri"}) {
+            const QFont font = LedFont(QLatin1String(face), points, false, false, false);
+            for (const QChar ch : prices)
+                EXPECT_EQ(glyph(font, ch), glyph(crisp, ch)) << face << " " << points << " pt";
+        }
+        const QImage one = glyph(crisp, QChar(u'一'));
+        EXPECT_GT(InkIn(one, one.rect(), 0xFFFFFFFF).count, points / 2) << points;
+    }
+}
 
 TEST(TableFailureText, IsThereInEveryLanguage) {
     TablePicture missing;

@@ -636,10 +636,11 @@ TEST_F(ContentPanels, ChosenWorkbookBecomesTheTablePicture) {
     EXPECT_TRUE(content_.messages.isEmpty()) << content_.messages.join(u'\n').toStdString();
     EXPECT_EQ(Item().text, workbook);
     ASSERT_FALSE(Item().savestr.isEmpty());
-    // The 40 x 20 cell shows (the preview may draw its frame over a line of it).
+    // The 40 x 20 cell shows with the fill over its boundaries, 41 x 21 (the
+    // preview may draw its frame over a line of it).
     const int red = PixelsOf(Preview(), qRgb(255, 0, 0));
     EXPECT_GE(red, 40 * 19);
-    EXPECT_LE(red, 40 * 20);
+    EXPECT_LE(red, 41 * 21);
 
     // A workbook that cannot be read: a message, and the item as it was.
     const TItemParam before = Item();
