@@ -4,7 +4,9 @@
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <cstring>
+#include <ctime>
 #include <vector>
 
 using namespace quorlin;
@@ -29,6 +31,40 @@ const QImage& Frame() {
     return frame;
 }
 
+// Processor time of this thread, so that other work on a shared machine
+// counts against neither side of a ratio.
+double CpuSeconds() {
+    timespec ts{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
+    return double(ts.tv_sec) + double(ts.tv_nsec) * 1e-9;
+}
+
+// Seconds per copy of the picture's bytes, measured in this run.
+double MemcpySeconds() {
+    const QImage& frame = Frame();
+    std::vector<uchar> copy(size_t(frame.sizeInBytes()));
+    constexpr int kRuns = 2000;
+    const double start = CpuSeconds();
+    for (int i = 0; i < kRuns; ++i) {
+        std::memcpy(copy.data(), frame.constBits(), copy.size());
+        benchmark::DoNotOptimize(copy.data());
+        benchmark::ClobberMemory();
+    }
+    return (CpuSeconds() - start) / kRuns;
+}
+
+// The conversion's processor time over the copy's (`x_memcpy`).
+template <typename Convert> void RunAgainstMemcpy(benchmark::State& state, Convert convert) {
+    const double copy = MemcpySeconds();
+    const double start = CpuSeconds();
+    for (auto _ : state)
+        benchmark::DoNotOptimize(convert());
+    const double each =
+        (CpuSeconds() - start) / double(std::max<benchmark::IterationCount>(state.iterations(), 1));
+    state.counters["x_memcpy"] = each / copy;
+    state.SetBytesProcessed(state.iterations() * Frame().sizeInBytes());
+}
+
 // Baseline: copying the same pixel bytes once.
 void BM_Memcpy(benchmark::State& state) {
     const QImage& frame = Frame();
@@ -45,18 +81,14 @@ BENCHMARK(BM_Memcpy);
 void BM_RowPlanes(benchmark::State& state) {
     const QImage& frame = Frame();
     const int C = int(state.range(0));
-    for (auto _ : state)
-        benchmark::DoNotOptimize(BitmapToRowPlanes(frame, kW, kH, C, 64));
-    state.SetBytesProcessed(state.iterations() * frame.sizeInBytes());
+    RunAgainstMemcpy(state, [&] { return BitmapToRowPlanes(frame, kW, kH, C, 64); });
 }
 BENCHMARK(BM_RowPlanes)->Arg(1)->Arg(3);
 
 void BM_GreyPlanes(benchmark::State& state) {
     const QImage& frame = Frame();
     const int C = int(state.range(0));
-    for (auto _ : state)
-        benchmark::DoNotOptimize(BitmapToGreyPlanes(frame, kW, kH, C));
-    state.SetBytesProcessed(state.iterations() * frame.sizeInBytes());
+    RunAgainstMemcpy(state, [&] { return BitmapToGreyPlanes(frame, kW, kH, C); });
 }
 BENCHMARK(BM_GreyPlanes)->Arg(1)->Arg(3);
 

@@ -1,8 +1,9 @@
 // Playback speed: one frame of a 512 x 256 full-colour sign with four areas
 // (a clock over a picture, a push, snow and an animation, all mid-effect)
 // against a plain QPainter copy of the same pixels. The counters give frames
-// per second and the ratio to the copy; the goal is 60 frames per second or
-// more, within 3 x the copy's time.
+// per second and the ratio of processor time to the copy's (`x_copy`); the
+// goal is 60 frames per second or more, within 3 x the copy's time. The
+// player draws into the image of the frame before, as a preview does.
 #include "play/player.h"
 #include "render/fontmap.h"
 
@@ -12,7 +13,7 @@
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
-#include <chrono>
+#include <ctime>
 
 using namespace quorlin;
 
@@ -89,17 +90,25 @@ void PlainCopy(const PlayData& d, QImage& frame) {
         p.drawImage((a % 2) * kAw, (a / 2) * kAh, d.pictures.value(1 + 2 * a));
 }
 
+// Processor time of this thread: other work on a shared machine does not
+// count against either side of the ratio.
+double CpuSeconds() {
+    timespec ts{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
+    return double(ts.tv_sec) + double(ts.tv_nsec) * 1e-9;
+}
+
 // Seconds per plain copy, measured here in this process.
 double CopySeconds() {
     const PlayData d = Sign();
     QImage frame(kW, kH, QImage::Format_RGB32);
     constexpr int kRuns = 300;
-    const auto start = std::chrono::steady_clock::now();
+    const double start = CpuSeconds();
     for (int i = 0; i < kRuns; ++i) {
         PlainCopy(d, frame);
         benchmark::DoNotOptimize(frame.constBits());
     }
-    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count() / kRuns;
+    return (CpuSeconds() - start) / kRuns;
 }
 
 void BM_PlainCopy(benchmark::State& state) {
@@ -118,15 +127,14 @@ void BM_PlayerFrame(benchmark::State& state) {
     const double copy = CopySeconds();
     QImage frame;
     qint64 t = 0;
-    const auto start = std::chrono::steady_clock::now();
+    const double start = CpuSeconds();
     for (auto _ : state) {
         player.FrameInto(frame, 40 + t % 2000);
         t += 40;
         benchmark::DoNotOptimize(frame.constBits());
     }
     const double each =
-        std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count() /
-        double(std::max<benchmark::IterationCount>(state.iterations(), 1));
+        (CpuSeconds() - start) / double(std::max<benchmark::IterationCount>(state.iterations(), 1));
     state.counters["fps"] =
         benchmark::Counter(double(state.iterations()), benchmark::Counter::kIsRate);
     // frame time over the plain copy's; the goal is 3 or less

@@ -120,10 +120,15 @@ const QRgb* Row(const QImage* img, int y) {
 
 // out[x] = src[x + dx] for x in [x0, x1), black where src has no pixel.
 void Span(QRgb* out, int x0, int x1, const QRgb* src, int srcWidth, int dx) {
-    for (int x = x0; x < x1; ++x) {
-        const int sx = x + dx;
-        out[x] = src && sx >= 0 && sx < srcWidth ? src[sx] : 0xFF000000u;
-    }
+    if (x1 <= x0)
+        return;
+    // [a, b): the x whose source pixel exists, copied as one block
+    const qint64 a = src ? std::clamp<qint64>(-qint64(dx), x0, x1) : x1;
+    const qint64 b = src ? std::clamp<qint64>(qint64(srcWidth) - dx, a, x1) : x1;
+    std::fill(out + x0, out + a, 0xFF000000u);
+    if (b > a)
+        std::memcpy(out + a, src + a + dx, size_t(b - a) * sizeof(QRgb));
+    std::fill(out + b, out + x1, 0xFF000000u);
 }
 
 // The effects that move or reveal whole rows or runs of a row, drawn a run at

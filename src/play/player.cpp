@@ -235,6 +235,8 @@ void Player::AddEntry(Area& area, const QByteArray& block, qsizetype at, int are
 
 void Player::SetPageFilter(int page) {
     pageFilter_ = page >= 0 && page < pages_.size() ? page : -1;
+    const std::lock_guard guard(last_.lock);
+    last_.imageKey = 0;
 }
 
 int Player::PageAt(qint64 ms) const {
@@ -257,14 +259,26 @@ QImage Player::Frame(qint64 ms) const {
     return out;
 }
 
+// A sign shows pictures that stay for seconds while one area moves, so a
+// frame drawn into the image that holds the previous one redraws only the
+// areas whose look changed (and those lying over a redrawn one).
 void Player::FrameInto(QImage& out, qint64 ms) const {
-    if (out.size() != size_ || out.format() != QImage::Format_RGB32)
-        out = QImage(size_.isEmpty() ? QSize(1, 1) : size_, QImage::Format_RGB32);
-    out.fill(Qt::black);
+    const std::lock_guard guard(last_.lock);
     ms = std::max<qint64>(ms, 0);
     const int p = PageAt(ms);
-    if (p < 0)
+    const bool whole = out.isNull() || out.cacheKey() != last_.imageKey || p != last_.page;
+    if (out.size() != size_ || out.format() != QImage::Format_RGB32)
+        out = QImage(size_.isEmpty() ? QSize(1, 1) : size_, QImage::Format_RGB32);
+    last_.imageKey = 0;
+    last_.page = p;
+    if (whole) {
+        out.fill(Qt::black);
+        last_.looks.clear();
+    }
+    if (p < 0) {
+        last_.imageKey = out.cacheKey();
         return;
+    }
     qint64 pageMs = 0;
     if (pageFilter_ >= 0) {
         pageMs = pages_[p].ms > 0 ? ms % pages_[p].ms : 0;
@@ -273,13 +287,27 @@ void Player::FrameInto(QImage& out, qint64 ms) const {
         for (int i = 0; i < p; ++i)
             pageMs -= pages_[i].ms;
     }
-    for (const Area& a : pages_[p].areas)
-        DrawArea(out, a, pageMs, ms);
+    const QList<Area>& areas = pages_[p].areas;
+    last_.looks.resize(areas.size());
+    QList<QRect> redrawn;
+    for (qsizetype a = 0; a < areas.size(); ++a) {
+        const Look look = LookOf(areas[a], pageMs, ms);
+        bool draw = whole || !(look == last_.looks[a]);
+        for (qsizetype r = 0; !draw && r < redrawn.size(); ++r)
+            draw = redrawn[r].intersects(areas[a].rect);
+        if (!draw)
+            continue;
+        DrawArea(out, areas[a], look, ms);
+        last_.looks[a] = look;
+        redrawn.append(areas[a].rect);
+    }
+    last_.imageKey = out.cacheKey();
 }
 
-void Player::DrawArea(QImage& out, const Area& area, qint64 pageMs, qint64 absoluteMs) const {
+Player::Look Player::LookOf(const Area& area, qint64 pageMs, qint64 absoluteMs) const {
+    Look look;
     if (area.shows.isEmpty() || area.cycleMs <= 0)
-        return;
+        return look;
     const qint64 t = pageMs % area.cycleMs;
     const auto it = std::upper_bound(area.starts.cbegin(), area.starts.cend(), t);
     const int i = int(it - area.starts.cbegin()) - 1;
@@ -287,18 +315,40 @@ void Player::DrawArea(QImage& out, const Area& area, qint64 pageMs, qint64 absol
     const qint64 inSlot = t - area.starts[i];
     // Before the first picture of a page the area is dark; on later passes
     // the last picture is what the effect moves away from.
-    const QImage* prev = nullptr;
     if (i > 0 || pageMs >= area.cycleMs) {
         const Slot& before = area.shows[i > 0 ? i - 1 : area.shows.size() - 1];
-        prev = Picture(before.picture);
+        look.prev = Picture(before.picture);
     }
     const int stepMs = StepMs(s.speed);
-    const int step = s.steps > 0 ? int(std::min<qint64>(inSlot / stepMs, s.steps)) : 0;
-    DrawEffect(out, area.rect, s.code, step, s.steps, prev, Picture(s.picture));
-    if (s.clockSet >= 0 && step >= s.steps)
-        DrawClockSet(out, area.rect, s.clockSet, absoluteMs);
-    if (s.border)
-        DrawRunningBorder(out, area.rect, int(inSlot / stepMs));
+    look.drawn = true;
+    look.code = s.code;
+    look.steps = s.steps;
+    look.step = s.steps > 0 ? int(std::min<qint64>(inSlot / stepMs, s.steps)) : 0;
+    look.next = Picture(s.picture);
+    if (s.clockSet >= 0 && look.step >= s.steps) {
+        look.clockSet = s.clockSet;
+        // Clock values change on whole seconds of the time shown, timers
+        // (whole seconds to or from a whole-second moment, cut towards 0)
+        // just after them: the second and whether it is exactly on it.
+        const qint64 now = start_.toMSecsSinceEpoch() + absoluteMs;
+        const qint64 second = now >= 0 ? now / 1000 : -((999 - now) / 1000);
+        look.clockTick = 2 * second + (now - 1000 * second != 0);
+    }
+    if (s.border) {
+        look.border = true;
+        look.phase = int(inSlot / stepMs);
+    }
+    return look;
+}
+
+void Player::DrawArea(QImage& out, const Area& area, const Look& look, qint64 absoluteMs) const {
+    if (!look.drawn)
+        return;
+    DrawEffect(out, area.rect, look.code, look.step, look.steps, look.prev, look.next);
+    if (look.clockSet >= 0)
+        DrawClockSet(out, area.rect, look.clockSet, absoluteMs);
+    if (look.border)
+        DrawRunningBorder(out, area.rect, look.phase);
 }
 
 void Player::DrawClockSet(QImage& out, const QRect& rect, int set, qint64 absoluteMs) const {

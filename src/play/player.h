@@ -9,6 +9,8 @@
 #include <QSize>
 #include <QStringList>
 
+#include <mutex>
+
 namespace quorlin {
 
 // Plays a programme as the sign shows it: the pages in list order, each for
@@ -64,9 +66,42 @@ private:
         QList<Area> areas;
     };
 
+    // Everything an area's pixels depend on at one moment: equal looks draw
+    // equal pixels.
+    struct Look {
+        bool drawn = false;
+        int code = 1;
+        int step = 0;
+        int steps = 0;
+        const QImage* prev = nullptr;
+        const QImage* next = nullptr;
+        int clockSet = -1;
+        qint64 clockTick = 0; // changes whenever a clock value can
+        bool border = false;
+        int phase = 0;
+        bool operator==(const Look&) const = default;
+    };
+    // The frame last drawn: which image holds it (QImage::cacheKey, which
+    // changes whenever anyone writes to the image) and what each area showed.
+    // A copied player starts with none.
+    struct LastFrame {
+        std::mutex lock;
+        qint64 imageKey = 0;
+        int page = -1;
+        QList<Look> looks;
+        LastFrame() = default;
+        LastFrame(const LastFrame&) {}
+        LastFrame& operator=(const LastFrame&) {
+            const std::lock_guard guard(lock);
+            imageKey = 0;
+            return *this;
+        }
+    };
+
     void Parse();
     void AddEntry(Area& area, const QByteArray& block, qsizetype at, int areaNumber);
-    void DrawArea(QImage& out, const Area& area, qint64 pageMs, qint64 absoluteMs) const;
+    Look LookOf(const Area& area, qint64 pageMs, qint64 absoluteMs) const;
+    void DrawArea(QImage& out, const Area& area, const Look& look, qint64 absoluteMs) const;
     void DrawClockSet(QImage& out, const QRect& rect, int set, qint64 absoluteMs) const;
     const QImage* Picture(int number) const;
 
@@ -77,6 +112,7 @@ private:
     qint64 cycleMs_ = 0;
     int pageFilter_ = -1;
     QStringList problems_;
+    mutable LastFrame last_;
 };
 
 } // namespace quorlin

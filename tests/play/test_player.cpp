@@ -289,6 +289,49 @@ TEST(Timeline, AnimationFramesAtTheirFrameTimes) {
         EXPECT_EQ(player.Frame(ms).pixel(0, 0), colour) << ms;
 }
 
+// A preview draws every frame into the image of the frame before; what it
+// shows must be what a fresh frame shows, whatever the order of the times,
+// with areas lying over each other and after the caller drew on the image.
+TEST(Timeline, FramesIntoTheLastFrameEqualFreshFrames) {
+    PlayData d;
+    d.pictures.insert(1, Quadrants(32, 16));
+    d.pictures.insert(2, Filled(kB, 32, 16));
+    d.pictures.insert(3, Filled(kC, 16, 16));
+    d.pictures.insert(4, Filled(kD, 16, 16));
+    QByteArray rec(1, char(1));
+    Put16(rec, 0);
+    Put16(rec, 0);
+    rec.append(char(8));
+    rec.append(char(6));
+    rec.append(char(0));
+    Put16(rec, 2 + 12);
+    Put16(rec, 1);
+    rec.append("%s");
+    d.clockSets.insert(9, {rec});
+    d.listBlocks =
+        List({{3,
+               {{QRect(0, 0, 32, 16), Entry(9, 0, 16, 1, 1) + Entry(1, 8 | 0x80, 12, 0, 2)},
+                {QRect(24, 8, 16, 16), Entry(3, 10, 14, 0, 2)},
+                {QRect(8, 4, 16, 8), Entry(3, 0x40, 0, 30, 2)}}},
+              {2, {{QRect(8, 0, 32, 16), Entry(2, 1, 13, 0, 1)}}}});
+    const Player reused(d, QDateTime(QDate(2026, 3, 4), QTime(9, 5, 0, 500)));
+    const Player fresh(d, reused.Start());
+    ASSERT_TRUE(reused.Problems().isEmpty()) << reused.Problems().join(u',').toStdString();
+    QImage frame;
+    QImage kept;
+    qint64 ms = 0;
+    for (int n = 0; n < 400; ++n) {
+        // mostly forward by a frame, sometimes back, sometimes far ahead
+        ms = n % 37 == 36 ? ms / 3 : n % 53 == 52 ? ms + 2500 : ms + 20 + n % 7;
+        if (n % 41 == 40)
+            frame.setPixel(30, 2, 0xFF123456u);
+        if (n % 29 == 28)
+            kept = frame;
+        reused.FrameInto(frame, ms);
+        ASSERT_EQ(frame, fresh.Frame(ms)) << "at " << ms << " ms, frame " << n;
+    }
+}
+
 TEST(Border, FlowsOnePositionPerStep) {
     PlayData d;
     d.pictures.insert(1, Filled(0xFF000000u, 8, 4));
