@@ -1,5 +1,7 @@
 #include "clicommon.h"
 
+#include "jobs/jobs.h"
+
 #include "edit/itemedit.h"
 #include "lang/ownlabels.h"
 #include "model/projectfile.h"
@@ -75,8 +77,15 @@ int CmdEdit(QStringList args) {
             Err(m);
         return 1;
     }
-    if (request.table)
+    if (request.table) {
         Out(OwnLabel(s.Language, "table.busy"));
+        // The window's table job draws the workbook.
+        request.drawTable = [](const QString& workbook) {
+            TableJob job(workbook);
+            job.Run();
+            return job.result();
+        };
+    }
     const QString refusal = ApplyItemEditRequest(s, at, request);
     if (!refusal.isEmpty()) {
         Err(refusal);

@@ -61,6 +61,7 @@ constexpr OwnEntry kOwnLabels[] = {
     {"edit.badPort", u"端口必须在 0 到 65535 之间：%1", u"the port must be 0 to 65535: %1", u"埠必須在 0 到 65535 之間：%1"},
     {"job.busy", u"另一项控制器操作正在进行，请等它结束或取消后再试。", u"Another controller job is running; wait for it to end or cancel it first.", u"另一項控制器操作正在進行，請等它結束或取消後再試。"},
     {"job.cancel", u"取消", u"Cancel", u"取消"},
+    {"job.screenGone", u"%1 已被删除，结果未保存。", u"%1 was deleted meanwhile; the result was not stored.", u"%1 已被刪除，結果未儲存。"},
     {"job.left", u"，约剩 %1 秒", u", about %1 s left", u"，約剩 %1 秒"},
     {"job.picture", u"图片 %1 / %2，已发送 %3 字节", u"picture %1 of %2, %3 bytes sent", u"圖片 %1 / %2，已發送 %3 位元組"},
     {"panel.gamma", u"伽马值：", u"Gamma:", u"伽馬值："},
