@@ -41,7 +41,7 @@ void Set(const QString& ini, const char* section, const char* key, const QString
 // The welcome example's group with two screens: the first on the network, the
 // second on serial port 3, which the settings file maps to the simulator's
 // pseudo-terminal. "Send group" sends both.
-TEST(SendFromWindow, OneLinkPerScreenAndOneSettingsReadPerJob) {
+TEST(SendJobFromWindow, OneLinkPerScreenAndOneSettingsReadPerJob) {
     const QString ip = QStringLiteral("127.0.4.31");
     SimProcess sim(ip, {QStringLiteral("--colors"), QStringLiteral("2")});
     ASSERT_TRUE(sim.started());
@@ -101,6 +101,8 @@ TEST(SendFromWindow, OneLinkPerScreenAndOneSettingsReadPerJob) {
 }
 
 int main(int argc, char** argv) {
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     testing::InitGoogleTest(&argc, argv);
     return RUN_ALL_TESTS();
