@@ -57,7 +57,7 @@ QString Seconds(qint64 ms) {
     return QString::number(double(ms) / 1000.0, 'f', 1);
 }
 
-void PrintEstimate(const Session& s, CommContext& ctx, int group, int screen, bool listOnly) {
+void PrintEstimate(const Session& s, const CommContext& ctx, int group, int screen, bool listOnly) {
     const TGroupParam& g = s.project.groups[group];
     const SendEstimate e = EstimateSend(s, ctx, group, screen, listOnly);
     const QString how = e.network ? QStringLiteral("over the network")

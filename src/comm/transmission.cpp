@@ -550,13 +550,16 @@ SendEstimate EstimateSend(const Session& s, const Link& l, int group, int screen
     return e;
 }
 
-SendEstimate EstimateSend(const Session& s, CommContext& ctx, int group, int screen,
+SendEstimate EstimateSend(const Session& s, const CommContext& ctx, int group, int screen,
                           bool listOnly) {
     const TGroupParam* g = GroupAt(s, group);
     const TScrParam* scr = g ? g->screens.at(screen) : nullptr;
     if (!scr)
         return {};
-    return EstimateSend(s, *OpenLink(*scr, ctx), group, screen, listOnly);
+    CommContext local;
+    CopyLinkSettings(local, ctx);
+    local.PortSettings = ctx.PortSettings;
+    return EstimateSend(s, *OpenLink(*scr, local), group, screen, listOnly);
 }
 
 std::unique_ptr<SendSnapshot> TakeSendSnapshot(const Session& live, const CommContext& ctx,

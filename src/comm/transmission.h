@@ -18,8 +18,9 @@ namespace quorlin {
 
 // Sending a programme: every used frame of every item as a numbered picture,
 // the clock sets, then the programme list, to one screen after another.
-// While ctx.usb is on, every screen takes the serial protocol, which writes
-// the stream into the export files instead of the line.
+// Each screen's transfers go through the one link OpenLink chose for it;
+// while ctx.usb is on that is the export files, which take the serial
+// protocol's stream.
 
 // A programme-list block does not fit one data frame (4091 bytes on the
 // serial line and in the export files, 4093 on the network); nothing was sent.
@@ -145,7 +146,8 @@ struct SendEstimate {
 };
 SendEstimate EstimateSend(const Session& s, const Link& link, int group, int screen, bool listOnly);
 // The same on the screen's link, chosen for this estimate.
-SendEstimate EstimateSend(const Session& s, CommContext& ctx, int group, int screen, bool listOnly);
+SendEstimate EstimateSend(const Session& s, const CommContext& ctx, int group, int screen,
+                          bool listOnly);
 
 // ---------------------------------------------------------------------------
 // Sends as jobs for a worker thread.

@@ -26,6 +26,15 @@ template <typename F> void AtScreen(Session& live, int group, int screen, F&& f)
     live.project.cards.selected = selected;
 }
 
+// The frame counts a send recounted, into the live groups it sent, wherever
+// they are now.
+void TakeFramesOfSentGroups(Session& live, const Session& sent) {
+    for (const TGroupParam& g : sent.project.groups)
+        for (TGroupParam& lg : live.project.groups)
+            if (lg.id.value() == g.id.value())
+                TakeRecountedFrames(lg, g);
+}
+
 } // namespace
 
 ScreenRef ScreenRefOf(const Session& s, int group, int screen) {
@@ -72,12 +81,8 @@ void SendJob::Run(const JobHooks& hooks) {
 }
 
 MergeOutcome SendJob::Merge(Session& live) const {
-    MergeOutcome out;
-    for (const TGroupParam& sent : snap_->session.project.groups)
-        for (TGroupParam& g : live.project.groups)
-            if (g.id.value() == sent.id.value())
-                TakeRecountedFrames(g, sent);
-    return out;
+    TakeFramesOfSentGroups(live, snap_->session);
+    return {};
 }
 
 UsbExportJob::UsbExportJob(const Session& live, const CommContext& ctx, UsbExportOptions options)
@@ -111,10 +116,7 @@ void UsbExportJob::Run(const JobHooks& hooks) {
 }
 
 MergeOutcome UsbExportJob::Merge(Session& live) const {
-    for (const TGroupParam& sent : snap_->session.project.groups)
-        for (TGroupParam& g : live.project.groups)
-            if (g.id.value() == sent.id.value())
-                TakeRecountedFrames(g, sent);
+    TakeFramesOfSentGroups(live, snap_->session);
     return {};
 }
 

@@ -144,7 +144,8 @@ void TForm1::RunSend(SendKind kind) {
     auto job = std::make_shared<SendJob>(session_, ctx, kind);
     jobs_->Start([job](JobControl& control) { job->Run(HooksFor(control)); },
                  [this, job](bool) {
-                     MergeJob([&job](Session& live) { return job->Merge(live); });
+                     // Recounted frame counts are no edit of the operator's.
+                     job->Merge(session_);
                      const SendJobResult& r = job->result();
                      FinishSend(r.sendStatus, r.cancelled, r.messages);
                  });
@@ -221,7 +222,7 @@ void TForm1::cmdUSBSaveClick() {
     auto job = std::make_shared<UsbExportJob>(session_, ctx, options);
     jobs_->Start([job](JobControl& control) { job->Run(HooksFor(control)); },
                  [this, job](bool) {
-                     MergeJob([&job](Session& live) { return job->Merge(live); });
+                     job->Merge(session_);
                      FinishSend(job->sendStatus(), job->outcome().code == kResultCancelled,
                                 job->messages());
                  });
