@@ -3,6 +3,7 @@
 #include "comm/comsenddata.h"
 #include "comm/controlcommands.h"
 #include "edit/cardparams.h"
+#include "jobs/jobs.h"
 #include "lang/genformfun.h"
 #include "lang/ownlabels.h"
 #include "model/projectfile.h"
@@ -23,7 +24,7 @@ namespace quorlin::cli {
 namespace {
 
 // A session and link settings aimed at one screen, from the LINK options.
-struct Link {
+struct LinkArgs {
     Session session;
     CommContext ctx;
     QString projectPath; // empty unless --project
@@ -81,7 +82,7 @@ bool IsDottedQuad(const QString& text) {
 
 // Takes the LINK options out of `args`. Returns false with `error` when they
 // are missing, contradictory or name nothing that exists.
-bool TakeLink(QStringList& args, Link& link, QString* error) {
+bool TakeLink(QStringList& args, LinkArgs& link, QString* error) {
     bool ok = true;
     const QString project = TakeOption(args, QStringLiteral("--project"), {}, &ok);
     const QString udp = TakeOption(args, QStringLiteral("--udp"), {}, &ok);
@@ -153,7 +154,7 @@ bool TakeLink(QStringList& args, Link& link, QString* error) {
 }
 
 // Prints the outcome; writes the project back when the command changed the screen.
-int Finish(Link& link, const CommandOutcome& out, const TScrParam& before) {
+int Finish(LinkArgs& link, const CommandOutcome& out, const TScrParam& before) {
     if (!out.ran) {
         Err(QStringLiteral("No screen to send to."));
         return 1;
@@ -215,10 +216,28 @@ std::optional<std::pair<int, int>> HourMinute(const QString& text) {
     return std::make_pair(h, mi);
 }
 
+// Runs the command as the window's job does, on the session's current screen.
+// What it stored in the screen is merged back, except a parameter block read,
+// which is only printed here.
+CommandOutcome RunJob(Session& s, const CommContext& ctx, const ControlRequest& request,
+                      QByteArray* block = nullptr) {
+    const std::unique_ptr<ControlJob> job = ControlJob::Prepare(s, ctx, request);
+    if (!job)
+        return {};
+    JobHooks hooks;
+    hooks.status = Progress();
+    job->Run(hooks);
+    if (block)
+        *block = job->block();
+    if (request.kind != ControlKind::ReadParams)
+        job->Merge(s);
+    return job->outcome();
+}
+
 } // namespace
 
 int CmdControl(const QString& command, QStringList args) {
-    Link link;
+    LinkArgs link;
     QString error;
     if (!TakeLink(args, link, &error)) {
         Usage(error, kLinkUsage);
@@ -234,7 +253,9 @@ int CmdControl(const QString& command, QStringList args) {
             Usage({}, "usage: quorlin-cli power on|off LINK");
             return 2;
         }
-        out = SwitchScreen(s, link.ctx, args[0] == QLatin1String("on"), Progress());
+        out =
+            RunJob(s, link.ctx,
+                   {args[0] == QLatin1String("on") ? ControlKind::PowerOn : ControlKind::PowerOff});
     } else if (command == QLatin1String("time")) {
         const auto adjust =
             IntOption(args, QStringLiteral("--adjust"), 0, -kYearSeconds, kYearSeconds, &error);
@@ -242,7 +263,9 @@ int CmdControl(const QString& command, QStringList args) {
             Usage(error, "usage: quorlin-cli time [--adjust SECONDS] LINK");
             return 2;
         }
-        out = SetScreenTime(s, link.ctx, *adjust, Progress());
+        ControlRequest r{ControlKind::Time};
+        r.adjustSeconds = *adjust;
+        out = RunJob(s, link.ctx, r);
     } else if (command == QLatin1String("brightness")) {
         const std::optional<int> level = args.size() == 1 ? ParseInt32(args[0]) : std::nullopt;
         if (!level || *level < 0 || *level > 255) {
@@ -250,7 +273,9 @@ int CmdControl(const QString& command, QStringList args) {
                       "1..16)");
             return 2;
         }
-        out = SetScreenBrightness(s, link.ctx, *level, Progress());
+        ControlRequest r{ControlKind::Brightness};
+        r.level = *level;
+        out = RunJob(s, link.ctx, r);
     } else if (command == QLatin1String("schedule")) {
         bool ok = true;
         const auto on = HourMinute(TakeOption(args, QStringLiteral("--on"), {}, &ok));
@@ -261,8 +286,13 @@ int CmdControl(const QString& command, QStringList args) {
             Usage({}, "usage: quorlin-cli schedule --on HH:MM --off HH:MM [--rule 0|1] LINK");
             return 2;
         }
-        out = SetScreenSchedule(s, link.ctx, on->first, on->second, off->first, off->second,
-                                rule.toInt(), Progress());
+        ControlRequest r{ControlKind::Schedule};
+        r.onHour = on->first;
+        r.onMinute = on->second;
+        r.offHour = off->first;
+        r.offMinute = off->second;
+        r.rule = rule.toInt();
+        out = RunJob(s, link.ctx, r);
     } else if (command == QLatin1String("params")) {
         const bool json = TakeFlag(args, QStringLiteral("--json"));
         if (args.size() != 1 ||
@@ -273,7 +303,7 @@ int CmdControl(const QString& command, QStringList args) {
         }
         if (args[0] == QLatin1String("read")) {
             QByteArray block;
-            out = ReadScreenParams(s, link.ctx, &block, Progress());
+            out = RunJob(s, link.ctx, {ControlKind::ReadParams}, &block);
             if (out.ok()) {
                 const std::optional<TScrCardParam> card = DecodeParamBlock(block);
                 QJsonObject o;
@@ -310,8 +340,10 @@ int CmdControl(const QString& command, QStringList args) {
                         .arg(outside.join(QStringLiteral(", "))));
                 return 1;
             }
-            out = WriteScreenParams(s, link.ctx, BuildParamBlock(s.CurrentScreen()->CardParam),
-                                    Progress());
+            ControlRequest r{ControlKind::WriteParams};
+            r.card = s.CurrentScreen()->CardParam;
+            r.cardType = s.CurrentScreen()->ScrType;
+            out = RunJob(s, link.ctx, r);
         }
     } else if (command == QLatin1String("network")) {
         const TScrSendParam& p = s.CurrentScreen()->SendParam;
@@ -336,7 +368,9 @@ int CmdControl(const QString& command, QStringList args) {
         change.newPort = *port;
         change.newAddress = *address;
         change.newBaud = *baud;
-        out = SetScreenNetwork(s, link.ctx, change, p.ScrSendMode != 0, Progress());
+        ControlRequest r{ControlKind::Network};
+        r.change = change;
+        out = RunJob(s, link.ctx, r);
     } else {
         return 2;
     }

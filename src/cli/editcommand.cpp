@@ -1,5 +1,7 @@
 #include "clicommon.h"
 
+#include "jobs/jobs.h"
+
 #include "edit/itemedit.h"
 #include "lang/ownlabels.h"
 #include "model/inputfile.h"
@@ -90,8 +92,16 @@ int CmdEdit(QStringList args) {
     }
     if (!RefuseRewrite(s).isEmpty())
         return 1;
-    if (request.table && NeedsOffice(*request.table))
-        Out(OwnLabel(s.Language, "table.busy"));
+    if (request.table) {
+        if (NeedsOffice(*request.table))
+            Out(OwnLabel(s.Language, "table.busy"));
+        // The window's table job draws the workbook.
+        request.drawTable = [](const QString& workbook) {
+            TableJob job(workbook);
+            job.Run();
+            return job.result();
+        };
+    }
     QString notice;
     const QString refusal = ApplyItemEditRequest(s, at, request, &notice);
     if (!refusal.isEmpty()) {

@@ -5,6 +5,7 @@
 #include "comm/picturecount.h"
 #include "comm/picturedata.h"
 #include "comm/transmission.h"
+#include "jobs/jobs.h"
 #include "lang/genformfun.h"
 #include "model/startup.h"
 #include "render/pictodata.h"
@@ -80,8 +81,8 @@ void PrintEstimate(const Session& s, const CommContext& ctx, int group, int scre
 // every picture rendered and converted, the clock records and the list;
 // printed as the plan, with the estimate. Exit code 1 when the check refuses
 // or a picture cannot be converted.
-int DryRun(Session& s, const CommContext& ctx, bool allGroups, bool allScreens) {
-    SendEnv env{s, const_cast<CommContext&>(ctx)};
+int DryRun(Session& s, CommContext& ctx, bool allGroups, bool allScreens) {
+    SendEnv env{s, ctx};
     env.message = [](const QString& text) { Err(text); };
     const RenderContext rc = RenderContextFor(s, ctx);
     int failures = 0;
@@ -228,6 +229,9 @@ int CmdSend(QStringList args) {
     const int udpWait = *waitMs >= 0 ? *waitMs : s.settings.UdpWaitTime;
     ctx.ComWaitTime = ctx.ConfiguredComWaitTime = comWait;
     ctx.UdpWaitTime = ctx.ConfiguredUdpWaitTime = udpWait;
+    // A wait given is the wait of every answer, the pictures' included.
+    if (*waitMs >= 0)
+        ctx.PictureUdpWaitTime = *waitMs;
     // The overrides only live in this run; the project file is not written.
     for (TGroupParam& g : s.project.groups)
         for (TScrParam& scr : g.screens) {
@@ -247,18 +251,6 @@ int CmdSend(QStringList args) {
         }
     if (!serial.isEmpty())
         ctx.SerialDevice = serial;
-
-    SendEnv env{s, ctx};
-    env.message = [](const QString& text) { Err(text); };
-    env.progress = [](const SendProgress& p) {
-        Out(QStringLiteral("%1 %2/%3 %4: %5 bytes%6")
-                .arg(p.clockSet ? QStringLiteral("clock set") : QStringLiteral("picture"))
-                .arg(p.number)
-                .arg(p.total)
-                .arg(p.screen)
-                .arg(p.bytes)
-                .arg(p.result < 0 ? QStringLiteral(" (result code %1)").arg(p.result) : QString()));
-    };
 
     // The estimate counts the frames as the send will count them.
     const RenderContext rc = RenderContextFor(s, ctx);
@@ -286,17 +278,26 @@ int CmdSend(QStringList args) {
     if (dryRun)
         return DryRun(s, ctx, allGroups, allScreens);
 
-    CommandOutcome out;
-    if (planOnly)
-        out = SendPlan(env);
-    else if (allGroups)
-        out = SendAllGroups(env);
-    else if (allScreens)
-        out = SendCurrentGroup(env);
-    else
-        out = SendCurrentScreen(env);
-
-    for (const QString& line : std::as_const(env.sendStatus))
+    // The window's send job, run here with a progress line per transfer.
+    SendJob job(s, ctx,
+                planOnly     ? SendKind::Plan
+                : allGroups  ? SendKind::AllGroups
+                : allScreens ? SendKind::Group
+                             : SendKind::Screen);
+    JobHooks hooks;
+    hooks.message = [](const QString& text) { Err(text); };
+    hooks.transfer = [](const SendProgress& p) {
+        Out(QStringLiteral("%1 %2/%3 %4: %5 bytes%6")
+                .arg(p.clockSet ? QStringLiteral("clock set") : QStringLiteral("picture"))
+                .arg(p.number)
+                .arg(p.total)
+                .arg(p.screen)
+                .arg(p.bytes)
+                .arg(p.result < 0 ? QStringLiteral(" (result code %1)").arg(p.result) : QString()));
+    };
+    job.Run(hooks);
+    const CommandOutcome& out = job.result().outcome;
+    for (const QString& line : job.result().sendStatus)
         Out(line);
     if (!out.ran) {
         Err(QStringLiteral("Nothing to send."));
@@ -305,7 +306,7 @@ int CmdSend(QStringList args) {
     if (out.code != 0) {
         // A refused check has said why already.
         if (!out.status.isEmpty()) {
-            const QString reason = DescribeFailure(ctx.LastFailure, s.Language);
+            const QString reason = DescribeFailure(job.result().failure, s.Language);
             Err(QStringLiteral("%1 (result code %2)%3")
                     .arg(s.labels.Text(Lan::LanShowMessageStr2, 2).trimmed())
                     .arg(out.code)

@@ -1,5 +1,7 @@
 #include "clicommon.h"
 
+#include "jobs/jobs.h"
+
 #include "comm/discovery.h"
 #include "comm/gencomm.h"
 #include "comm/usbexport.h"
@@ -8,15 +10,19 @@
 
 #include <QFileInfo>
 
+#include <atomic>
 #include <csignal>
 
 namespace quorlin::cli {
 namespace {
 
-volatile std::sig_atomic_t interrupted = 0;
+// Lock-free, so the handler may set it; the search job reads it as its
+// cancel flag.
+std::atomic<bool> interrupted{false};
+static_assert(std::atomic<bool>::is_always_lock_free);
 
 void OnInterrupt(int) {
-    interrupted = 1;
+    interrupted = true;
 }
 
 // Ctrl-C ends a search after the probe under way, so that a temporary
@@ -24,7 +30,7 @@ void OnInterrupt(int) {
 class InterruptScope {
 public:
     InterruptScope() {
-        interrupted = 0;
+        interrupted = false;
         struct sigaction action {};
         action.sa_handler = OnInterrupt;
         sigemptyset(&action.sa_mask);
@@ -166,12 +172,10 @@ int CmdDiscover(QStringList args) {
     CommContext ctx;
     SetWaitTimes(s, ctx);
     InterruptScope interrupt;
-    const CancelCheck cancelled = [] { return interrupted != 0; };
-    const FoundCallback found = [](const QString& line) { Out(line); };
 
-    int count = 0;
+    DiscoverySearch search;
     if (!serial.isEmpty()) {
-        QList<SerialScanPort> ports;
+        QList<SerialScanPort>& ports = search.ports;
         if (serial == QLatin1String("all")) {
             for (const ComPortEntry& e : ListComPorts(ctx.SettingsFile))
                 ports.append({e.number, e.device});
@@ -194,19 +198,23 @@ int CmdDiscover(QStringList args) {
             Err(labels.Text(Lan::LanCheckscrstr, 11).trimmed());
             return 1;
         }
-        const int first = ScanAddressFromText(from);
-        const int last = ScanAddressFromText(to);
-        for (const SerialScanPort& port : ports)
-            count += static_cast<int>(ScanComPort(ctx, port, first, last, found, cancelled).size());
+        search.firstAddress = ScanAddressFromText(from);
+        search.lastAddress = ScanAddressFromText(to);
     } else {
-        NetworkScanRequest request;
-        request.text = range.isEmpty() ? udp : range;
-        request.range = !range.isEmpty();
-        request.localPort = *localPort;
-        request.interfaceName = interfaceName;
-        request.found = found;
-        request.cancelled = cancelled;
-        const NetworkScanOutcome out = ScanIpAddresses(ctx, labels, request);
+        search.network = true;
+        search.text = range.isEmpty() ? udp : range;
+        search.range = !range.isEmpty();
+        search.localPort = *localPort;
+        search.interfaceName = interfaceName;
+    }
+    // The window's search job, run here; Ctrl+C cancels it as Cancel does there.
+    JobHooks hooks;
+    hooks.cancel = &interrupted;
+    DiscoveryJob job(s, ctx, search);
+    job.Run(hooks, [](const QString& line) { Out(line); });
+    const int count = job.count();
+    if (search.network) {
+        const NetworkScanOutcome& out = job.outcome();
         if (out.code < 0) {
             Err(out.message.trimmed());
             return 2;
@@ -218,7 +226,6 @@ int CmdDiscover(QStringList args) {
             Err(out.message.trimmed());
         if (!out.detail.isEmpty())
             Err(QStringLiteral("(%1)").arg(out.detail));
-        count = static_cast<int>(out.found.size());
     }
     if (interrupted)
         Err(QStringLiteral("Interrupted."));

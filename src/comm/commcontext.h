@@ -7,9 +7,19 @@
 
 #include <atomic>
 #include <functional>
+#include <memory>
 #include <utility>
 
 namespace quorlin {
+
+class IniDocument;
+
+// How often a job chose a link and read the settings file for it; a test
+// hands one in to see that a job does both once, not at every transfer.
+struct LinkCounters {
+    std::atomic<int> linksOpened{0};
+    std::atomic<int> settingsReads{0};
+};
 
 // The result of an operation that was cancelled between two frames or
 // datagrams. What went out before stays on the controller.
@@ -53,12 +63,20 @@ struct CommContext {
     int UdpWaitTime = 2000;
     int ConfiguredComWaitTime = 2000;
     int ConfiguredUdpWaitTime = 2000;
+    // The wait for each picture datagram: a controller stores a picture
+    // before it answers, so this is longer than the command wait unless a
+    // wait was given explicitly (then it is the given one).
+    int PictureUdpWaitTime = 3000;
     int ColorSetValue = 64;
     // Settings file with the [ComPorts] section that maps port numbers to devices.
     QString SettingsFile;
     // When set, every serial command uses this device instead of the screen's
     // port number (the command line and the tests name pseudo-terminals so).
     QString SerialDevice;
+    // The settings file as read for the port lookup, once per job (see
+    // PortSettingsOf); empty until a serial link needs it.
+    std::shared_ptr<const IniDocument> PortSettings;
+    LinkCounters* Counters = nullptr;
     UsbFileState usb;
     std::function<QDateTime()> Now = [] { return QDateTime::currentDateTime(); };
     // Set from another thread (the window's Cancel) to end the running
@@ -76,13 +94,15 @@ struct CommContext {
 
 // Copies the link settings of `from` into `to` (a job's own context): wait
 // times, threshold, settings file, device, clock. Not the USB-file state,
-// which belongs to the one export that opened it, nor the failure and the
-// cancel flag.
+// which belongs to the one export that opened it, nor the failure, the cancel
+// flag and the settings read (each job reads the file afresh).
 inline void CopyLinkSettings(CommContext& to, const CommContext& from) {
     to.ComWaitTime = from.ComWaitTime;
     to.UdpWaitTime = from.UdpWaitTime;
     to.ConfiguredComWaitTime = from.ConfiguredComWaitTime;
     to.ConfiguredUdpWaitTime = from.ConfiguredUdpWaitTime;
+    to.PictureUdpWaitTime = from.PictureUdpWaitTime;
+    to.Counters = from.Counters;
     to.ColorSetValue = from.ColorSetValue;
     to.SettingsFile = from.SettingsFile;
     to.SerialDevice = from.SerialDevice;

@@ -123,9 +123,9 @@ int AckCode(Ack a, int wrongAnswer, int lineFailed) {
     return lineFailed;
 }
 
-class Link {
+class LineOrFile {
 public:
-    Link(CommContext& ctx, ComPort* port) : ctx_(ctx), port_(port) {}
+    LineOrFile(CommContext& ctx, ComPort* port) : ctx_(ctx), port_(port) {}
 
     bool Usb() const { return port_ == nullptr; }
 
@@ -203,7 +203,7 @@ bool WakeAnswered(const QByteArray& answer) {
 
 // 0, -1 wake-up not answered, -2 header not echoed or line failed, or
 // kUsbWriteFailed.
-int WakeAndHeader(Link& link, int address, int command, int count) {
+int WakeAndHeader(LineOrFile& link, int address, int command, int count) {
     const QByteArray header = CommandHeader(address, command, count);
     if (link.Usb()) {
         if (link.Write(WakeUpFrame(address)) != Ack::Ok || link.Write(header) != Ack::Ok)
@@ -249,7 +249,7 @@ constexpr FrameCodes kControlCodes{-2, -4, -4, true};
 constexpr FrameCodes kSettingCodes{-2, -2, -3, false};
 constexpr FrameCodes kParamWriteCodes{-1, -2, -3, false};
 
-int SingleFrame(Link& link, int address, int command, const QByteArray& data,
+int SingleFrame(LineOrFile& link, int address, int command, const QByteArray& data,
                 const FrameCodes& codes) {
     const int r = WakeAndHeader(link, address, command, 1);
     if (r == kUsbWriteFailed)
@@ -266,11 +266,11 @@ int SingleFrameOnLine(CommContext& ctx, const SerialTarget& t, int command, cons
     ComPort port = OpenTarget(ctx, t);
     if (!port)
         return -1;
-    Link link(ctx, &port);
+    LineOrFile link(ctx, &port);
     return SingleFrame(link, t.address, command, data, codes);
 }
 
-int ClockRecord(Link& link, int address, int pictureTotal, int clockPictureNumber, int clockCount,
+int ClockRecord(LineOrFile& link, int address, int pictureTotal, int clockPictureNumber, int clockCount,
                 int frameNumber, const QByteArray& record) {
     if (frameNumber == 1) {
         const int r = WakeAndHeader(link, address, CmdPicture, clockCount);
@@ -544,7 +544,7 @@ QByteArray EncodeAnalogClockRecord(const TClockFieldPage& f, int count, int pict
 int SendWakeAndHeader(CommContext& ctx, ComPort& port, int address, int command, int count) {
     if (!port)
         return -2;
-    Link link(ctx, &port);
+    LineOrFile link(ctx, &port);
     return WakeAndHeader(link, address, command, count);
 }
 
@@ -552,7 +552,7 @@ int ComSetTime(CommContext& ctx, const SerialTarget& t, int adjustSeconds) {
     const QByteArray data = TimeData(ctx.Now().addSecs(adjustSeconds));
     if (ctx.usb.IsOn()) {
         ctx.usb.SetTarget(UsbFileState::ListFile);
-        Link link(ctx, nullptr);
+        LineOrFile link(ctx, nullptr);
         return SingleFrame(link, t.address, CmdTime, data, kControlCodes);
     }
     return SingleFrameOnLine(ctx, t, CmdTime, data, kControlCodes);
@@ -580,7 +580,7 @@ int ComSetNetwork(CommContext& ctx, const SerialTarget& t, int newAddress, int n
     IpBytes ip{};
     if (ParseIp(newIp, ip) != 0)
         return -1;
-    Link link(ctx, &port);
+    LineOrFile link(ctx, &port);
     return SingleFrame(link, t.address, CmdNetwork, NetworkData(newAddress, newBaud, ip),
                        kSettingCodes);
 }
@@ -596,7 +596,7 @@ int ComReadParams(CommContext& ctx, const SerialTarget& t, QByteArray& reply) {
     ComPort port = OpenTarget(ctx, t);
     if (!port)
         return -1;
-    Link link(ctx, &port);
+    LineOrFile link(ctx, &port);
     link.Drain();
     if (link.Write(WakeUpFrame(t.address)) != Ack::Ok)
         return -2;
@@ -634,7 +634,7 @@ int ComSendList(CommContext& ctx, const SerialTarget& t, int c0, int c1, int c2,
         if (!port)
             return -1;
     }
-    Link link(ctx, ctx.usb.IsOn() ? nullptr : &port);
+    LineOrFile link(ctx, ctx.usb.IsOn() ? nullptr : &port);
     const int r = WakeAndHeader(link, t.address, CmdList, n);
     if (r != 0)
         return r == kUsbWriteFailed ? r : -1;
@@ -658,7 +658,7 @@ int ComSendClockRecord(CommContext& ctx, ComPort* port, int address, int picture
     if (record.size() > kMaxFrameData)
         return -3;
     ctx.usb.SetTarget(UsbFileState::ListFile);
-    Link link(ctx, port);
+    LineOrFile link(ctx, port);
     return ClockRecord(link, address, pictureTotal, clockPictureNumber, clockCount, frameNumber,
                        record);
 }
@@ -688,7 +688,7 @@ int ComSendPicture(CommContext& ctx, const SerialTarget& t, const QImage& bitmap
         if (!port)
             return -1;
     }
-    Link link(ctx, ctx.usb.IsOn() ? nullptr : &port);
+    LineOrFile link(ctx, ctx.usb.IsOn() ? nullptr : &port);
     const int r = WakeAndHeader(link, t.address, CmdPicture, picture.chunks);
     if (r != 0)
         return r == kUsbWriteFailed ? r : -1001 - pictureNumber;

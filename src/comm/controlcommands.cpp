@@ -1,10 +1,6 @@
 #include "controlcommands.h"
 
-#include "comsenddata.h"
 #include "failuretext.h"
-#include "gencomm.h"
-#include "protocolconstants.h"
-#include "udpsenddata.h"
 
 #include "lang/codepage.h"
 #include "lang/genformfun.h"
@@ -31,7 +27,7 @@ void Tell(const StatusCallback& status, const QString& text) {
         status(text);
 }
 
-// Runs `exchange` against the current screen's link and reports success text
+// Runs `exchange` on the current screen's link and reports success text
 // `index` of the success and failure tables.
 template <typename F>
 CommandOutcome Run(Session& s, CommContext& ctx, int index, bool showWorking,
@@ -44,7 +40,8 @@ CommandOutcome Run(Session& s, CommContext& ctx, int index, bool showWorking,
     if (showWorking)
         Tell(status, s.labels.Text(Lan::LanShowMessageStr0, 1));
     ctx.LastFailure = {};
-    out.code = exchange(*screen, LinkOfScreen(screen->SendParam, ctx));
+    const std::unique_ptr<Link> link = OpenLink(*screen, ctx);
+    out.code = exchange(*screen, *link);
     out.status = out.code < 0 ? WithReason(Failure(s, index), ctx.LastFailure, s.Language)
                               : Success(s, index);
     Tell(status, out.status);
@@ -52,18 +49,6 @@ CommandOutcome Run(Session& s, CommContext& ctx, int index, bool showWorking,
 }
 
 } // namespace
-
-ScreenLink LinkOfScreen(const TScrSendParam& send, const CommContext& ctx) {
-    ScreenLink l;
-    l.network = send.ScrSendMode != 0;
-    l.serial.device = ctx.SerialDevice.isEmpty() ? ComPortDevice(send.ScrComPort, ctx.SettingsFile)
-                                                 : ctx.SerialDevice;
-    l.serial.baud = send.ScrBps;
-    l.serial.address = send.ScrAddress;
-    l.udp.localPort = send.ScrPort;
-    l.udp.ip = send.ScrIP;
-    return l;
-}
 
 TScrParam* ScreenForCommand(Session& s) {
     TGroupParam* g = s.CurrentGroup();
@@ -75,50 +60,35 @@ TScrParam* ScreenForCommand(Session& s) {
 }
 
 CommandOutcome SwitchScreen(Session& s, CommContext& ctx, bool on, const StatusCallback& status) {
-    return Run(s, ctx, on ? 4 : 5, false, status, [&](TScrParam&, const ScreenLink& l) {
-        if (!l.network)
-            return ComScreenPower(ctx, l.serial, on);
-        ctx.UdpWaitTime = ctx.ConfiguredUdpWaitTime;
-        const int r = UdpScreenPower(ctx, l.udp, on ? 1 : 0);
-        if (!on)
-            ctx.UdpWaitTime = ctx.ConfiguredUdpWaitTime;
-        return r;
-    });
+    return Run(s, ctx, on ? 4 : 5, false, status,
+               [&](TScrParam&, Link& l) { return l.Power(ctx, on); });
 }
 
 CommandOutcome SetScreenTime(Session& s, CommContext& ctx, int adjustSeconds,
                              const StatusCallback& status) {
-    return Run(s, ctx, 8, true, status, [&](TScrParam&, const ScreenLink& l) {
-        // During a USB export the time command goes into the export files.
-        if (!l.network || ctx.usb.IsOn())
-            return ComSetTime(ctx, l.serial, adjustSeconds);
-        return UdpSetTime(ctx, l.udp, adjustSeconds);
-    });
+    return Run(s, ctx, 8, true, status,
+               [&](TScrParam&, Link& l) { return l.SetTime(ctx, adjustSeconds); });
 }
 
 CommandOutcome SetScreenSchedule(Session& s, CommContext& ctx, int onHour, int onMinute,
                                  int offHour, int offMinute, int rule,
                                  const StatusCallback& status) {
-    return Run(s, ctx, 0, true, status, [&](TScrParam& screen, const ScreenLink& l) {
+    return Run(s, ctx, 0, true, status, [&](TScrParam& screen, Link& l) {
         TScrSendParam& p = screen.SendParam;
         p.ScrAutoOpenHour = onHour;
         p.ScrAutoOpenMinute = onMinute;
         p.scrAutoCloseHour = offHour;
         p.scrAutoCloseMinute = offMinute;
         p.scrAutoScrRule = rule;
-        if (!l.network)
-            return ComSetSchedule(ctx, l.serial, onHour, onMinute, offHour, offMinute, rule);
-        return UdpSetSchedule(ctx, l.udp, onHour, onMinute, offHour, offMinute, rule);
+        return l.SetSchedule(ctx, onHour, onMinute, offHour, offMinute, rule);
     });
 }
 
 CommandOutcome SetScreenBrightness(Session& s, CommContext& ctx, int level,
                                    const StatusCallback& status) {
-    return Run(s, ctx, 0, true, status, [&](TScrParam& screen, const ScreenLink& l) {
+    return Run(s, ctx, 0, true, status, [&](TScrParam& screen, Link& l) {
         screen.SendParam.scrSetLight = level & 0xFF;
-        if (!l.network)
-            return ComSetBrightness(ctx, l.serial, screen.SendParam.scrSetLight);
-        return UdpSetBrightness(ctx, l.udp, screen.SendParam.scrSetLight);
+        return l.SetBrightness(ctx, screen.SendParam.scrSetLight);
     });
 }
 
@@ -145,47 +115,22 @@ CommandOutcome SetColorThreshold(Session& s, CommContext& ctx, const QString& te
 
 CommandOutcome ReadScreenParams(Session& s, CommContext& ctx, QByteArray* block,
                                 const StatusCallback& status) {
-    return Run(s, ctx, 6, true, status, [&](TScrParam&, const ScreenLink& l) {
-        // Both links leave the block at bytes 7..24 of the reply, as the serial
-        // answer carries it, so that one decoder serves both.
-        QByteArray reply(255, '\0');
-        int r = 0;
-        if (!l.network) {
-            QByteArray serialReply;
-            r = ComReadParams(ctx, l.serial, serialReply);
-            if (r >= 0)
-                reply.replace(0, std::min<qsizetype>(serialReply.size(), 255),
-                              serialReply.left(255));
-        } else {
-            QByteArray udpBlock;
-            r = UdpReadParams(ctx, l.udp, &udpBlock);
-            if (r == 18)
-                reply.replace(7, 18, udpBlock.left(18));
-        }
-        if (r >= 0 && block)
-            *block = reply.mid(7, 18);
-        return r;
-    });
+    return Run(s, ctx, 6, true, status,
+               [&](TScrParam&, Link& l) { return l.ReadParams(ctx, block); });
 }
 
 CommandOutcome WriteScreenParams(Session& s, CommContext& ctx, const QByteArray& block,
                                  const StatusCallback& status) {
-    return Run(s, ctx, 7, true, status, [&](TScrParam&, const ScreenLink& l) {
-        const QByteArray b = block.left(18);
-        if (!l.network)
-            return ComWriteParams(ctx, l.serial, b);
-        return UdpWriteParams(ctx, l.udp, kUdpParamPort, b);
-    });
+    return Run(s, ctx, 7, true, status,
+               [&](TScrParam&, Link& l) { return l.WriteParams(ctx, block); });
 }
 
 CommandOutcome SetScreenNetwork(Session& s, CommContext& ctx, const NetworkChange& change,
-                                bool viaNetwork, const StatusCallback& status) {
+                                const StatusCallback& status) {
     QString oldIp;
-    CommandOutcome out = Run(s, ctx, 0, true, status, [&](TScrParam& screen, const ScreenLink& l) {
+    CommandOutcome out = Run(s, ctx, 0, true, status, [&](TScrParam& screen, Link& l) {
         oldIp = screen.SendParam.ScrIP;
-        const int r = viaNetwork ? UdpSetNetwork(ctx, l.udp, change.newPort, change.newIp)
-                                 : ComSetNetwork(ctx, l.serial, change.newAddress, change.newBaud,
-                                                 change.newIp);
+        const int r = l.SetNetwork(ctx, change);
         if (r >= 0) {
             TScrSendParam& p = screen.SendParam;
             p.ScrBps = change.newBaud;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "commcontext.h"
+#include "link.h"
 
 #include "model/session.h"
 
@@ -12,9 +13,8 @@
 namespace quorlin {
 
 // The operator's direct commands to the current screen's controller. Each
-// picks the serial or the network protocol by the screen's ScrSendMode,
-// reports the working text and then the outcome through `status`, and keeps
-// the model changes the commands make. Nothing happens when no screen can be
+// opens the screen's link (OpenLink), reports the working text and then the outcome through
+// `status`, and keeps the model changes the commands make. Nothing happens when no screen can be
 // found (`ran` false).
 
 using StatusCallback = std::function<void(const QString&)>;
@@ -25,15 +25,6 @@ struct CommandOutcome {
     QString status;
     bool ok() const { return ran && code >= 0; }
 };
-
-// The link of a screen: the device comes from ctx.SerialDevice when set, else
-// from the port number through the settings file.
-struct ScreenLink {
-    bool network = false;
-    SerialTarget serial;
-    UdpTarget udp;
-};
-ScreenLink LinkOfScreen(const TScrSendParam& send, const CommContext& ctx);
 
 // Moves CurScreen to the first screen when the group has screens and none is
 // current; the screen or nullptr.
@@ -60,19 +51,13 @@ CommandOutcome ReadScreenParams(Session& s, CommContext& ctx, QByteArray* block,
 CommandOutcome WriteScreenParams(Session& s, CommContext& ctx, const QByteArray& block,
                                  const StatusCallback& status);
 
-struct NetworkChange {
-    int newAddress = 1;
-    int newBaud = 38400;
-    QString newIp;
-    int newPort = 11024;
-};
-// Over the network (`viaNetwork`) the controller gets the new port and IP,
-// over the serial line the new address, baud rate and IP. On success the
+// Over the network the controller gets the new port and IP, over the serial
+// line the new address, baud rate and IP. On success the
 // screen takes all four new values. Afterwards the PC's neighbour cache entries
 // for the old and the new address are flushed (best effort) and the command
 // waits 200 ms for the controller to restart its interface.
 CommandOutcome SetScreenNetwork(Session& s, CommContext& ctx, const NetworkChange& change,
-                                bool viaNetwork, const StatusCallback& status);
+                                const StatusCallback& status);
 
 // Removes the PC's neighbour-cache entries for `ips` with `ip neigh flush`
 // (run without a shell); silently does nothing where that is not permitted.

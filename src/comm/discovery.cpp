@@ -1,5 +1,7 @@
 #include "discovery.h"
 
+#include "link.h"
+
 #include "comsenddata.h"
 #include "failuretext.h"
 #include "gencomm.h"
@@ -213,29 +215,6 @@ int RunIp(const QString& program, const QStringList& args, QString* error) {
     return p.exitCode();
 }
 
-// Restores the working reply wait when the scan ends, however it ends.
-class UdpWaitScope {
-public:
-    explicit UdpWaitScope(CommContext& ctx) : ctx_(ctx) { SetUdpWaitTime(ctx_, kScanWaitMs); }
-    ~UdpWaitScope() { ctx_.UdpWaitTime = ctx_.ConfiguredUdpWaitTime; }
-    UdpWaitScope(const UdpWaitScope&) = delete;
-    UdpWaitScope& operator=(const UdpWaitScope&) = delete;
-
-private:
-    CommContext& ctx_;
-};
-
-class ComWaitScope {
-public:
-    explicit ComWaitScope(CommContext& ctx) : ctx_(ctx) { SetComWaitTime(ctx_, kScanWaitMs); }
-    ~ComWaitScope() { ctx_.ComWaitTime = ctx_.ConfiguredComWaitTime; }
-    ComWaitScope(const ComWaitScope&) = delete;
-    ComWaitScope& operator=(const ComWaitScope&) = delete;
-
-private:
-    CommContext& ctx_;
-};
-
 // Leading digits after the n-th ":" of `line` (n from 1); empty when none.
 QString DigitsAfterColon(const QString& line, int n) {
     qsizetype at = -1;
@@ -270,7 +249,6 @@ QString SerialResultLine(const SerialScanPort& port, int baud, int address) {
 
 QStringList ScanComPort(CommContext& ctx, const SerialScanPort& port, int first, int last,
                         const FoundCallback& found, const CancelCheck& cancelled) {
-    ComWaitScope wait(ctx);
     QStringList lines;
     for (int address = first; address <= last; ++address) {
         for (const int baud : kScanBauds) {
@@ -280,7 +258,9 @@ QStringList ScanComPort(CommContext& ctx, const SerialScanPort& port, int first,
             t.device = port.device;
             t.baud = baud;
             t.address = address;
-            if (ComScreenPower(ctx, t, true) == 0) {
+            // Each probe is a link of its own with the short search wait.
+            SerialLink link(t, kScanWaitMs);
+            if (link.Power(ctx, true) == 0) {
                 lines.append(SerialResultLine(port, baud, address));
                 if (found)
                     found(lines.back());
@@ -365,7 +345,7 @@ bool TemporaryAddress::Remove() {
 }
 
 int ProbeRangeAtOnce(CommContext& ctx, int localPort, const QString& prefix, QStringList* found,
-                     const CancelCheck& cancelled) {
+                     const CancelCheck& cancelled, int waitMs) {
     UdpSocket sock(UdpOpen(localPort));
     if (!sock.IsOpen()) {
         ctx.Fail({FailureKind::Bind, QString::number(localPort)});
@@ -380,9 +360,7 @@ int ProbeRangeAtOnce(CommContext& ctx, int localPort, const QString& prefix, QSt
         UdpSend(sock.handle(), prefix + QString::number(n), kUdpCommandPort, probe);
     }
     std::array<int, 256> answers{};
-    if (ctx.UdpWaitTime < kUdpMinimumWaitTime)
-        ctx.UdpWaitTime = kUdpMinimumWaitTime;
-    const QDeadlineTimer deadline(ctx.UdpWaitTime);
+    const QDeadlineTimer deadline(std::max(waitMs, kUdpMinimumWaitTime));
     while (!deadline.hasExpired() && !Cancelled(cancelled) && !ctx.Cancelled()) {
         pollfd p{sock.handle(), POLLIN, 0};
         const int ready = ::poll(&p, 1, int(std::max<qint64>(1, deadline.remainingTime())));
@@ -483,12 +461,12 @@ NetworkScanOutcome ScanIpAddresses(CommContext& ctx, const LabelTables& labels,
         out.message = labels.Text(Lan::LanCheckscrstr, 14);
 
     {
-        UdpWaitScope wait(ctx);
         const auto probe = [&](const QString& address) {
             UdpTarget t;
             t.localPort = request.localPort;
             t.ip = address;
-            if (UdpScreenPower(ctx, t, 1) == 0) {
+            UdpLink link(t, kScanWaitMs, kScanWaitMs);
+            if (link.Power(ctx, true) == 0) {
                 out.found.append(address);
                 if (request.found)
                     request.found(address);
@@ -497,7 +475,7 @@ NetworkScanOutcome ScanIpAddresses(CommContext& ctx, const LabelTables& labels,
         ctx.LastFailure = {};
         if (request.range && request.probesAtOnce) {
             QStringList hits;
-            ProbeRangeAtOnce(ctx, request.localPort, prefix, &hits, request.cancelled);
+            ProbeRangeAtOnce(ctx, request.localPort, prefix, &hits, request.cancelled, kScanWaitMs);
             for (const QString& address : hits) {
                 out.found.append(address);
                 if (request.found)

@@ -115,13 +115,12 @@ struct NetworkScanOutcome {
 };
 
 // Probes prefix.1 .. prefix.255 from one socket bound to `localPort`: all
-// switch-on datagrams first, then one wait of ctx.UdpWaitTime for the
-// answers, which are taken by sender. The .255 probe (the network's
-// broadcast) is listed when some controller answered twice, once for its own
-// probe and once for the broadcast. The found addresses in address order;
-// -1 when the port cannot be bound.
+// switch-on datagrams first, then one wait of `waitMs` for the answers, which are taken by sender.
+// The .255 probe (the network's broadcast) is listed when some controller answered twice, once for
+// its own probe and once for the broadcast. The found addresses in address order; -1 when the port
+// cannot be bound.
 int ProbeRangeAtOnce(CommContext& ctx, int localPort, const QString& prefix, QStringList* found,
-                     const CancelCheck& cancelled = {});
+                     const CancelCheck& cancelled = {}, int waitMs = 100);
 
 // Parses the text leniently (empty parts are 0); a text with fewer than three
 // dots, or outside 1.x.x.x .. 223.x.x.x, is refused like one that does not

@@ -436,6 +436,14 @@ QString ComPortDevice(int number, const QString& settingsFile) {
     return DeviceFromSettings(LoadSettings(settingsFile), number, PresentSerialDevices());
 }
 
+QString ComPortDevice(int number, const IniDocument& settings) {
+    return DeviceFromSettings(settings, number, PresentSerialDevices());
+}
+
+IniDocument ReadPortSettings(const QString& settingsFile) {
+    return LoadSettings(settingsFile);
+}
+
 QList<ComPortEntry> ListComPorts(const QString& settingsFile) {
     const IniDocument ini = LoadSettings(settingsFile);
     const QStringList present = PresentSerialDevices();

@@ -2,6 +2,8 @@
 
 #include "commcontext.h"
 
+#include "lang/inifile.h"
+
 #include <QByteArray>
 #include <QList>
 #include <QString>
@@ -81,6 +83,10 @@ QStringList PresentSerialDevices();
 // Device of port `number`: the settings file's [ComPorts] key "Com" + number
 // when set, otherwise the number-th present device; empty when neither.
 QString ComPortDevice(int number, const QString& settingsFile);
+// The same with the settings file read already (a job reads it once).
+QString ComPortDevice(int number, const IniDocument& settings);
+// The settings file as the port lookup reads it (an empty name gives none).
+IniDocument ReadPortSettings(const QString& settingsFile);
 
 struct ComPortEntry {
     int number = 0;

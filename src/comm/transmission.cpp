@@ -21,25 +21,6 @@
 namespace quorlin {
 namespace {
 
-// Working UDP wait time during a picture transfer.
-constexpr int kPictureUdpWaitMs = 3000;
-
-// Wire sizes of the two framings.
-constexpr int kWakeUpBytes = 4;
-constexpr int kHeaderBytes = 7;
-constexpr int kFrameOverhead = 5;           // number, length, check byte
-constexpr int kPictureDescriptorBytes = 16; // also the clock descriptor
-constexpr int kListDescriptorBytes = 10;
-constexpr int kUdpCommandBytes = 19;
-constexpr int kUdpFrameOverhead = 4; // number, length
-
-// Estimated waits: a serial answer ends after about 20 ms of silence, and
-// the line is drained (up to three 10 ms polls) before every wake-up; a
-// network answer from a controller on the local network takes about 1 ms.
-constexpr int kSerialAnswerMs = 20;
-constexpr int kSerialDrainMs = 30;
-constexpr int kUdpAnswerMs = 1;
-
 const QString& Label(const Session& s, Lan table, int i) {
     return s.labels.Text(table, i);
 }
@@ -84,18 +65,6 @@ const TGroupParam* GroupAt(const Session& s, int group) {
     return group >= 0 && group < s.project.groups.size() ? &s.project.groups[group] : nullptr;
 }
 
-// The screen's link; the export files take the serial protocol.
-ScreenLink LinkFor(const CommContext& ctx, const TScrParam& screen) {
-    ScreenLink l = LinkOfScreen(screen.SendParam, ctx);
-    if (ctx.usb.IsOn())
-        l.network = false;
-    return l;
-}
-
-int MaxListBlock(const ScreenLink& l) {
-    return l.network ? kUdpMaxListBlock : kSerialMaxListBlock;
-}
-
 int Planes(const TScrParam& screen) {
     return screen.CardParam.ScrColorSign + 1;
 }
@@ -106,13 +75,6 @@ int Selector(const TScrParam& screen) {
 // Chunks of one picture, as the protocols count them.
 int PictureChunks(int width, int height, int planes, int selector) {
     return PictureChunkCount(PictureSendBytes(width, height, planes, selector));
-}
-
-qint64 PictureWireBytes(bool network, int chunks) {
-    if (network)
-        return kUdpCommandBytes + qint64(chunks) * (kPictureChunkSize + kUdpFrameOverhead);
-    return kWakeUpBytes + kHeaderBytes + kPictureDescriptorBytes +
-           qint64(chunks) * (kPictureChunkSize + kFrameOverhead);
 }
 
 // The records of an item's clock set in sending order: digital fields, then
@@ -133,25 +95,9 @@ QList<QByteArray> ClockRecords(const Session& s, const TItemParam& item, int fir
     return records;
 }
 
-qint64 ClockSetWireBytes(bool network, const QList<QByteArray>& records) {
-    qint64 bytes =
-        network ? kUdpCommandBytes : kWakeUpBytes + kHeaderBytes + kPictureDescriptorBytes;
-    for (const QByteArray& r : records)
-        bytes += network ? UdpAdjustClockRecord(r).size() + kUdpFrameOverhead
-                         : r.size() + kFrameOverhead;
-    return bytes;
-}
-
-qint64 ListWireBytes(bool network, const ProgrammeList& list) {
-    qint64 bytes = network ? kUdpCommandBytes : kWakeUpBytes + kHeaderBytes + kListDescriptorBytes;
-    for (const QByteArray& b : list.blocks)
-        bytes += b.size() + (network ? kUdpFrameOverhead : kFrameOverhead);
-    return bytes;
-}
-
 // Refuses a list with a block that one data frame cannot carry.
-bool ListFits(SendEnv& env, const TGroupParam& g, const ProgrammeList& list, const ScreenLink& l) {
-    const OversizedBlock big = FindOversizedBlock(g, list, MaxListBlock(l));
+bool ListFits(SendEnv& env, const TGroupParam& g, const ProgrammeList& list, const Link& l) {
+    const OversizedBlock big = FindOversizedBlock(g, list, l.MaxListBlock());
     if (big.block < 0)
         return true;
     const Session& s = env.session;
@@ -164,24 +110,16 @@ bool ListFits(SendEnv& env, const TGroupParam& g, const ProgrammeList& list, con
                                 "carries (%3); nothing was sent.")
                      .arg(where)
                      .arg(big.bytes)
-                     .arg(MaxListBlock(l)));
+                     .arg(l.MaxListBlock()));
     return false;
 }
 
-int TransferList(SendEnv& env, const ScreenLink& l, const ProgrammeList& list) {
-    CommContext& ctx = env.comm;
-    if (l.network)
-        return UdpSendList(ctx, l.udp, list.c0, list.c1, list.c2, list.BlockLengths(),
-                           list.Bytes());
-    return ComSendList(ctx, l.serial, list.c0, list.c1, list.c2, list.blocks);
-}
-
-void Report(SendEnv& env, int group, int screenIndex, const TScrParam& screen, int number,
-            int total, bool clockSet, qint64 bytes, qint64& sent, int result) {
+void Report(SendEnv& env, const Link& link, int group, int screenIndex, const TScrParam& screen,
+            int number, int total, bool clockSet, qint64 bytes, qint64& sent, int result) {
     sent += bytes;
     if (env.progress)
-        env.progress(
-            {screen.ScrName, number, total, clockSet, bytes, sent, result, group, screenIndex});
+        env.progress({screen.ScrName, number, total, clockSet, bytes, sent, result, group,
+                      screenIndex, &link});
 }
 
 // A failure while the operator's Cancel was pending is the cancellation.
@@ -245,8 +183,8 @@ int PictureNumber(const TGroupParam& g, int page, int frame, int item, int area)
     return PictureNumbers(g).Number(page, area, item, frame);
 }
 
-int SendPicture(SendEnv& env, const PictureNumbers& numbers, int group, int screen, int frame,
-                int item, int area, int page) {
+int SendPicture(SendEnv& env, Link& link, const PictureNumbers& numbers, int group, int screen,
+                int frame, int item, int area, int page) {
     if (group < 0 || screen < 0 || frame < 0 || item < 0 || area < 0 || page < 0)
         return -1;
     Session& s = env.session;
@@ -261,16 +199,18 @@ int SendPicture(SendEnv& env, const PictureNumbers& numbers, int group, int scre
         return 0;
     CommContext& ctx = env.comm;
     const QImage picture = RenderSendPicture(RenderContextFor(s, ctx), *g, page, area, item, frame);
-    const int n = numbers.Number(page, area, item, frame);
-    const ScreenLink l = LinkFor(ctx, *scr);
-    if (!l.network)
-        return ComSendPicture(ctx, l.serial, picture, picture.width(), picture.height(),
-                              Planes(*scr), Selector(*scr), n, numbers.Total());
-    ctx.UdpWaitTime = kPictureUdpWaitMs;
-    const int r = UdpSendPicture(ctx, l.udp, n, numbers.Total(), picture, picture.width(),
-                                 picture.height(), Planes(*scr), Selector(*scr));
-    ctx.UdpWaitTime = ctx.ConfiguredUdpWaitTime;
-    return r;
+    return link.SendPicture(ctx, picture, Planes(*scr), Selector(*scr),
+                            numbers.Number(page, area, item, frame), numbers.Total());
+}
+
+int SendPicture(SendEnv& env, const PictureNumbers& numbers, int group, int screen, int frame,
+                int item, int area, int page) {
+    const TGroupParam* g = GroupAt(env.session, group);
+    const TScrParam* scr = g ? g->screens.at(screen) : nullptr;
+    if (!scr)
+        return -1;
+    const std::unique_ptr<Link> link = OpenLink(*scr, env.comm);
+    return SendPicture(env, *link, numbers, group, screen, frame, item, area, page);
 }
 
 QImage RenderSendPicture(const RenderContext& rc, const TGroupParam& g, int page, int area,
@@ -297,8 +237,8 @@ int ScreenLayoutSelector(const TScrParam& screen) {
     return Selector(screen);
 }
 
-int SendClockSet(SendEnv& env, const PictureNumbers& numbers, int group, int screen, int item,
-                 int area, int page) {
+int SendClockSet(SendEnv& env, Link& link, const PictureNumbers& numbers, int group, int screen,
+                 int item, int area, int page) {
     Session& s = env.session;
     const TGroupParam* g = GroupAt(s, group);
     const TScrParam* scr = g ? g->screens.at(screen) : nullptr;
@@ -309,34 +249,48 @@ int SendClockSet(SendEnv& env, const PictureNumbers& numbers, int group, int scr
         return -1;
     const QList<QByteArray> records = ClockRecords(s, *it, numbers.Number(page, area, item, 0));
     const int clockSet = numbers.Number(page, area, item, PictureNumbers::kClockSetFrame);
-    CommContext& ctx = env.comm;
-    const ScreenLink l = LinkFor(ctx, *scr);
     for (int i = 0; i < records.size(); ++i) {
-        const int r = l.network ? UdpSendClockRecord(ctx, l.udp, kUdpCommandPort, records[i], i + 1,
-                                                     it->ClockCount(), numbers.Total(), clockSet)
-                                : ComSendClockRecord(ctx, l.serial, numbers.Total(), clockSet,
-                                                     it->ClockCount(), i + 1, records[i]);
+        const int r = link.SendClockRecord(env.comm, records[i], i + 1, it->ClockCount(),
+                                           numbers.Total(), clockSet);
         if (r < 0)
             return r;
     }
     return 0;
 }
 
-int SendList(SendEnv& env, int group, int screen) {
+int SendClockSet(SendEnv& env, const PictureNumbers& numbers, int group, int screen, int item,
+                 int area, int page) {
+    const TGroupParam* g = GroupAt(env.session, group);
+    const TScrParam* scr = g ? g->screens.at(screen) : nullptr;
+    if (!scr)
+        return -1;
+    const std::unique_ptr<Link> link = OpenLink(*scr, env.comm);
+    return SendClockSet(env, *link, numbers, group, screen, item, area, page);
+}
+
+int SendList(SendEnv& env, Link& link, int group, int screen) {
     if (screen < 0)
         return -1;
     const TGroupParam* g = GroupAt(env.session, group);
     const TScrParam* scr = g ? g->screens.at(screen) : nullptr;
     if (!scr)
         return -1;
-    const ScreenLink l = LinkFor(env.comm, *scr);
     const ProgrammeList list = BuildProgrammeList(*g, PictureNumbers(*g));
-    if (!ListFits(env, *g, list, l))
+    if (!ListFits(env, *g, list, link))
         return kListBlockTooLong;
-    const int r = TransferList(env, l, list);
+    const int r = link.SendList(env.comm, list);
     if (env.refreshPanels)
         env.refreshPanels();
     return r;
+}
+
+int SendList(SendEnv& env, int group, int screen) {
+    const TGroupParam* g = GroupAt(env.session, group);
+    const TScrParam* scr = g && screen >= 0 ? g->screens.at(screen) : nullptr;
+    if (!scr)
+        return -1;
+    const std::unique_ptr<Link> link = OpenLink(*scr, env.comm);
+    return SendList(env, *link, group, screen);
 }
 
 int SendScreen(SendEnv& env, int group, int screen) {
@@ -365,7 +319,10 @@ int SendScreen(SendEnv& env, int group, int screen) {
         return -1;
     }
     const int total = numbers.Total();
-    const ScreenLink l = LinkFor(ctx, *scr);
+    // One link for the whole screen: the settings and the device are looked
+    // up once, not at every transfer.
+    const std::unique_ptr<Link> link = OpenLink(*scr, ctx);
+    Link& l = *link;
     const ProgrammeList list = BuildProgrammeList(*g, numbers);
     const QString prefix = g->GroupName + QStringLiteral("  ") + scr->ScrName;
     if (!ListFits(env, *g, list, l)) {
@@ -393,14 +350,13 @@ int SendScreen(SendEnv& env, int group, int screen) {
             return failed(pic.number, kResultCancelled);
         working(pic.number);
         const int r =
-            SendPicture(env, numbers, group, screen, pic.frame, pic.item, pic.area, pic.page);
+            SendPicture(env, l, numbers, group, screen, pic.frame, pic.item, pic.area, pic.page);
         const TItemParam& it = g->pages[pic.page].areas[pic.area].items[pic.item];
-        const qint64 bytes =
-            it.ItemType > 2
-                ? 0
-                : PictureWireBytes(
-                      l.network, PictureChunks(it.Width, it.Height, Planes(*scr), Selector(*scr)));
-        Report(env, group, screen, *scr, pic.number, total, false, r < 0 ? 0 : bytes, sent, r);
+        const qint64 bytes = it.ItemType > 2
+                                 ? 0
+                                 : l.PictureWireBytes(PictureChunks(it.Width, it.Height,
+                                                                    Planes(*scr), Selector(*scr)));
+        Report(env, l, group, screen, *scr, pic.number, total, false, r < 0 ? 0 : bytes, sent, r);
         if (r < 0)
             return failed(pic.number, r);
     }
@@ -412,13 +368,13 @@ int SendScreen(SendEnv& env, int group, int screen) {
                 if (ctx.Cancelled())
                     return failed(number, kResultCancelled);
                 working(number);
-                const int r = SendClockSet(env, numbers, group, screen, i, a, p);
+                const int r = SendClockSet(env, l, numbers, group, screen, i, a, p);
                 const TItemParam& it = g->pages[p].areas[a].items[i];
                 if (it.ClockCount() > 0) {
-                    const qint64 bytes = ClockSetWireBytes(
-                        l.network, ClockRecords(s, it, numbers.Number(p, a, i, 0)));
-                    Report(env, group, screen, *scr, number, total, true, r < 0 ? 0 : bytes, sent,
-                           r);
+                    const qint64 bytes =
+                        l.ClockSetWireBytes(ClockRecords(s, it, numbers.Number(p, a, i, 0)));
+                    Report(env, l, group, screen, *scr, number, total, true, r < 0 ? 0 : bytes,
+                           sent, r);
                 }
                 if (r < 0)
                     return failed(number, r);
@@ -429,7 +385,7 @@ int SendScreen(SendEnv& env, int group, int screen) {
         AddStatusLine(env, WithReason(prefix + SendFailedWord(s), ctx.LastFailure, s.Language));
         return kResultCancelled;
     }
-    const int r = Normalised(env, TransferList(env, l, list));
+    const int r = Normalised(env, l.SendList(ctx, list));
     if (env.refreshPanels)
         env.refreshPanels();
     if (r < 0) {
@@ -574,16 +530,12 @@ CommandOutcome SendPlan(SendEnv& env) {
     return out;
 }
 
-SendEstimate EstimateSend(const Session& s, const CommContext& ctx, int group, int screen,
-                          bool listOnly) {
+SendEstimate EstimateSend(const Session& s, const Link& l, int group, int screen, bool listOnly) {
     SendEstimate e;
     const TGroupParam* g = GroupAt(s, group);
     const TScrParam* scr = g ? g->screens.at(screen) : nullptr;
     if (!scr || g->PageCount() == 0)
         return e;
-    const ScreenLink l = LinkFor(ctx, *scr);
-    e.network = l.network;
-    e.baud = l.serial.baud > 0 ? l.serial.baud : 38400;
     const PictureNumbers numbers(*g);
     int transfers = 0; // each starts with a wake-up and a drained line
     if (!listOnly) {
@@ -594,8 +546,8 @@ SendEstimate EstimateSend(const Session& s, const CommContext& ctx, int group, i
             const int chunks = PictureChunks(it.Width, it.Height, Planes(*scr), Selector(*scr));
             ++e.pictures;
             ++transfers;
-            e.bytes += PictureWireBytes(l.network, chunks);
-            e.answers += (l.network ? 1 : 3) + chunks;
+            e.bytes += l.PictureWireBytes(chunks);
+            e.answers += l.AnswersFor(chunks);
         }
         for (const PictureNumbers::ClockSet& set : numbers.ClockSets()) {
             const TItemParam& it = g->pages[set.page].areas[set.area].items[set.item];
@@ -606,22 +558,29 @@ SendEstimate EstimateSend(const Session& s, const CommContext& ctx, int group, i
             ++e.clockSets;
             ++transfers;
             e.clockRecords += static_cast<int>(records.size());
-            e.bytes += ClockSetWireBytes(l.network, records);
-            e.answers += (l.network ? 1 : 3) + static_cast<int>(records.size());
+            e.bytes += l.ClockSetWireBytes(records);
+            e.answers += l.AnswersFor(static_cast<int>(records.size()));
         }
     }
     const ProgrammeList list = BuildProgrammeList(*g, numbers);
     e.listBlocks = static_cast<int>(list.blocks.size());
     ++transfers;
-    e.bytes += ListWireBytes(l.network, list);
-    e.answers += (l.network ? 1 : 3) + e.listBlocks;
-    if (l.network) {
-        e.answerMs = qint64(e.answers) * kUdpAnswerMs;
-    } else {
-        e.lineMs = e.bytes * 10 * 1000 / e.baud;
-        e.answerMs = qint64(e.answers) * kSerialAnswerMs + qint64(transfers) * kSerialDrainMs;
-    }
+    e.bytes += l.ListWireBytes(list);
+    e.answers += l.AnswersFor(e.listBlocks);
+    l.EstimateTime(e, transfers);
     return e;
+}
+
+SendEstimate EstimateSend(const Session& s, const CommContext& ctx, int group, int screen,
+                          bool listOnly) {
+    const TGroupParam* g = GroupAt(s, group);
+    const TScrParam* scr = g ? g->screens.at(screen) : nullptr;
+    if (!scr)
+        return {};
+    CommContext local;
+    CopyLinkSettings(local, ctx);
+    local.PortSettings = ctx.PortSettings;
+    return EstimateSend(s, *OpenLink(*scr, local), group, screen, listOnly);
 }
 
 std::unique_ptr<SendSnapshot> TakeSendSnapshot(const Session& live, const CommContext& ctx,
@@ -656,7 +615,7 @@ int ScreensOfJob(const Session& s, SendKind kind) {
 } // namespace
 
 SendJobResult RunSendJob(SendSnapshot& snap, SendKind kind, const StatusCallback& status,
-                         const JobProgressCallback& progress) {
+                         const JobProgressCallback& progress, const ProgressCallback& transfer) {
     SendJobResult res;
     Session& s = snap.session;
     const int screenCount = ScreensOfJob(s, kind);
@@ -669,13 +628,18 @@ SendJobResult RunSendJob(SendSnapshot& snap, SendKind kind, const StatusCallback
     QElapsedTimer clock;
     clock.start();
     ProgressCallback onTransfer;
-    if (progress)
+    if (progress || transfer)
         onTransfer = [&](const SendProgress& p) {
+            if (transfer)
+                transfer(p);
+            if (!progress)
+                return;
             if (p.group != lastGroup || p.screenIndex != lastScreen) {
                 lastGroup = p.group;
                 lastScreen = p.screenIndex;
                 ++started;
-                estimate = EstimateSend(s, snap.comm, p.group, p.screenIndex, false);
+                estimate = p.link ? EstimateSend(s, *p.link, p.group, p.screenIndex, false)
+                                  : SendEstimate{};
                 clock.restart();
             }
             JobProgress j;
@@ -716,26 +680,26 @@ SendJobResult RunSendJob(SendSnapshot& snap, SendKind kind, const StatusCallback
     return res;
 }
 
+void TakeRecountedFrames(TGroupParam& lg, const TGroupParam& sg) {
+    for (int p = 0; p < std::min(lg.PageCount(), sg.PageCount()); ++p)
+        for (int a = 0; a < std::min(lg.pages[p].itemscrcount(), sg.pages[p].itemscrcount()); ++a) {
+            TItemScrParam& la = lg.pages[p].areas[a];
+            const TItemScrParam& sa = sg.pages[p].areas[a];
+            for (int i = 0; i < std::min(la.itemcount(), sa.itemcount()); ++i) {
+                TItemParam& li = la.items[i];
+                const TItemParam& si = sa.items[i];
+                // Only an item that still shows what was counted.
+                if (li.ItemType == si.ItemType && li.text == si.text && li.Width == si.Width &&
+                    li.Height == si.Height)
+                    li.txtPageCount = si.txtPageCount;
+            }
+        }
+}
+
 void TakeRecountedFrames(TProject& live, const TProject& sent) {
     const qsizetype groups = std::min(live.groups.size(), sent.groups.size());
-    for (qsizetype g = 0; g < groups; ++g) {
-        TGroupParam& lg = live.groups[g];
-        const TGroupParam& sg = sent.groups[g];
-        for (int p = 0; p < std::min(lg.PageCount(), sg.PageCount()); ++p)
-            for (int a = 0; a < std::min(lg.pages[p].itemscrcount(), sg.pages[p].itemscrcount());
-                 ++a) {
-                TItemScrParam& la = lg.pages[p].areas[a];
-                const TItemScrParam& sa = sg.pages[p].areas[a];
-                for (int i = 0; i < std::min(la.itemcount(), sa.itemcount()); ++i) {
-                    TItemParam& li = la.items[i];
-                    const TItemParam& si = sa.items[i];
-                    // Only an item that still shows what was counted.
-                    if (li.ItemType == si.ItemType && li.text == si.text && li.Width == si.Width &&
-                        li.Height == si.Height)
-                        li.txtPageCount = si.txtPageCount;
-                }
-            }
-    }
+    for (qsizetype g = 0; g < groups; ++g)
+        TakeRecountedFrames(live.groups[g], sent.groups[g]);
 }
 
 } // namespace quorlin

@@ -2,6 +2,7 @@
 
 #include "commcontext.h"
 #include "controlcommands.h"
+#include "link.h"
 #include "programmelist.h"
 
 #include "model/session.h"
@@ -17,8 +18,9 @@ namespace quorlin {
 
 // Sending a programme: every used frame of every item as a numbered picture,
 // the clock sets, then the programme list, to one screen after another.
-// While ctx.usb is on, every screen takes the serial protocol, which writes
-// the stream into the export files instead of the line.
+// Each screen's transfers go through the one link OpenLink chose for it;
+// while ctx.usb is on that is the export files, which take the serial
+// protocol's stream.
 
 // A programme-list block does not fit one data frame (4091 bytes on the
 // serial line and in the export files, 4093 on the network); nothing was sent.
@@ -34,6 +36,7 @@ struct SendProgress {
     int result = 0;       // the transfer's result
     int group = -1;       // indexes of the screen being sent
     int screenIndex = -1;
+    const Link* link = nullptr; // the screen's link, during the callback
 };
 using ProgressCallback = std::function<void(const SendProgress&)>;
 using MessageCallback = std::function<void(const QString&)>;
@@ -95,17 +98,24 @@ int ScreenLayoutSelector(const TScrParam& screen);
 // of an area's first item, converted for the screen's controller and
 // transferred. 0 (also for item types that send nothing) or the transfer's
 // negative result; -1 for an index that names nothing.
-int SendPicture(SendEnv& env, const PictureNumbers& numbers, int group, int screen, int frame,
-                int item, int area, int page);
+int SendPicture(SendEnv& env, Link& link, const PictureNumbers& numbers, int group, int screen,
+                int frame, int item, int area, int page);
 // The clock records of one item, digital fields first, with frame numbers 1,
 // 2, ...; 0 for an item without clock fields.
-int SendClockSet(SendEnv& env, const PictureNumbers& numbers, int group, int screen, int item,
-                 int area, int page);
+int SendClockSet(SendEnv& env, Link& link, const PictureNumbers& numbers, int group, int screen,
+                 int item, int area, int page);
 // The programme list with the stored frame counts; -1 for a screen index
 // below 0, kListBlockTooLong after a message.
+int SendList(SendEnv& env, Link& link, int group, int screen);
+// The same three, each on a link opened for this one transfer.
+int SendPicture(SendEnv& env, const PictureNumbers& numbers, int group, int screen, int frame,
+                int item, int area, int page);
+int SendClockSet(SendEnv& env, const PictureNumbers& numbers, int group, int screen, int item,
+                 int area, int page);
 int SendList(SendEnv& env, int group, int screen);
-// Recounts the frames, then sends pictures, clock sets and list. A failure
-// ends the screen's send and adds its line to the send-status list.
+// Recounts the frames, opens the screen's link once, then sends pictures,
+// clock sets and list. A failure ends the screen's send and adds its line to
+// the send-status list.
 int SendScreen(SendEnv& env, int group, int screen);
 // Every screen of the group; a failing screen does not stop the others. The
 // first negative result, or 0.
@@ -136,6 +146,8 @@ struct SendEstimate {
     qint64 answerMs = 0; // the acknowledgement waits
     qint64 Milliseconds() const { return lineMs + answerMs; }
 };
+SendEstimate EstimateSend(const Session& s, const Link& link, int group, int screen, bool listOnly);
+// The same on the screen's link, chosen for this estimate.
 SendEstimate EstimateSend(const Session& s, const CommContext& ctx, int group, int screen,
                           bool listOnly);
 
@@ -181,11 +193,15 @@ struct SendJobResult {
 
 // Runs the send on the snapshot (the snapshot's project receives the
 // recounted frame counts). `status` gets the status-bar texts.
+// `transfer` gets every picture and clock set as the send reports it.
 SendJobResult RunSendJob(SendSnapshot& snap, SendKind kind, const StatusCallback& status,
-                         const JobProgressCallback& progress);
+                         const JobProgressCallback& progress,
+                         const ProgressCallback& transfer = {});
 
 // Copies the recounted frame counts of a sent project into the live one,
 // item by item where the live project still has that item.
 void TakeRecountedFrames(TProject& live, const TProject& sent);
+// The same for one group.
+void TakeRecountedFrames(TGroupParam& live, const TGroupParam& sent);
 
 } // namespace quorlin

@@ -102,7 +102,7 @@ QString Check(const Session& s, const TItemParam& item, const ItemEditRequest& r
     if (r.table) {
         // LibreOffice runs here, before anything of the item changes.
         const QString path = QFileInfo(*r.table).absoluteFilePath();
-        const TablePicture picture = MakeTablePicture(path);
+        const TablePicture picture = r.drawTable ? r.drawTable(path) : MakeTablePicture(path);
         if (picture.failure != TableFailure::None)
             return TableFailureText(picture, path, s.Language);
         out->table = path;

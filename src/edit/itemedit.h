@@ -1,9 +1,11 @@
 #pragma once
 
 #include "model/session.h"
+#include "render/tabletopicture.h"
 
 #include <QString>
 
+#include <functional>
 #include <optional>
 
 namespace quorlin {
@@ -22,9 +24,12 @@ struct ItemEditRequest {
     std::optional<QString> rtfFile; // a rich-text file that becomes the item's text
     std::optional<QString> picture; // a BMP, JPEG, PNG or GIF file for a picture item
     std::optional<QString> table;   // a workbook whose first sheet a picture item shows
-    std::optional<QString> effect;  // entry of the effect list, 0..21
-    std::optional<QString> speed;   // 1..16
-    std::optional<QString> stay;    // stay time, 0..255 (the controller keeps one byte)
+    // Draws `table` once the rest of the request is checked (the front end's
+    // table job); MakeTablePicture when not set.
+    std::function<TablePicture(const QString& path)> drawTable;
+    std::optional<QString> effect; // entry of the effect list, 0..21
+    std::optional<QString> speed;  // 1..16
+    std::optional<QString> stay;   // stay time, 0..255 (the controller keeps one byte)
 };
 
 // Edits the item at `at` as the panels would: the text or picture is

@@ -76,6 +76,7 @@ constexpr OwnEntry kOwnLabels[] = {
     {"job.cancel", u"取消", u"Cancel", u"取消"},
     {"job.left", u"，约剩 %1 秒", u", about %1 s left", u"，約剩 %1 秒"},
     {"job.picture", u"图片 %1 / %2，已发送 %3 字节", u"picture %1 of %2, %3 bytes sent", u"圖片 %1 / %2，已發送 %3 位元組"},
+    {"job.screenGone", u"%1 已被删除，结果未保存。", u"%1 was deleted meanwhile; the result was not stored.", u"%1 已被刪除，結果未儲存。"},
     {"panel.gamma", u"伽马值：", u"Gamma:", u"伽馬值："},
     {"play.building", u"正在生成预览……", u"Preparing the playback...", u"正在產生預覽……"},
     {"play.incomplete", u"节目不完整：缺少 %1 处",

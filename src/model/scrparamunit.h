@@ -6,8 +6,31 @@
 #include <QString>
 
 #include <array>
+#include <atomic>
+#include <cstdint>
 
 namespace quorlin {
+
+// Who a group or screen is while the program runs, independent of its place
+// in the tree: a job started for a screen finds it again after the operator
+// moved or deleted screens meanwhile. A new record gets a new identity; a copy
+// keeps it (a project snapshot must name the same screens). Never stored in
+// the project file and not part of a record's value, so it compares equal.
+class RecordId {
+public:
+    RecordId() : value_(Next()) {}
+    std::uint64_t value() const { return value_; }
+    // A pasted or duplicated record is a new one.
+    void Renew() { value_ = Next(); }
+    bool operator==(const RecordId&) const { return true; }
+
+private:
+    static std::uint64_t Next() {
+        static std::atomic<std::uint64_t> counter{0};
+        return ++counter;
+    }
+    std::uint64_t value_;
+};
 
 // The project records. Plain data: every integer starts at 0 and every text
 // empty; the operations that create records with other defaults live in
@@ -62,6 +85,7 @@ struct TScrCardParam {
 };
 
 struct TScrParam {
+    RecordId id;
     QString ScrName;
     int ScrType = 0;
     TScrSendParam SendParam;
@@ -197,6 +221,7 @@ struct TGroupParam {
     // The editor allows no more pages than this per group.
     static constexpr int kPageLimit = 32;
 
+    RecordId id;
     QString GroupName;
     int width = 0;
     int height = 0;

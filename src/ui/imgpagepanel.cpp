@@ -1,6 +1,8 @@
 #include "imgpagepanel.h"
 
 #include "captions.h"
+#include "jobrunner.h"
+#include "jobs/jobs.h"
 #include "contentdialogs.h"
 #include "effectbox.h"
 #include "panelkit.h"
@@ -27,7 +29,6 @@
 #include <QPushButton>
 #include <QSignalBlocker>
 #include <QSlider>
-#include <QThread>
 #include <QTimer>
 #include <QVBoxLayout>
 
@@ -243,32 +244,32 @@ void ImgPagePanel::StartTablePicture(const QString& path) {
     busy->setMinimumDuration(0);
     busy->setCancelButton(nullptr);
     busy->show();
-    auto result = std::make_shared<TablePicture>();
-    QThread* worker = QThread::create([path, result] { *result = MakeTablePicture(path); });
-    connect(worker, &QThread::finished, worker, &QObject::deleteLater);
-    connect(worker, &QThread::finished, this, [this, busy, result, path, cursor] {
-        busy->close();
-        busy->deleteLater();
-        converting_ = false;
-        // The busy dialog kept the selection; should it have moved all the same,
-        // the picture is dropped rather than given to another item.
-        if (!(s_.cursor == cursor) || !PictureItem())
-            return;
-        if (result->failure != TableFailure::None) {
-            if (dialogs_)
+    auto job = std::make_shared<TableJob>(path);
+    JobRunner::RunBeside(
+        this, [job] { job->Run(); },
+        [this, busy, job, path, cursor] {
+            const TablePicture* result = &job->result();
+            busy->close();
+            busy->deleteLater();
+            converting_ = false;
+            // The busy dialog kept the selection; should it have moved all the same,
+            // the picture is dropped rather than given to another item.
+            if (!(s_.cursor == cursor) || !PictureItem())
+                return;
+            if (result->failure != TableFailure::None) {
+                if (dialogs_)
+                    dialogs_->ShowMessage(TableFailureText(*result, path, s_.Language));
+                return;
+            }
+            if (result->truncated && dialogs_)
                 dialogs_->ShowMessage(TableFailureText(*result, path, s_.Language));
-            return;
-        }
-        if (result->truncated && dialogs_)
-            dialogs_->ShowMessage(TableFailureText(*result, path, s_.Language));
-        const QString savestr = result->savestr;
-        TakeFile(path, [savestr](TItemParam& item, const QString&) {
-            item.savestr = savestr;
-            return true;
+            const QString savestr = result->savestr;
+            TakeFile(path, [savestr](TItemParam& item, const QString&) {
+                item.savestr = savestr;
+                return true;
+            });
+            emit tablePictureDone();
         });
-        emit tablePictureDone();
-    });
-    worker->start();
 }
 
 void ImgPagePanel::TakeFile(const std::optional<QString>& chosen,

@@ -1,6 +1,7 @@
 #include "jobrunner.h"
 
 #include <QMetaObject>
+#include <QPointer>
 #include <QThread>
 
 namespace quorlin {
@@ -47,6 +48,18 @@ bool JobRunner::Start(Work work, Done done) {
     emit busyChanged(true);
     thread_->start();
     return true;
+}
+
+void JobRunner::RunBeside(QObject* owner, std::function<void()> work, std::function<void()> done) {
+    QThread* worker = QThread::create(std::move(work));
+    worker->setObjectName(QStringLiteral("BesideJob"));
+    QPointer<QObject> alive(owner);
+    QObject::connect(worker, &QThread::finished, owner, [worker, alive, done = std::move(done)] {
+        worker->deleteLater();
+        if (alive && done)
+            done();
+    });
+    worker->start();
 }
 
 void JobRunner::Cancel() {

@@ -52,6 +52,12 @@ public:
     // Cancels and waits for the worker (the window is closing).
     void CancelAndWait();
 
+    // Work that talks to no controller (a workbook drawn, a programme
+    // rendered for playback) runs beside the controller job, without its
+    // busy state: `work` on a thread of its own, then `done` on the thread of
+    // `owner`, unless `owner` is gone by then.
+    static void RunBeside(QObject* owner, std::function<void()> work, std::function<void()> done);
+
 signals:
     void busyChanged(bool busy);
     void statusText(const QString& text);

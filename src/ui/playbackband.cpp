@@ -1,5 +1,8 @@
 #include "playbackband.h"
 
+#include "jobrunner.h"
+#include "jobs/jobs.h"
+
 #include "pagecanvas.h"
 
 #include "comm/commcontext.h"
@@ -16,7 +19,6 @@
 #include <QJsonDocument>
 #include <QPainter>
 #include <QPointer>
-#include <QThread>
 #include <QToolButton>
 
 namespace quorlin {
@@ -116,21 +118,14 @@ void PlaybackBand::cmdPlayClick() {
     ApplyCaptions(language_);
     emit problems(OwnLabel(language_, "play.building"));
     const int generation = generation_;
-    const int threshold = s_.settings.ColorSetValue;
-    auto copy = std::make_shared<Session>(s_);
-    auto result = std::make_shared<PlayData>();
-    QThread* worker = QThread::create([copy, result, group, screen, threshold] {
-        CommContext ctx;
-        *result = BuildPlayData(*copy, RenderContextFor(*copy, ctx), group, screen, threshold);
-    });
+    auto job = std::make_shared<PlaybackBuildJob>(s_, group, screen);
     QPointer<PlaybackBand> self(this);
-    connect(worker, &QThread::finished, this,
-            [self, worker, result, generation, group, screen, project] {
-                worker->deleteLater();
-                if (self)
-                    self->Built(generation, group, screen, project, std::move(*result));
-            });
-    worker->start();
+    JobRunner::RunBeside(
+        this, [job] { job->Run(); },
+        [self, job, generation, group, screen, project] {
+            if (self)
+                self->Built(generation, group, screen, project, std::move(job->result()));
+        });
 }
 
 void PlaybackBand::Built(int generation, int group, int screen, const QByteArray& project,

@@ -18,6 +18,8 @@
 #include "comm/gencomm.h"
 #include "comm/transmission.h"
 #include "comm/usbexport.h"
+#include "jobs/jobs.h"
+#include "lang/inifile.h"
 #include "lang/ownlabels.h"
 #include "edit/treeedit.h"
 
@@ -36,6 +38,7 @@ void TForm1::InitCommContext(CommContext& ctx) const {
     ctx.UdpWaitTime = ctx.ConfiguredUdpWaitTime = st.UdpWaitTime;
     ctx.ColorSetValue = st.ColorSetValue;
     ctx.SettingsFile = session_.paths.SettingsFile();
+    ctx.Counters = linkCounters_;
 }
 
 void TForm1::SetStatusText(const QString& text) {
@@ -102,6 +105,34 @@ void TForm1::FinishSend(const QStringList& lines, bool cancelled, const QStringL
         StatusBar1Click();
 }
 
+JobHooks TForm1::HooksFor(JobControl& job) {
+    JobHooks h;
+    h.cancel = &job.cancelFlag();
+    h.status = [&job](const QString& t) { job.status(t); };
+    h.progress = [&job](const JobProgress& p) { job.progress(p); };
+    return h;
+}
+
+void TForm1::MergeJob(const std::function<MergeOutcome(Session&)>& merge) {
+    BeginEdit(QString());
+    const MergeOutcome m = merge(session_);
+    EndEdit();
+    if (m.cardParams) {
+        RebuildTrees();
+        RefreshEditor();
+        if (!m.groupSize.error.isEmpty())
+            ShowMessage(m.groupSize.error);
+        if (m.groupSize.resized) {
+            RebuildTrees();
+            RefreshEditor();
+        }
+    } else if (m.changed) {
+        RefreshEditor();
+    }
+    if (!m.status.isEmpty())
+        SetStatusText(m.status);
+}
+
 void TForm1::RunSend(SendKind kind) {
     if (RefuseSecondJob())
         return;
@@ -110,68 +141,45 @@ void TForm1::RunSend(SendKind kind) {
     TxtPagePanel_->ApplyPendingText();
     CommContext ctx;
     InitCommContext(ctx);
-    std::shared_ptr<SendSnapshot> snap = TakeSendSnapshot(session_, ctx, nullptr);
-    auto result = std::make_shared<SendJobResult>();
-    jobs_->Start(
-        [snap, result, kind](JobControl& job) {
-            snap->comm.Cancel = &job.cancelFlag();
-            *result = RunSendJob(
-                *snap, kind, [&job](const QString& t) { job.status(t); },
-                [&job](const JobProgress& p) { job.progress(p); });
-        },
-        [this, snap, result](bool) {
-            TakeRecountedFrames(session_.project, snap->session.project);
-            FinishSend(result->sendStatus, result->cancelled, result->messages);
-        });
+    auto job = std::make_shared<SendJob>(session_, ctx, kind);
+    jobs_->Start([job](JobControl& control) { job->Run(HooksFor(control)); },
+                 [this, job](bool) {
+                     // Recounted frame counts are no edit of the operator's.
+                     job->Merge(session_);
+                     const SendJobResult& r = job->result();
+                     FinishSend(r.sendStatus, r.cancelled, r.messages);
+                 });
 }
 
-void TForm1::RunControl(ControlCommand command, ControlDone done) {
+void TForm1::RunControl(const ControlRequest& request) {
     if (RefuseSecondJob())
-        return;
-    // The screen is found here, so that an empty selection sends nothing.
-    if (!ScreenForCommand(session_))
         return;
     CommContext ctx;
     InitCommContext(ctx);
-    std::shared_ptr<SendSnapshot> snap = TakeSendSnapshot(session_, ctx, nullptr);
-    auto outcome = std::make_shared<CommandOutcome>();
-    const TSelectionCursor at = session_.cursor;
-    const TScrSendParam before = snap->session.CurrentScreen()->SendParam;
-    jobs_->Start(
-        [snap, outcome, command](JobControl& job) {
-            snap->comm.Cancel = &job.cancelFlag();
-            *outcome =
-                command(snap->session, snap->comm, [&job](const QString& t) { job.status(t); });
-        },
-        [this, snap, outcome, at, before, done](bool) {
-            // What the command stored in its screen goes into the live one.
-            // An operator who changed or removed that screen meanwhile wins.
-            const TScrParam* after = snap->session.CurrentScreen();
-            if (after && after->SendParam != before &&
-                at.CurGroup < session_.project.groups.size()) {
-                TGroupParam& live = session_.project.groups[at.CurGroup];
-                TScrParam* scr = live.screens.at(at.CurScreen);
-                if (scr && scr->ScrName == after->ScrName && scr->SendParam == before) {
-                    BeginEdit(QString());
-                    scr->SendParam = after->SendParam;
-                    EndEdit();
-                }
-            }
-            if (done)
-                done(*outcome, snap->session);
-        });
+    // The screen is found here, so that an empty selection sends nothing.
+    std::shared_ptr<ControlJob> job = ControlJob::Prepare(session_, ctx, request);
+    if (!job)
+        return;
+    jobs_->Start([job](JobControl& control) { job->Run(HooksFor(control)); },
+                 [this, job](bool) {
+                     MergeJob([&job](Session& live) { return job->Merge(live); });
+                     const bool ok = job->outcome().ok();
+                     if (job->kind() == ControlKind::Network && ok)
+                         SendParamPanel_->ShowNewLink();
+                     // The card editor closes with the trees redrawn either way.
+                     const bool params = job->kind() == ControlKind::ReadParams ||
+                                         job->kind() == ControlKind::WriteParams;
+                     if (params && !ok)
+                         RebuildTrees();
+                 });
 }
 
 void TForm1::scmdOpenScrClick() {
-    RunControl([](Session& s, CommContext& c, const StatusCallback& st) {
-        return SwitchScreen(s, c, true, st);
-    });
+    RunControl({ControlKind::PowerOn});
 }
 
 void TForm1::scmdCloseScrClick() {
-    RunControl([](Session& s, CommContext& c, const StatusCallback& st) {
-        return SwitchScreen(s, c, false, st);
-    });
+    RunControl({ControlKind::PowerOff});
 }
 
 void TForm1::scmdCheckTimeClick() {
@@ -212,31 +220,13 @@ void TForm1::cmdUSBSaveClick() {
     ScrSendStatusPanel_->Clear();
     CommContext ctx;
     InitCommContext(ctx);
-    std::shared_ptr<SendSnapshot> snap = TakeSendSnapshot(session_, ctx, nullptr);
-    auto out = std::make_shared<UsbExportOutcome>();
-    auto lines = std::make_shared<QStringList>();
-    auto messages = std::make_shared<QStringList>();
-    jobs_->Start(
-        [snap, options, out, lines, messages](JobControl& job) {
-            snap->comm.Cancel = &job.cancelFlag();
-            SendEnv env(
-                snap->session, snap->comm, [&job](const QString& t) { job.status(t); },
-                [&job](const SendProgress& p) {
-                    JobProgress j;
-                    j.screen = p.screen;
-                    j.picture = p.number;
-                    j.total = p.total;
-                    j.bytesSent = p.sentBytes;
-                    job.progress(j);
-                },
-                [messages](const QString& m) { messages->append(m); });
-            *out = ExportToUsb(env, options);
-            *lines = env.sendStatus;
-        },
-        [this, snap, out, lines, messages](bool) {
-            TakeRecountedFrames(session_.project, snap->session.project);
-            FinishSend(*lines, out->code == kResultCancelled, *messages);
-        });
+    auto job = std::make_shared<UsbExportJob>(session_, ctx, options);
+    jobs_->Start([job](JobControl& control) { job->Run(HooksFor(control)); },
+                 [this, job](bool) {
+                     job->Merge(session_);
+                     FinishSend(job->sendStatus(), job->outcome().code == kResultCancelled,
+                                job->messages());
+                 });
 }
 
 // ---- The Set menu's control panel --------------------------------------------
@@ -263,45 +253,22 @@ void TForm1::CardParamsStored() {
 }
 
 void TForm1::CmdGetParam() {
-    auto block = std::make_shared<QByteArray>();
-    RunControl(
-        [block](Session& s, CommContext& c, const StatusCallback& st) {
-            return ReadScreenParams(s, c, block.get(), st);
-        },
-        [this, block](const CommandOutcome& out, const Session&) {
-            if (out.ok()) {
-                SendParamPanel_->ShowCardParamBytes(*block);
-                SendParamPanel_->StoreCardParams();
-                SendParamPanel_->MatchCardType();
-                CardParamsStored();
-            } else {
-                RebuildTrees();
-            }
-        });
+    RunControl({ControlKind::ReadParams});
 }
 
-void TForm1::CmdSetParam(const QByteArray& block) {
-    RunControl([block](Session& s, CommContext& c,
-                       const StatusCallback& st) { return WriteScreenParams(s, c, block, st); },
-               [this](const CommandOutcome& out, const Session&) {
-                   if (out.ok()) {
-                       SendParamPanel_->StoreCardParams();
-                       CardParamsStored();
-                   } else {
-                       RebuildTrees();
-                   }
-               });
+void TForm1::CmdSetParam(const QByteArray&) {
+    // The block was built from the card editor's controls just now; the job
+    // builds the same block from them and stores them once the card took it.
+    ControlRequest r{ControlKind::WriteParams};
+    r.card = SendParamPanel_->CardFromControls();
+    r.cardType = session_.project.cards.selected;
+    RunControl(r);
 }
 
-void TForm1::CmdComIPSet(const NetworkChange& change, bool viaNetwork) {
-    RunControl(
-        [change, viaNetwork](Session& s, CommContext& c, const StatusCallback& st) {
-            return SetScreenNetwork(s, c, change, viaNetwork, st);
-        },
-        [this](const CommandOutcome& out, const Session&) {
-            if (out.ok())
-                SendParamPanel_->ShowNewLink();
-        });
+void TForm1::CmdComIPSet(const NetworkChange& change, bool) {
+    ControlRequest r{ControlKind::Network};
+    r.change = change;
+    RunControl(r);
 }
 
 // ---- Discovery ---------------------------------------------------------------
@@ -327,52 +294,39 @@ void TForm1::Button6Click() {
 void TForm1::RunDiscovery(const DiscoveryRequest& request) {
     if (RefuseSecondJob())
         return;
-    auto ctx = std::make_shared<CommContext>();
-    InitCommContext(*ctx);
+    CommContext ctx;
+    InitCommContext(ctx);
+    DiscoverySearch search;
+    search.network = request.network;
+    search.text = request.text;
+    search.range = request.range;
+    search.firstAddress = request.firstAddress;
+    search.lastAddress = request.lastAddress;
+    // The devices are looked up once, here, for the whole search.
+    const IniDocument settings = ReadPortSettings(ctx.SettingsFile);
+    for (int port : request.ports)
+        search.ports.append({port, ComPortDevice(port, settings)});
     const TScrParam* scr = session_.CurrentScreen();
-    const int localPort = scr ? scr->SendParam.ScrPort : 11024;
-    const LabelTables labels = session_.labels;
-    const QString settingsFile = session_.paths.SettingsFile();
-    const int language = session_.Language;
-    auto outcome = std::make_shared<NetworkScanOutcome>();
-    auto count = std::make_shared<int>(0);
+    search.localPort = scr ? scr->SendParam.ScrPort : 11024;
+    auto job = std::make_shared<DiscoveryJob>(session_, ctx, search);
     jobs_->Start(
-        [this, ctx, request, localPort, labels, settingsFile, language, outcome,
-         count](JobControl& job) {
-            const FoundCallback found = [this, &job, count](const QString& line) {
-                ++*count;
-                job.post([this, line] { CheckScrPanel_->addResult(line); });
-            };
-            const CancelCheck cancelled = [&job] { return job.cancelled(); };
-            if (request.network) {
-                NetworkScanRequest r;
-                r.text = request.text;
-                r.range = request.range;
-                r.localPort = localPort;
-                r.found = found;
-                r.cancelled = cancelled;
-                r.language = language;
-                *outcome = ScanIpAddresses(*ctx, labels, r);
-                return;
-            }
-            for (int port : request.ports) {
-                if (job.cancelled())
-                    break;
-                ScanComPort(*ctx, {port, ComPortDevice(port, settingsFile)}, request.firstAddress,
-                            request.lastAddress, found, cancelled);
-            }
+        [this, job](JobControl& control) {
+            job->Run(HooksFor(control), [this, &control](const QString& line) {
+                control.post([this, line] { CheckScrPanel_->addResult(line); });
+            });
         },
-        [this, request, outcome, count](bool) {
-            if (request.network && outcome->code < 0) {
+        [this, request, job](bool) {
+            const NetworkScanOutcome& outcome = job->outcome();
+            if (request.network && outcome.code < 0) {
                 ShowMessage(session_.labels.Text(Lan::LanCheckscrstr, 13));
-            } else if (outcome->bindFailed) {
+            } else if (outcome.bindFailed) {
                 // Not "no display found": the search could not listen at all.
-                CheckScrPanel_->showOutcome(outcome->message);
+                CheckScrPanel_->showOutcome(outcome.message);
                 return;
-            } else if (!outcome->message.isEmpty()) {
-                ShowMessage(outcome->message);
+            } else if (!outcome.message.isEmpty()) {
+                ShowMessage(outcome.message);
             }
-            if (*count == 0)
+            if (job->count() == 0)
                 CheckScrPanel_->showOutcome(session_.labels.Text(Lan::LanCheckscrstr, 8));
         });
 }

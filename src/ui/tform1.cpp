@@ -346,19 +346,23 @@ void TForm1::BuildCentralArea() {
             [this] { BringToFront(ClearPanel_); });
     connect(ControlPanel_, &ControlPanel::scheduleRequested, this,
             [this](int onH, int onM, int offH, int offM, int rule) {
-                RunControl([=](Session& s, CommContext& c, const StatusCallback& st) {
-                    return SetScreenSchedule(s, c, onH, onM, offH, offM, rule, st);
-                });
+                ControlRequest r{ControlKind::Schedule};
+                r.onHour = onH;
+                r.onMinute = onM;
+                r.offHour = offH;
+                r.offMinute = offM;
+                r.rule = rule;
+                RunControl(r);
             });
     connect(ControlPanel_, &ControlPanel::checkTimeRequested, this, [this](int seconds) {
-        RunControl([seconds](Session& s, CommContext& c, const StatusCallback& st) {
-            return SetScreenTime(s, c, seconds, st);
-        });
+        ControlRequest r{ControlKind::Time};
+        r.adjustSeconds = seconds;
+        RunControl(r);
     });
     connect(ControlPanel_, &ControlPanel::brightnessRequested, this, [this](int level) {
-        RunControl([level](Session& s, CommContext& c, const StatusCallback& st) {
-            return SetScreenBrightness(s, c, level, st);
-        });
+        ControlRequest r{ControlKind::Brightness};
+        r.level = level;
+        RunControl(r);
     });
     connect(ControlPanel_, &ControlPanel::thresholdRequested, this, [this](const QString& text) {
         // Talks to no controller: the settings file is written at once.

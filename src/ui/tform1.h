@@ -7,6 +7,7 @@
 #include "comm/controlcommands.h"
 #include "comm/transmission.h"
 #include "edit/editorcontroller.h"
+#include "jobs/jobs.h"
 #include "model/session.h"
 
 #include <QMainWindow>
@@ -32,6 +33,7 @@ namespace quorlin {
 class CheckScrPanel;
 class ControlPanel;
 class GroupSizePanel;
+class JobControl;
 class JobRunner;
 struct DiscoveryRequest;
 class SendParamPanel;
@@ -110,6 +112,9 @@ public:
 
     // The controller job running off this window's thread; at most one.
     JobRunner& jobs() { return *jobs_; }
+    // Counts the link choices and settings reads of the jobs this window
+    // starts from now on (tests).
+    void setLinkCounters(LinkCounters* counters) { linkCounters_ = counters; }
 
 public slots:
     // Every change an operator makes goes between these two (see
@@ -156,10 +161,11 @@ private:
     void ShowJobProgress(const JobProgress& p);
     void RunSend(SendKind kind);
     void FinishSend(const QStringList& lines, bool cancelled, const QStringList& messages);
-    using ControlCommand =
-        std::function<CommandOutcome(Session&, CommContext&, const StatusCallback&)>;
-    using ControlDone = std::function<void(const CommandOutcome&, const Session& snapshot)>;
-    void RunControl(ControlCommand command, ControlDone done = {});
+    // The hooks through which a job on the runner reports to this window.
+    static JobHooks HooksFor(JobControl& job);
+    // Merges a finished job's result as one edit and refreshes what it touched.
+    void MergeJob(const std::function<MergeOutcome(Session&)>& merge);
+    void RunControl(const ControlRequest& request);
     void RunDiscovery(const DiscoveryRequest& request);
     void TakeDiscoveryLine(const QString& line, bool network);
     void CardParamsStored();
@@ -210,6 +216,7 @@ private:
     ControlPanel* ControlPanel_ = nullptr;
     CheckScrPanel* CheckScrPanel_ = nullptr;
     JobRunner* jobs_ = nullptr;
+    LinkCounters* linkCounters_ = nullptr;
     QProgressBar* JobProgress_ = nullptr;
     QToolButton* JobCancel_ = nullptr;
     LayoutChooser* Panel1_ = nullptr;

@@ -230,7 +230,7 @@ TEST(Send, SilentSecondScreenDoesNotStopTheThird) {
         EXPECT_TRUE(Has(*sim, QStringLiteral("list.bin")));
     }
     EXPECT_FALSE(Has(silent, QStringLiteral("picture-1.bin")));
-    // The silent screen costs one picture wait of 3 s.
+    // The silent screen costs one picture wait, the one given.
     EXPECT_LT(r.elapsedMs, 15000);
 }
 
@@ -291,7 +291,7 @@ INSTANTIATE_TEST_SUITE_P(
                                 false,
                                 "g  s picture 1 failed",
                                 -3,
-                                "no answer from %1:11026 within 3000 ms"},
+                                "no answer from %1:11026 within 1000 ms"},
                     FailureCase{"SecondPictureChunkUnanswered",
                                 1,
                                 false,
@@ -300,7 +300,7 @@ INSTANTIATE_TEST_SUITE_P(
                                 false,
                                 "g  s picture 2 failed",
                                 -2001,
-                                "no answer from %1:11026 within 3000 ms (frame 1)"},
+                                "no answer from %1:11026 within 1000 ms (frame 1)"},
                     FailureCase{"ClockSet",
                                 2,
                                 true,
@@ -338,6 +338,24 @@ INSTANTIATE_TEST_SUITE_P(
                                 -102,
                                 "wrong answer from /dev/"}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// The wait given is the wait of every answer: the pictures' too, which wait
+// longer only when no wait is given.
+TEST(Send, GivenWaitIsThePicturesWait) {
+    const QString address = QStringLiteral("127.0.2.40");
+    SimProcess sim(address, {QStringLiteral("--silent")});
+    ASSERT_TRUE(sim.started());
+    Project p({TextItem()});
+    p.group().screens.append(NetworkScreen(QStringLiteral("s"), address, 22140));
+    const CliRun r = RunCli(
+        {QStringLiteral("send"), p.Write(), QStringLiteral("--wait-ms"), QStringLiteral("100")});
+    EXPECT_EQ(r.code, 1) << r.out.toStdString();
+    EXPECT_TRUE(r.out.contains(QStringLiteral("g  s 1PageSend unsuccessfully: no answer from "
+                                              "%1:11026 within 100 ms")
+                                   .arg(address)))
+        << r.out.toStdString();
+    EXPECT_TRUE(r.err.contains(QStringLiteral("within 100 ms"))) << r.err.toStdString();
+}
 
 TEST(Send, RefusedGroupSendsNothing) {
     SimProcess sim(QStringLiteral("127.0.2.30"));

@@ -1,0 +1,384 @@
+#include "link.h"
+
+#include "comsenddata.h"
+#include "picturedata.h"
+#include "protocolconstants.h"
+#include "transmission.h"
+#include "udpsenddata.h"
+
+#include "lang/inifile.h"
+
+namespace quorlin {
+namespace {
+
+// Wire sizes of the two framings.
+constexpr int kWakeUpBytes = 4;
+constexpr int kHeaderBytes = 7;
+constexpr int kFrameOverhead = 5;           // number, length, check byte
+constexpr int kPictureDescriptorBytes = 16; // also the clock descriptor
+constexpr int kListDescriptorBytes = 10;
+constexpr int kUdpCommandBytes = 19;
+constexpr int kUdpFrameOverhead = 4; // number, length
+
+// Estimated waits: a serial answer ends after about 20 ms of silence, and
+// the line is drained (up to three 10 ms polls) before every wake-up; a
+// network answer from a controller on the local network takes about 1 ms.
+constexpr int kSerialAnswerMs = 20;
+constexpr int kSerialDrainMs = 30;
+constexpr int kUdpAnswerMs = 1;
+
+constexpr int kDefaultBaud = 38400;
+
+// The parameter reply as both links leave it: the block at bytes 7..24 of a
+// 255-byte buffer, so that one decoder serves both.
+constexpr int kParamReplyBytes = 255;
+constexpr int kParamBlockAt = 7;
+constexpr int kParamBlockBytes = 18;
+
+} // namespace
+
+// ---- Serial line -------------------------------------------------------------
+
+namespace {
+
+// The protocol layer reads the working wait from the context; during one
+// operation of a link it is the link's, and the context keeps its own.
+class WaitScope {
+public:
+    WaitScope(int& slot, int waitMs) : slot_(slot), saved_(slot) { slot_ = waitMs; }
+    ~WaitScope() { slot_ = saved_; }
+    WaitScope(const WaitScope&) = delete;
+    WaitScope& operator=(const WaitScope&) = delete;
+
+private:
+    int& slot_;
+    int saved_;
+};
+
+} // namespace
+
+QString SerialLink::Describe() const {
+    return QStringLiteral("%1 at %2 baud, address %3")
+        .arg(target_.device.isEmpty() ? QStringLiteral("(no serial device)") : target_.device)
+        .arg(target_.baud)
+        .arg(target_.address);
+}
+
+bool SerialLink::Open(CommContext& ctx) {
+    port_ = OpenComPortByName(target_.device, QString(), target_.baud, 'n', 8, 1);
+    if (!port_) {
+        ctx.Fail({FailureKind::PortOpen, target_.device});
+        return false;
+    }
+    return true;
+}
+
+bool SerialLink::WriteFrame(CommContext& ctx, const QByteArray& frame) {
+    if (ComWrite(port_, frame))
+        return true;
+    ctx.Fail({FailureKind::PortVanished, target_.device});
+    return false;
+}
+
+int SerialLink::ReadReply(CommContext& ctx, QByteArray& reply) {
+    const WaitScope wait(ctx.ComWaitTime, waitMs_);
+    return ComRead(ctx, port_, reply);
+}
+
+void SerialLink::Close() {
+    ComClose(port_);
+}
+
+int SerialLink::SendPicture(CommContext& ctx, const QImage& picture, int planes, int selector,
+                            int number, int total) {
+    const WaitScope wait(ctx.ComWaitTime, waitMs_);
+    return ComSendPicture(ctx, target_, picture, picture.width(), picture.height(), planes,
+                          selector, number, total);
+}
+
+int SerialLink::SendClockRecord(CommContext& ctx, const QByteArray& record, int frameNumber,
+                                int clockCount, int total, int clockSet) {
+    const WaitScope wait(ctx.ComWaitTime, waitMs_);
+    return ComSendClockRecord(ctx, target_, total, clockSet, clockCount, frameNumber, record);
+}
+
+int SerialLink::SendList(CommContext& ctx, const ProgrammeList& list) {
+    const WaitScope wait(ctx.ComWaitTime, waitMs_);
+    return ComSendList(ctx, target_, list.c0, list.c1, list.c2, list.blocks);
+}
+
+int SerialLink::Power(CommContext& ctx, bool on) {
+    const WaitScope wait(ctx.ComWaitTime, waitMs_);
+    return ComScreenPower(ctx, target_, on);
+}
+
+int SerialLink::SetTime(CommContext& ctx, int adjustSeconds) {
+    const WaitScope wait(ctx.ComWaitTime, waitMs_);
+    return ComSetTime(ctx, target_, adjustSeconds);
+}
+
+int SerialLink::SetBrightness(CommContext& ctx, int level) {
+    const WaitScope wait(ctx.ComWaitTime, waitMs_);
+    return ComSetBrightness(ctx, target_, level);
+}
+
+int SerialLink::SetSchedule(CommContext& ctx, int onHour, int onMinute, int offHour, int offMinute,
+                            int rule) {
+    const WaitScope wait(ctx.ComWaitTime, waitMs_);
+    return ComSetSchedule(ctx, target_, onHour, onMinute, offHour, offMinute, rule);
+}
+
+int SerialLink::SetNetwork(CommContext& ctx, const NetworkChange& change) {
+    const WaitScope wait(ctx.ComWaitTime, waitMs_);
+    return ComSetNetwork(ctx, target_, change.newAddress, change.newBaud, change.newIp);
+}
+
+int SerialLink::ReadParams(CommContext& ctx, QByteArray* block) {
+    QByteArray serialReply;
+    const WaitScope wait(ctx.ComWaitTime, waitMs_);
+    const int r = ComReadParams(ctx, target_, serialReply);
+    if (r >= 0 && block) {
+        QByteArray reply(kParamReplyBytes, '\0');
+        reply.replace(0, std::min<qsizetype>(serialReply.size(), kParamReplyBytes),
+                      serialReply.left(kParamReplyBytes));
+        *block = reply.mid(kParamBlockAt, kParamBlockBytes);
+    }
+    return r;
+}
+
+int SerialLink::WriteParams(CommContext& ctx, const QByteArray& block) {
+    const WaitScope wait(ctx.ComWaitTime, waitMs_);
+    return ComWriteParams(ctx, target_, block.left(kParamBlockBytes));
+}
+
+int SerialLink::MaxListBlock() const {
+    return kSerialMaxListBlock;
+}
+
+qint64 SerialLink::PictureWireBytes(int chunks) const {
+    return kWakeUpBytes + kHeaderBytes + kPictureDescriptorBytes +
+           qint64(chunks) * (kPictureChunkSize + kFrameOverhead);
+}
+
+qint64 SerialLink::ClockSetWireBytes(const QList<QByteArray>& records) const {
+    qint64 bytes = kWakeUpBytes + kHeaderBytes + kPictureDescriptorBytes;
+    for (const QByteArray& r : records)
+        bytes += r.size() + kFrameOverhead;
+    return bytes;
+}
+
+qint64 SerialLink::ListWireBytes(const ProgrammeList& list) const {
+    qint64 bytes = kWakeUpBytes + kHeaderBytes + kListDescriptorBytes;
+    for (const QByteArray& b : list.blocks)
+        bytes += b.size() + kFrameOverhead;
+    return bytes;
+}
+
+int SerialLink::AnswersFor(int frames) const {
+    // Wake-up, header and descriptor are answered too.
+    return 3 + frames;
+}
+
+void SerialLink::EstimateTime(SendEstimate& e, int transfers) const {
+    e.network = false;
+    e.baud = target_.baud > 0 ? target_.baud : kDefaultBaud;
+    e.lineMs = e.bytes * 10 * 1000 / e.baud;
+    e.answerMs = qint64(e.answers) * kSerialAnswerMs + qint64(transfers) * kSerialDrainMs;
+}
+
+// ---- Network -------------------------------------------------------------------
+
+QString UdpLink::Describe() const {
+    return QStringLiteral("%1 from local port %2").arg(target_.ip).arg(target_.localPort);
+}
+
+bool UdpLink::Open(CommContext& ctx) {
+    socket_ = UdpSocket(UdpOpen(target_.localPort));
+    if (!socket_.IsOpen()) {
+        ctx.Fail({FailureKind::Bind, QString::number(target_.localPort)});
+        return false;
+    }
+    return true;
+}
+
+bool UdpLink::WriteFrame(CommContext& ctx, const QByteArray& frame) {
+    if (UdpSend(socket_.handle(), target_.ip, kUdpCommandPort, frame) == 0)
+        return true;
+    ctx.Fail({FailureKind::SendFailed, target_.ip});
+    return false;
+}
+
+int UdpLink::ReadReply(CommContext& ctx, QByteArray& reply) {
+    const WaitScope wait(ctx.UdpWaitTime, waitMs_);
+    const int n = UdpReceiveWait(ctx, socket_.handle(), target_.ip, &reply, kUdpReceiveBufferSize);
+    if (n <= 0)
+        ctx.Fail({FailureKind::NoAnswer,
+                  QStringLiteral("%1:%2").arg(target_.ip).arg(kUdpCommandPort),
+                  std::max(waitMs_, kUdpMinimumWaitTime)});
+    return n;
+}
+
+void UdpLink::Close() {
+    socket_ = UdpSocket();
+}
+
+int UdpLink::SendPicture(CommContext& ctx, const QImage& picture, int planes, int selector,
+                         int number, int total) {
+    const WaitScope wait(ctx.UdpWaitTime, pictureWaitMs_);
+    return UdpSendPicture(ctx, target_, number, total, picture, picture.width(), picture.height(),
+                          planes, selector);
+}
+
+int UdpLink::SendClockRecord(CommContext& ctx, const QByteArray& record, int frameNumber,
+                             int clockCount, int total, int clockSet) {
+    const WaitScope wait(ctx.UdpWaitTime, waitMs_);
+    return UdpSendClockRecord(ctx, target_, kUdpCommandPort, record, frameNumber, clockCount, total,
+                              clockSet);
+}
+
+int UdpLink::SendList(CommContext& ctx, const ProgrammeList& list) {
+    const WaitScope wait(ctx.UdpWaitTime, waitMs_);
+    return UdpSendList(ctx, target_, list.c0, list.c1, list.c2, list.BlockLengths(), list.Bytes());
+}
+
+int UdpLink::Power(CommContext& ctx, bool on) {
+    const WaitScope wait(ctx.UdpWaitTime, waitMs_);
+    return UdpScreenPower(ctx, target_, on ? 1 : 0);
+}
+
+int UdpLink::SetTime(CommContext& ctx, int adjustSeconds) {
+    const WaitScope wait(ctx.UdpWaitTime, waitMs_);
+    return UdpSetTime(ctx, target_, adjustSeconds);
+}
+
+int UdpLink::SetBrightness(CommContext& ctx, int level) {
+    const WaitScope wait(ctx.UdpWaitTime, waitMs_);
+    return UdpSetBrightness(ctx, target_, level);
+}
+
+int UdpLink::SetSchedule(CommContext& ctx, int onHour, int onMinute, int offHour, int offMinute,
+                         int rule) {
+    const WaitScope wait(ctx.UdpWaitTime, waitMs_);
+    return UdpSetSchedule(ctx, target_, onHour, onMinute, offHour, offMinute, rule);
+}
+
+int UdpLink::SetNetwork(CommContext& ctx, const NetworkChange& change) {
+    const WaitScope wait(ctx.UdpWaitTime, waitMs_);
+    return UdpSetNetwork(ctx, target_, change.newPort, change.newIp);
+}
+
+int UdpLink::ReadParams(CommContext& ctx, QByteArray* block) {
+    QByteArray udpBlock;
+    const WaitScope wait(ctx.UdpWaitTime, waitMs_);
+    const int r = UdpReadParams(ctx, target_, &udpBlock);
+    if (r >= 0 && block) {
+        QByteArray reply(kParamReplyBytes, '\0');
+        if (r == kParamBlockBytes)
+            reply.replace(kParamBlockAt, kParamBlockBytes, udpBlock.left(kParamBlockBytes));
+        *block = reply.mid(kParamBlockAt, kParamBlockBytes);
+    }
+    return r;
+}
+
+int UdpLink::WriteParams(CommContext& ctx, const QByteArray& block) {
+    const WaitScope wait(ctx.UdpWaitTime, waitMs_);
+    return UdpWriteParams(ctx, target_, kUdpParamPort, block.left(kParamBlockBytes));
+}
+
+int UdpLink::MaxListBlock() const {
+    return kUdpMaxListBlock;
+}
+
+qint64 UdpLink::PictureWireBytes(int chunks) const {
+    return kUdpCommandBytes + qint64(chunks) * (kPictureChunkSize + kUdpFrameOverhead);
+}
+
+qint64 UdpLink::ClockSetWireBytes(const QList<QByteArray>& records) const {
+    qint64 bytes = kUdpCommandBytes;
+    for (const QByteArray& r : records)
+        bytes += UdpAdjustClockRecord(r).size() + kUdpFrameOverhead;
+    return bytes;
+}
+
+qint64 UdpLink::ListWireBytes(const ProgrammeList& list) const {
+    qint64 bytes = kUdpCommandBytes;
+    for (const QByteArray& b : list.blocks)
+        bytes += b.size() + kUdpFrameOverhead;
+    return bytes;
+}
+
+int UdpLink::AnswersFor(int frames) const {
+    return 1 + frames;
+}
+
+void UdpLink::EstimateTime(SendEstimate& e, int) const {
+    e.network = true;
+    e.baud = 0;
+    e.lineMs = 0;
+    e.answerMs = qint64(e.answers) * kUdpAnswerMs;
+}
+
+// ---- USB export files ------------------------------------------------------------
+
+QString UsbFileLink::Describe() const {
+    return QStringLiteral("USB files in %1").arg(folder_);
+}
+
+bool UsbFileLink::Open(CommContext& ctx) {
+    if (ctx.usb.IsOn())
+        return true;
+    ctx.Fail({FailureKind::UsbWrite, folder_});
+    return false;
+}
+
+bool UsbFileLink::WriteFrame(CommContext& ctx, const QByteArray& frame) {
+    if (ctx.usb.Write(frame))
+        return true;
+    ctx.Fail({FailureKind::UsbWrite, folder_});
+    return false;
+}
+
+int UsbFileLink::ReadReply(CommContext&, QByteArray& reply) {
+    // Files do not answer.
+    reply.clear();
+    return 0;
+}
+
+void UsbFileLink::Close() {}
+
+// ---- Choosing ----------------------------------------------------------------------
+
+const IniDocument& PortSettingsOf(CommContext& ctx) {
+    if (!ctx.PortSettings) {
+        ctx.PortSettings = std::make_shared<const IniDocument>(ReadPortSettings(ctx.SettingsFile));
+        if (ctx.Counters)
+            ++ctx.Counters->settingsReads;
+    }
+    return *ctx.PortSettings;
+}
+
+std::unique_ptr<Link> OpenLink(const TScrParam& screen, CommContext& ctx) {
+    if (ctx.Counters)
+        ++ctx.Counters->linksOpened;
+    const TScrSendParam& send = screen.SendParam;
+    SerialTarget serial;
+    serial.baud = send.ScrBps;
+    serial.address = send.ScrAddress;
+    // The export files take the serial line's bytes whatever the screen's link.
+    if (ctx.usb.IsOn()) {
+        QString folder = ctx.usb.PictureFilePath();
+        folder.chop(QStringLiteral("tuxiang.qnu").size());
+        return std::make_unique<UsbFileLink>(serial, folder);
+    }
+    if (send.ScrSendMode != 0) {
+        UdpTarget udp;
+        udp.localPort = send.ScrPort;
+        udp.ip = send.ScrIP;
+        return std::make_unique<UdpLink>(udp, ctx.UdpWaitTime, ctx.PictureUdpWaitTime);
+    }
+    serial.device = ctx.SerialDevice.isEmpty() ? ComPortDevice(send.ScrComPort, PortSettingsOf(ctx))
+                                               : ctx.SerialDevice;
+    return std::make_unique<SerialLink>(serial, ctx.ComWaitTime);
+}
+
+} // namespace quorlin

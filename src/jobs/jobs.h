@@ -1,0 +1,216 @@
+#pragma once
+
+#include "comm/discovery.h"
+#include "comm/transmission.h"
+#include "comm/usbexport.h"
+#include "edit/cardparams.h"
+#include "play/playdata.h"
+#include "render/tabletopicture.h"
+
+#include "model/session.h"
+
+#include <QByteArray>
+#include <QString>
+#include <QStringList>
+
+#include <atomic>
+#include <cstdint>
+#include <memory>
+
+namespace quorlin {
+
+// Controller jobs as values. A job is prepared on the owner's thread from
+// the live session (it copies what it needs), runs anywhere without touching
+// the live session, and is merged back on the owner's thread. The window runs
+// the work on its JobRunner; the command line runs the same objects inline.
+//
+// A job remembers the group and screen it was started for by their identity,
+// so that its result lands in that screen whatever the operator selected,
+// moved or deleted meanwhile.
+
+struct ScreenRef {
+    std::uint64_t group = 0;
+    std::uint64_t screen = 0;
+    QString screenName; // for the message when the screen is gone
+};
+ScreenRef ScreenRefOf(const Session& s, int group, int screen);
+// The live indexes of the screen; false when it is no longer there.
+bool FindScreen(const Session& live, const ScreenRef& ref, int* group, int* screen);
+
+// How a job reports while it runs; every member may be empty.
+struct JobHooks {
+    const std::atomic<bool>* cancel = nullptr;
+    StatusCallback status;
+    ProgressCallback transfer;    // after every picture and clock set
+    JobProgressCallback progress; // the same, as counts for a progress bar
+    MessageCallback message;      // refusals, for a message box
+};
+
+// What merging a result did to the live session.
+struct MergeOutcome {
+    bool screenGone = false; // the job's screen was deleted meanwhile
+    bool changed = false;    // the live project was changed (one undo step)
+    bool cardParams = false; // card parameters were stored: trees and group size follow
+    GroupSizeFollow groupSize;
+    QString status; // when not empty, the status bar shows this
+};
+
+// ---- Sends ---------------------------------------------------------------------
+
+class SendJob {
+public:
+    SendJob(const Session& live, const CommContext& ctx, SendKind kind);
+    void Run(const JobHooks& hooks);
+    // The recounted frame counts go into the groups that were sent.
+    MergeOutcome Merge(Session& live) const;
+
+    const SendJobResult& result() const { return result_; }
+    // The job's own copy (the command line prints estimates from it).
+    Session& session() { return snap_->session; }
+    CommContext& comm() { return snap_->comm; }
+
+private:
+    std::unique_ptr<SendSnapshot> snap_;
+    SendKind kind_;
+    SendJobResult result_;
+};
+
+class UsbExportJob {
+public:
+    // The folder is chosen before the job runs (options.folder).
+    UsbExportJob(const Session& live, const CommContext& ctx, UsbExportOptions options);
+    void Run(const JobHooks& hooks);
+    MergeOutcome Merge(Session& live) const;
+
+    const UsbExportOutcome& outcome() const { return outcome_; }
+    const QStringList& sendStatus() const { return sendStatus_; }
+    const QStringList& messages() const { return messages_; }
+
+private:
+    std::unique_ptr<SendSnapshot> snap_;
+    UsbExportOptions options_;
+    UsbExportOutcome outcome_;
+    QStringList sendStatus_, messages_;
+};
+
+// ---- Controller commands -----------------------------------------------------------
+
+enum class ControlKind {
+    PowerOn,
+    PowerOff,
+    Time,
+    Schedule,
+    Brightness,
+    Network,
+    ReadParams,
+    WriteParams
+};
+
+struct ControlRequest {
+    ControlRequest() = default;
+    // A request is named by its kind ({ControlKind::Time}); the rest is filled
+    // in as the kind needs.
+    ControlRequest(ControlKind k) : kind(k) {} // NOLINT(google-explicit-constructor)
+
+    ControlKind kind = ControlKind::PowerOn;
+    int adjustSeconds = 0;                                              // Time
+    int onHour = 0, onMinute = 0, offHour = 0, offMinute = 0, rule = 0; // Schedule
+    int level = 0;                                                      // Brightness
+    NetworkChange change;                                               // Network
+    // WriteParams: the card parameters the block is built from and the
+    // display type; the screen stores both once the controller took them.
+    TScrCardParam card;
+    int cardType = 0;
+};
+
+class ControlJob {
+public:
+    // The job for the current screen (the group's first when none is current,
+    // which moves the live cursor as the commands always did); nullptr when
+    // there is no screen.
+    static std::unique_ptr<ControlJob> Prepare(Session& live, const CommContext& ctx,
+                                               const ControlRequest& request);
+    void Run(const JobHooks& hooks);
+    // What the command stored in its screen (schedule, brightness, network
+    // settings) goes into the live screen unless the operator changed that
+    // screen's link meanwhile; a parameter block read is decoded and stored,
+    // a written one stored, in that screen.
+    MergeOutcome Merge(Session& live) const;
+
+    const CommandOutcome& outcome() const { return outcome_; }
+    ControlKind kind() const { return request_.kind; }
+    // ReadParams: the 18-byte block the controller answered.
+    const QByteArray& block() const { return block_; }
+    const ScreenRef& screen() const { return ref_; }
+    // The job's own copy of the session (its screen as the command left it).
+    const Session& session() const { return snap_->session; }
+    const CommContext& comm() const { return snap_->comm; }
+
+private:
+    ControlJob() = default;
+    std::unique_ptr<SendSnapshot> snap_;
+    ControlRequest request_;
+    ScreenRef ref_;
+    TScrSendParam before_;
+    CommandOutcome outcome_;
+    QByteArray block_;
+};
+
+// ---- Discovery ----------------------------------------------------------------------
+
+struct DiscoverySearch {
+    bool network = false;
+    // Serial: the ports to try in order (number and device), and the address range.
+    QList<SerialScanPort> ports;
+    int firstAddress = 1;
+    int lastAddress = 10;
+    // Network: one address, or the first three parts of a /24 range.
+    QString text;
+    bool range = false;
+    int localPort = 11024;
+    QString interfaceName;
+};
+
+class DiscoveryJob {
+public:
+    DiscoveryJob(const Session& live, const CommContext& ctx, DiscoverySearch request);
+    // `found` gets every answering controller as it is found.
+    void Run(const JobHooks& hooks, const FoundCallback& found);
+
+    const NetworkScanOutcome& outcome() const { return outcome_; }
+    int count() const { return count_; }
+
+private:
+    std::unique_ptr<SendSnapshot> snap_;
+    DiscoverySearch request_;
+    NetworkScanOutcome outcome_;
+    int count_ = 0;
+};
+
+// ---- Off the controller: a workbook drawn, a programme built for playback ----------
+
+class TableJob {
+public:
+    explicit TableJob(QString path);
+    void Run();
+    const QString& path() const { return path_; }
+    const TablePicture& result() const { return result_; }
+
+private:
+    QString path_;
+    TablePicture result_;
+};
+
+class PlaybackBuildJob {
+public:
+    PlaybackBuildJob(const Session& live, int group, int screen);
+    void Run();
+    PlayData& result() { return result_; }
+
+private:
+    std::unique_ptr<Session> copy_;
+    int group_, screen_, threshold_;
+    PlayData result_;
+};
+
+} // namespace quorlin

@@ -1,0 +1,104 @@
+// The window's Send walked to the wire: one link per screen and one read of
+// the settings file per job, however many pictures go out.
+#include "support/simprocess.h"
+#include "support/testmain.h"
+
+#include "comm/commcontext.h"
+#include "lang/codepage.h"
+#include "lang/inifile.h"
+#include "model/projectfile.h"
+#include "ui/jobrunner.h"
+#include "ui/tform1.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QLabel>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+using namespace quorlin;
+
+namespace {
+
+class QuietDialogs : public FileDialogs {
+public:
+    QString SaveFileName(const QString&) override { return {}; }
+    QString OpenFileName(const QString&) override { return {}; }
+    bool AskYesNo(const QString&, const QString&) override { return true; }
+    void ShowMessage(const QString& text) override { messages.append(text); }
+    QStringList messages;
+};
+
+void Set(const QString& ini, const char* section, const char* key, const QString& value) {
+    WriteProfileString(ini, CodePage::Gbk, QLatin1String(section), QLatin1String(key), value);
+}
+
+} // namespace
+
+// The welcome example's group with two screens: the first on the network, the
+// second on serial port 3, which the settings file maps to the simulator's
+// pseudo-terminal. "Send group" sends both.
+TEST(SendJobFromWindow, OneLinkPerScreenAndOneSettingsReadPerJob) {
+    const QString ip = QStringLiteral("127.0.4.31");
+    SimProcess sim(ip, {QStringLiteral("--colors"), QStringLiteral("2")});
+    ASSERT_TRUE(sim.started());
+
+    QTemporaryDir dir;
+    const QDir bin(QStringLiteral(QUORLIN_BIN_DIR));
+    const QDir examples(QStringLiteral(QUORLIN_EXAMPLES_DIR));
+    for (const char* f : {"1.ini", "2.ini", "3.ini", "Quorlin.ini"})
+        ASSERT_TRUE(QFile::copy(bin.filePath(QLatin1String(f)), dir.filePath(QLatin1String(f))));
+    ASSERT_TRUE(QFile::copy(examples.filePath(QStringLiteral("welcome.bmp")),
+                            dir.filePath(QStringLiteral("welcome.bmp"))));
+    ProjectReadResult r = ReadProjectFile(examples.filePath(QStringLiteral("welcome.qn3")));
+    ASSERT_TRUE(r.ok) << r.error.toStdString();
+    TGroupParam& g = r.project.groups[0];
+    TScrParam serial = g.screens[0];
+    serial.ScrName = QStringLiteral("serial");
+    serial.SendParam.ScrSendMode = 0;
+    serial.SendParam.ScrComPort = 3;
+    serial.SendParam.ScrBps = 115200;
+    serial.SendParam.ScrAddress = 1;
+    TScrSendParam& udp = g.screens[0].SendParam;
+    udp.ScrSendMode = 1;
+    udp.ScrIP = ip;
+    udp.ScrPort = 22331;
+    ASSERT_TRUE(g.screens.append(serial));
+    const QString project = dir.filePath(QStringLiteral("welcome.qn3"));
+    ASSERT_TRUE(WriteProjectFile(r.project, project, nullptr));
+    const QString ini = dir.filePath(QStringLiteral("Quorlin.ini"));
+    Set(ini, "Save", "Default", project);
+    Set(ini, "Save", "LanID", QStringLiteral("1"));
+    Set(ini, "Setting", "UdpWaitTime", QStringLiteral("2000"));
+    Set(ini, "Setting", "ComWaitTime", QStringLiteral("2000"));
+    Set(ini, "ComPorts", "Com3", sim.device());
+
+    AppPaths paths;
+    paths.programFolder = paths.dataFolder = dir.path();
+    QuietDialogs dialogs;
+    TForm1 window(paths, nullptr, &dialogs);
+    LinkCounters counters;
+    window.setLinkCounters(&counters);
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    QAction* sendGroup = window.findChild<QAction*>(QStringLiteral("sendgroup1"));
+    ASSERT_NE(sendGroup, nullptr);
+    sendGroup->trigger();
+    for (int i = 0; i < 1200 && window.jobs().busy(); ++i)
+        QTest::qWait(50);
+    ASSERT_FALSE(window.jobs().busy());
+    const QLabel* status = window.findChild<QLabel*>(QStringLiteral("StatusBar1Panel3"));
+    ASSERT_NE(status, nullptr);
+    EXPECT_EQ(status->text(), QStringLiteral("Data send successfully  "))
+        << dialogs.messages.join(QLatin1Char('\n')).toStdString();
+    // Several pictures and a list went to each screen.
+    EXPECT_TRUE(sim.WaitForLine(QStringLiteral("serial list"))) << sim.output().toStdString();
+    EXPECT_EQ(counters.linksOpened.load(), 2);
+    EXPECT_EQ(counters.settingsReads.load(), 1);
+}
+
+const quorlin::test::Program kProgram(quorlin::test::Application<QApplication>);
