@@ -25,6 +25,7 @@
 #include "model/startup.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QCloseEvent>
 #include <QComboBox>
 #include <QCursor>
@@ -33,6 +34,7 @@
 #include <QGroupBox>
 #include <QKeySequence>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
 #include <QProgressBar>
@@ -41,6 +43,7 @@
 #include <QSplitter>
 #include <QStackedWidget>
 #include <QStatusBar>
+#include <QTextEdit>
 #include <QTimer>
 #include <QToolBar>
 #include <QToolButton>
@@ -111,10 +114,18 @@ void TForm1::BuildMenus() {
     QMenuBar* bar = menuBar();
     bar->setObjectName(QStringLiteral("TntMainMenu1"));
     QMenu* file1 = NamedMenu(bar, "file1");
-    connect(NamedAction(file1, "new1"), &QAction::triggered, this, [this] { new1Click(); });
-    connect(NamedAction(file1, "open1"), &QAction::triggered, this, [this] { open1Click(); });
-    connect(NamedAction(file1, "save1"), &QAction::triggered, this, [this] { save1Click(); });
-    connect(NamedAction(file1, "saveas1"), &QAction::triggered, this, [this] { saveas1Click(); });
+    QAction* new1 = NamedAction(file1, "new1");
+    new1->setShortcut(QKeySequence::New);
+    connect(new1, &QAction::triggered, this, [this] { new1Click(); });
+    QAction* open1 = NamedAction(file1, "open1");
+    open1->setShortcut(QKeySequence::Open);
+    connect(open1, &QAction::triggered, this, [this] { open1Click(); });
+    QAction* save1 = NamedAction(file1, "save1");
+    save1->setShortcut(QKeySequence::Save);
+    connect(save1, &QAction::triggered, this, [this] { save1Click(); });
+    QAction* saveas1 = NamedAction(file1, "saveas1");
+    saveas1->setShortcut(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_S));
+    connect(saveas1, &QAction::triggered, this, [this] { saveas1Click(); });
     file1->addSeparator();
     connect(NamedAction(file1, "exit1"), &QAction::triggered, this, [this] { exit1Click(); });
     edit1_ = NamedMenu(bar, "edit1");
@@ -454,9 +465,20 @@ void TForm1::BuildLanguageMenu() {
     for (int i = 0; i < st.LanCount; ++i) {
         QAction* a = lan1_->addAction(st.LanStr.value(i));
         a->setObjectName(QStringLiteral("LanStr%1").arg(i + 1));
-        connect(a, &QAction::triggered, this,
-                [this, a] { LanguageMenuClick(static_cast<int>(lan1_->actions().indexOf(a))); });
+        a->setCheckable(true);
+        connect(a, &QAction::triggered, this, [this, a] {
+            LanguageMenuClick(static_cast<int>(lan1_->actions().indexOf(a)));
+            // A refused or cancelled switch leaves the tick where it was.
+            TickLanguage();
+        });
     }
+    TickLanguage();
+}
+
+void TForm1::TickLanguage() {
+    const QList<QAction*> actions = lan1_->actions();
+    for (int i = 0; i < actions.size(); ++i)
+        actions[i]->setChecked(i == session_.settings.LanID);
 }
 
 void TForm1::FillEditorLists() {
@@ -565,6 +587,21 @@ void TForm1::LanguageMenuClick(int language) {
 }
 
 void TForm1::BeginEdit(const QString& label) {
+    QWidget* focus = QApplication::focusWidget();
+    auto* combo = qobject_cast<QComboBox*>(focus);
+    const bool textBox = qobject_cast<QLineEdit*>(focus) || qobject_cast<QTextEdit*>(focus) ||
+                         (combo && combo->isEditable());
+    const bool burst = textBox && focus == burstField_ && label == burstLabel_ &&
+                       burstClock_.isValid() && burstClock_.elapsed() < 1000 &&
+                       history_.CanUndo() && !history_.CanRedo();
+    burstField_ = textBox ? focus : nullptr;
+    burstLabel_ = label;
+    burstClock_.restart();
+    if (burst) {
+        // The step taken at the burst's first keystroke holds the text before it.
+        emit editor_.editStarting();
+        return;
+    }
     editor_.BeginEdit(label);
 }
 
@@ -573,10 +610,12 @@ void TForm1::EndEdit() {
 }
 
 void TForm1::Undo() {
+    burstField_ = nullptr;
     editor_.Undo();
 }
 
 void TForm1::Redo() {
+    burstField_ = nullptr;
     editor_.Redo();
 }
 
@@ -650,15 +689,35 @@ void TForm1::AddToPanelStack(QWidget* panel) {
 
 void TForm1::BringToFront(QWidget* panel) {
     if (panel == ClearPanel_) {
-        PanelStack_->setCurrentWidget(ClearPanel_);
+        ShowStackPage(ClearPanel_);
     } else if (QWidget* page = panel->parentWidget(); page && PanelStack_->indexOf(page) >= 0) {
-        PanelStack_->setCurrentWidget(page);
+        ShowStackPage(page);
     } else {
         CenterPanel(panel);
         panel->show();
         panel->raise();
     }
     front_ = panel;
+}
+
+void TForm1::ShowStackPage(QWidget* page) {
+    // Only the panel in front sizes the stack: a wide panel behind it would
+    // give every other panel a scroll bar.
+    for (int i = 0; i < PanelStack_->count(); ++i) {
+        QWidget* w = PanelStack_->widget(i);
+        const auto policy = w == page ? QSizePolicy::Preferred : QSizePolicy::Ignored;
+        w->setSizePolicy(policy, policy);
+    }
+    const bool other = PanelStack_->currentWidget() != page;
+    PanelStack_->setCurrentWidget(page);
+    PanelStack_->updateGeometry();
+    if (!other)
+        return;
+    // Another panel starts at its top left, not where the last one was left.
+    if (auto* scroll = TntPanel5_->findChild<QScrollArea*>(QStringLiteral("EditorScroll"))) {
+        scroll->horizontalScrollBar()->setValue(0);
+        scroll->verticalScrollBar()->setValue(0);
+    }
 }
 
 void TForm1::CenterPanels() {
@@ -747,6 +806,9 @@ void TForm1::LayoutPreview() {
     int band = g->height * zoom + 10;
     if (panel7_->width() < ScrPanel_->width() + 24)
         band = ScrPanel_->height() + 24;
+    // The playback controls share the band with the picture.
+    if (!PlaybackBand_->isHidden())
+        band += PlaybackBand_->sizeHint().height() + panel7_->layout()->spacing();
     band = std::min(band, height() / 2);
     const int total = TntSplitter1_->height();
     TntSplitter1_->setSizes({band, std::max(0, total - band - TntSplitter1_->handleWidth())});
@@ -767,6 +829,8 @@ void TForm1::ShowMessage(const QString& text) {
 void TForm1::scrTreeClick(QTreeWidgetItem* item) {
     if (!item)
         return;
+    // Choosing another node gives up the page being added.
+    Panel1_->hide();
     int path[4];
     NodePath(item, path);
     ClickScreenTree(session_, path[0], path[1]);
@@ -780,6 +844,8 @@ void TForm1::scrTreeClick(QTreeWidgetItem* item) {
 void TForm1::PageTreeClick(QTreeWidgetItem* item) {
     if (!item)
         return;
+    // Choosing another node gives up the page being added.
+    Panel1_->hide();
     int path[4];
     NodePath(item, path);
     ClickPageTree(session_, path[0], path[1], path[2], path[3]);

@@ -9,7 +9,9 @@
 #include "edit/editorcontroller.h"
 #include "model/session.h"
 
+#include <QElapsedTimer>
 #include <QMainWindow>
+#include <QPointer>
 
 #include <functional>
 #include <map>
@@ -132,6 +134,8 @@ private:
     void BuildCentralArea();
     void BuildStatusBar();
     void BuildLanguageMenu();
+    void TickLanguage();
+    void ShowStackPage(QWidget* page);
     void FillEditorLists();
     void RebuildTrees();
     void BringToFront(QWidget* panel);
@@ -181,6 +185,12 @@ private:
     EditHistory& history_ = editor_.history();
     WidgetDialogs ownDialogs_;
     FileDialogs* dialogs_;
+
+    // The text box being typed into: its keystrokes, each within a second of
+    // the one before, make one undo step.
+    QPointer<QWidget> burstField_;
+    QString burstLabel_;
+    QElapsedTimer burstClock_;
 
     QMenu* lan1_ = nullptr;
     QMenu* edit1_ = nullptr;

@@ -305,6 +305,25 @@ TEST_F(ContentPanels, LongTextWaitsForTheEditorToLoseTheFocus) {
     EXPECT_TRUE(Item().text.contains(QLatin1String("ab")));
 }
 
+TEST_F(ContentPanels, TypingABurstIsOneUndoStep) {
+    GroupWithOneArea(64, 32);
+    Click("scmdTxtPage");
+    auto* editor = Find<QTextEdit>("txtPageContent");
+    TypeText(QStringLiteral("abc"));
+    ASSERT_EQ(editor->toPlainText(), QStringLiteral("abc"));
+    auto* undo = Find<QAction>("undo1");
+    undo->trigger();
+    EXPECT_EQ(editor->toPlainText(), QString());
+    Find<QAction>("redo1")->trigger();
+    EXPECT_EQ(editor->toPlainText(), QStringLiteral("abc"));
+    // A change of another kind in between starts a step of its own.
+    SelectAllText();
+    Pick("ComFontColor", 1);
+    undo->trigger();
+    EXPECT_EQ(editor->toPlainText(), QStringLiteral("abc"));
+    EXPECT_TRUE(S().CurrentItem()->text.contains(QLatin1String("abc")));
+}
+
 TEST_F(ContentPanels, ClockItemShowsAnEmptyEditor) {
     GroupWithOneArea(64, 32);
     Click("scmdTxtPage");
