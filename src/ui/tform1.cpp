@@ -101,6 +101,11 @@ void TForm1::FormCreate() {
     connect(&editor_, &EditorController::projectChanged, this, &TForm1::ShowProjectChange);
     connect(&editor_, &EditorController::selectionChanged, this, &TForm1::ShowRestoredState);
     Startup(session_, *dialogs_);
+    const int zoom = ReadProfileString(session_.paths.SettingsFile(), CodePage::Gbk,
+                                       QStringLiteral("Window"), QStringLiteral("Zoom"), QString())
+                         .toInt();
+    if (zoom >= 1 && zoom <= PageCanvas::kMaxZoom)
+        ZoomBox_->setCurrentIndex(zoom - 1);
     Panel1_->ShowLayoutChooser(session_.labels.Text(Lan::LanShowMessageStr0, 14));
     ApplyCaptions();
     FillEditorLists();
@@ -286,6 +291,9 @@ void TForm1::BuildCentralArea() {
     connect(PlaybackBand_, &PlaybackBand::problems, this, [this](const QString& text) {
         if (!text.isEmpty())
             SetStatusText(text);
+        // Nothing to report: the note that the playback is being prepared is over.
+        else if (statusPanels_[2]->text() == OwnLabel(session_.Language, "play.building"))
+            statusPanels_[2]->clear();
     });
     TntPanel5_ = new QWidget(TntSplitter1_);
     TntPanel5_->setObjectName(QStringLiteral("TntPanel5"));
@@ -453,6 +461,9 @@ void TForm1::BuildStatusBar() {
     connect(ZoomBox_, &QComboBox::currentIndexChanged, this, [this](int index) {
         ScrPanel_->setZoom(index + 1);
         LayoutPreview();
+        // The next run starts at this zoom.
+        WriteProfileString(session_.paths.SettingsFile(), CodePage::Gbk, QStringLiteral("Window"),
+                           QStringLiteral("Zoom"), QString::number(index + 1));
     });
     bar->installEventFilter(this);
 }
@@ -556,6 +567,14 @@ void TForm1::ApplyToolTips() {
                              "scmdCloseScr", "scmdCheckTime", "cmdUSBSave", "scmdSendScr"}) {
         if (auto* b = findChild<QToolButton*>(QLatin1String(name)))
             b->setToolTip(OwnLabel(session_.Language, (QByteArray("tip.") + name).constData()));
+    }
+    // Fields whose unit or place is not plain from their caption; the effect
+    // boxes of the text and picture panels share their names.
+    for (const char* name :
+         {"txtpageshowtime", "TxtPicShowTime", "txtTxtShowTime", "CheckListBoxGif",
+          "cmdchangeFramesTime", "cmdParamShow", "txtGroupwidth", "txtGroupheight"}) {
+        for (QWidget* w : findChildren<QWidget*>(QLatin1String(name)))
+            w->setToolTip(OwnLabel(session_.Language, (QByteArray("tip.") + name).constData()));
     }
 }
 

@@ -595,6 +595,30 @@ TEST_F(MainWindow, LayoutChooserKeepsCancelInViewAndGivesWayToTheTree) {
     EXPECT_EQ(S().project.groups[0].PageCount(), 0);
 }
 
+TEST_F(MainWindow, FieldsWithUnitsExplainThemselves) {
+    Open();
+    for (const char* name : {"txtpageshowtime", "TxtPicShowTime", "txtTxtShowTime",
+                             "cmdchangeFramesTime", "cmdParamShow", "txtGroupwidth"}) {
+        const QList<QWidget*> fields = window_->findChildren<QWidget*>(QLatin1String(name));
+        ASSERT_FALSE(fields.isEmpty()) << name;
+        for (QWidget* w : fields) {
+            EXPECT_FALSE(w->toolTip().isEmpty()) << name;
+            EXPECT_FALSE(w->toolTip().startsWith(QLatin1String("tip."))) << name;
+        }
+    }
+    Find<QAction>("LanStr2")->trigger();
+    EXPECT_TRUE(Find("txtpageshowtime")->toolTip().contains(QLatin1String("seconds")));
+}
+
+TEST_F(MainWindow, ZoomIsRememberedForTheNextRun) {
+    Open();
+    Find<QComboBox>("ZoomBox")->setCurrentIndex(2);
+    window_->close();
+    window_.reset();
+    Open();
+    EXPECT_EQ(Find<QComboBox>("ZoomBox")->currentIndex(), 2);
+}
+
 TEST_F(MainWindow, FileKeysShowInTheMenuAndUndoStartsGreyed) {
     Open();
     const struct {
@@ -1064,6 +1088,8 @@ TEST(PlayFromWindow, WelcomeExamplePlaysPausesStepsAndStops) {
     QTRY_VERIFY_WITH_TIMEOUT(band->playing(), 30000);
     EXPECT_TRUE(view->isVisible());
     EXPECT_EQ(play->text(), QStringLiteral("Stop"));
+    EXPECT_EQ(window.findChild<QLabel*>(QStringLiteral("StatusBar1Panel3"))->text(), QString())
+        << "the preparing note is gone";
     // the text of the first area in red
     const QImage shown = view->grab().toImage();
     bool red = false;
