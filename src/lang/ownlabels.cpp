@@ -66,6 +66,7 @@ constexpr OwnEntry kOwnLabels[] = {
     {"job.left", u"，约剩 %1 秒", u", about %1 s left", u"，約剩 %1 秒"},
     {"job.picture", u"图片 %1 / %2，已发送 %3 字节", u"picture %1 of %2, %3 bytes sent", u"圖片 %1 / %2，已發送 %3 位元組"},
     {"panel.gamma", u"伽马值：", u"Gamma:", u"伽馬值："},
+    {"picture.allSupported", u"所有支持的文件", u"All supported files", u"所有支援的檔案"},
     {"play.building", u"正在生成预览……", u"Preparing the playback...", u"正在產生預覽……"},
     {"play.incomplete", u"节目不完整：缺少 %1 处",
      u"The programme is incomplete: %1 part(s) missing", u"節目不完整：缺少 %1 處"},
