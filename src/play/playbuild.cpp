@@ -5,6 +5,35 @@
 #include "comm/transmission.h"
 
 namespace quorlin {
+namespace {
+
+struct SignLayout {
+    int planes = 1;
+    int selector = 2;
+};
+
+SignLayout LayoutOf(const TGroupParam& g, int screen) {
+    // A group without screens plays as the plainest sign: one colour, row planes.
+    if (screen >= 0 && screen < g.screens.size())
+        return {ScreenPlanes(g.screens[screen]), ScreenLayoutSelector(g.screens[screen])};
+    return {};
+}
+
+QImage ThroughLedData(const QImage& bitmap, SignLayout l, int threshold) {
+    const PictureData led =
+        PreparePicture(bitmap, bitmap.width(), bitmap.height(), l.planes, l.selector, threshold);
+    return DecodeLedPicture(led.buffer.left(led.bytesToSend), bitmap.width(), bitmap.height(),
+                            l.selector, l.planes);
+}
+
+} // namespace
+
+QImage AsSignShows(const Session& s, int group, int screen, int threshold, const QImage& picture) {
+    if (group < 0 || group >= s.project.groups.size() || picture.isNull())
+        return picture;
+    return ThroughLedData(picture.convertToFormat(QImage::Format_RGB32),
+                          LayoutOf(s.project.groups[group], screen), threshold);
+}
 
 PlayData BuildPlayData(const Session& s, const RenderContext& rc, int group, int screen,
                        int threshold, const std::function<void(int, int)>& progress) {
@@ -13,12 +42,7 @@ PlayData BuildPlayData(const Session& s, const RenderContext& rc, int group, int
         return data;
     TGroupParam g = s.project.groups[group];
     RecountFrames(rc, g);
-    // A group without screens plays as the plainest sign: one colour, row planes.
-    int planes = 1, selector = 2;
-    if (screen >= 0 && screen < g.screens.size()) {
-        planes = ScreenPlanes(g.screens[screen]);
-        selector = ScreenLayoutSelector(g.screens[screen]);
-    }
+    const SignLayout layout = LayoutOf(g, screen);
     const PictureNumbers numbers(g);
     const QList<PictureNumbers::Picture>& pictures = numbers.Pictures();
     int done = 0;
@@ -29,11 +53,7 @@ PlayData BuildPlayData(const Session& s, const RenderContext& rc, int group, int
         if (it.ItemType > 2) // the sender sends nothing for these
             continue;
         const QImage bitmap = RenderSendPicture(rc, g, pic.page, pic.area, pic.item, pic.frame);
-        const PictureData led =
-            PreparePicture(bitmap, bitmap.width(), bitmap.height(), planes, selector, threshold);
-        data.pictures.insert(pic.number,
-                             DecodeLedPicture(led.buffer.left(led.bytesToSend), bitmap.width(),
-                                              bitmap.height(), selector, planes));
+        data.pictures.insert(pic.number, ThroughLedData(bitmap, layout, threshold));
     }
     for (const PictureNumbers::ClockSet& set : numbers.ClockSets()) {
         const TItemParam& it = g.pages[set.page].areas[set.area].items[set.item];

@@ -21,9 +21,9 @@ namespace {
 
 // This panel's captions.
 const CaptionRow kCaptions[] = {
-    {"GroupBox3", Lan::LanGroupBoxStr, 3},
-    {"GroupBox4", Lan::LanGroupBoxStr, 4},
-    {"GroupBox5", Lan::LanGroupBoxStr, 5},
+    {"GroupBox3", Lan::LanGroupBoxStr, 4},
+    {"GroupBox4", Lan::LanGroupBoxStr, 5},
+    {"GroupBox5", Lan::LanGroupBoxStr, 6},
     {"Label58", Lan::LanLabelStr, 58},
     {"Label59", Lan::LanLabelStr, 59},
     {"Label60", Lan::LanLabelStr, 60},

@@ -39,9 +39,13 @@ namespace quorlin {
 namespace {
 
 // Still pictures, animations and spreadsheet tables.
-const QString kPictureFilter =
-    QStringLiteral("*.bmp *.jpg *.jpeg *.jfif *.png (*.bmp *.jpg *.jpeg *.jfif *.png);;*.gif "
-                   "(*.gif);;*.xls *.xlsx *.ods *.fods (*.xls *.xlsx *.ods *.fods)");
+// Every file a picture item takes first, then each kind on its own.
+QString PictureFilter(int language) {
+    return OwnLabel(language, "picture.allSupported") +
+           QStringLiteral(" (*.bmp *.jpg *.jpeg *.jfif *.png *.gif *.xls *.xlsx *.ods *.fods);;"
+                          "*.bmp *.jpg *.jpeg *.jfif *.png (*.bmp *.jpg *.jpeg *.jfif *.png);;"
+                          "*.gif (*.gif);;*.xls *.xlsx *.ods *.fods (*.xls *.xlsx *.ods *.fods)");
+}
 
 } // namespace
 
@@ -223,8 +227,14 @@ void ImgPagePanel::CmdSelPicClick() {
     if (!PictureItem() || !dialogs_ || converting_)
         return;
     const QString current = ui_->TxtPicFileName->text();
-    const QString start = current.isEmpty() ? s_.paths.programFolder : QFileInfo(current).path();
-    const std::optional<QString> chosen = dialogs_->ChoosePictureFile(start, kPictureFilter);
+    // The folder of the last file chosen, else the item's own, else the program's.
+    const QString start = !lastFolder_.isEmpty() ? lastFolder_
+                          : current.isEmpty()    ? s_.paths.programFolder
+                                                 : QFileInfo(current).path();
+    const std::optional<QString> chosen =
+        dialogs_->ChoosePictureFile(start, PictureFilter(s_.Language));
+    if (chosen)
+        lastFolder_ = QFileInfo(*chosen).path();
     if (chosen && IsTablePath(*chosen)) {
         StartTablePicture(*chosen);
         return;

@@ -85,6 +85,8 @@ private:
     PicturePanelState state_;
     bool filling_ = false;
     bool converting_ = false;
+    // Where the picture dialog opened a file last.
+    QString lastFolder_;
     QTimer* player_;
     QList<int> playFrames_;
     int playAt_ = 0;

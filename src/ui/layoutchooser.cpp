@@ -2,10 +2,10 @@
 
 #include "captions.h"
 
+#include "edit/treeedit.h"
 #include "lang/ownlabels.h"
 #include "model/pagelayout.h"
 #include "model/session.h"
-#include "edit/treeedit.h"
 #include "render/rtfwriter.h"
 
 #include "lang/genformfun.h"
@@ -23,6 +23,8 @@ namespace {
 
 constexpr int kThumbW = 100;
 constexpr int kThumbH = 75;
+// The strip under the thumbnails that holds Cancel.
+constexpr int kCancelRow = 44;
 
 // A row of asterisks as the text panel would store it: default face and
 // size, the default font colour.
@@ -177,22 +179,26 @@ LayoutChooser::LayoutChooser(QWidget* parent) : QWidget(parent) {
         connect(b, &QToolButton::clicked, this, [this, n] { emit templateChosen(n); });
         thumbs_[n] = b;
     }
-    auto* cancel = new QPushButton(content);
+    // Cancel stays below the scrolled thumbnails, always in view.
+    auto* cancel = new QPushButton(this);
     cancel->setObjectName(QStringLiteral("cmdAddPageCancle"));
-    cancel->setGeometry(box->geometry().right() - 90, box->geometry().bottom() + 8, 90, 28);
+    cancel->resize(90, 28);
     connect(cancel, &QPushButton::clicked, this, &LayoutChooser::cancelled);
-    content->setFixedSize(box->width() + 16, box->height() + 52);
+    content->setFixedSize(box->width() + 16, box->height() + 16);
     scroll->setWidget(content);
-    full_ = content->size();
+    full_ = content->size() + QSize(0, kCancelRow);
     FitInto(full_);
     hide();
 }
 
 void LayoutChooser::FitInto(QSize available) {
     auto* scroll = findChild<QScrollArea*>(QStringLiteral("LayoutScroll"));
-    const QSize size = full_.boundedTo(available).expandedTo(QSize(1, 1));
+    const QSize size = full_.boundedTo(available).expandedTo(QSize(1, kCancelRow + 1));
     setFixedSize(size);
-    scroll->setGeometry(rect());
+    scroll->setGeometry(0, 0, size.width(), std::max(1, size.height() - kCancelRow));
+    auto* cancel = findChild<QPushButton*>(QStringLiteral("cmdAddPageCancle"));
+    cancel->move(std::max(0, size.width() - cancel->width() - 16),
+                 std::max(0, size.height() - kCancelRow + 8));
     // A scroll bar that takes room needs a little more of the other side.
     scroll->setHorizontalScrollBarPolicy(size.width() < full_.width() ? Qt::ScrollBarAlwaysOn
                                                                       : Qt::ScrollBarAlwaysOff);

@@ -5,6 +5,7 @@
 #include "lang/ownlabels.h"
 #include "model/pagelayout.h"
 #include "model/session.h"
+#include "play/playbuild.h"
 #include "render/renderitem.h"
 
 #include <QMenu>
@@ -139,6 +140,7 @@ void PageCanvas::ClearCanvas() {
     for (SplitHandle* h : handles_)
         h->hide();
     drawnGroup_ = drawnPage_ = -1;
+    contentDrawn_ = false;
 }
 
 void PageCanvas::PlaceArea(int i) {
@@ -205,6 +207,8 @@ void PageCanvas::DrawPageLayout() {
     }
     drawnGroup_ = s_.cursor.CurGroup;
     drawnPage_ = s_.cursor.CurPage;
+    // The areas show their numbers only: the next refresh draws every area.
+    contentDrawn_ = false;
 }
 
 QImage PageCanvas::RenderAreaContent(int i, bool allClockFields) {
@@ -239,15 +243,26 @@ QImage PageCanvas::ComposeArea(int i) const {
     const TGroupParam& g = *s_.CurrentGroup();
     const TPageParam& p = *s_.CurrentPage();
     const TItemScrParam& a = p.areas[i];
-    if (shown.numbered)
-        DrawNumber(bitmap, i);
     if (shown.clocks && shown.item < a.itemcount()) {
         RenderContext ctx = RenderContextOf(s_);
         if (now_)
             ctx.Now = now_;
         DrawClockFieldsOver(ctx, g, p, a, a.items[shown.item], false, &bitmap);
     }
+    bitmap = AsTheSignShows(bitmap);
+    if (shown.numbered)
+        DrawNumber(bitmap, i);
     return bitmap;
+}
+
+QImage PageCanvas::AsTheSignShows(const QImage& picture) const {
+    // The colours the playback and the sign show: white on a red and green
+    // screen is yellow, dim colours under the threshold are off.
+    const TGroupParam* g = s_.CurrentGroup();
+    if (!g)
+        return picture;
+    const int screen = g->ScrCount() > 0 ? std::max(s_.cursor.CurScreen, 0) : -1;
+    return AsSignShows(s_, s_.cursor.CurGroup, screen, s_.settings.ColorSetValue, picture);
 }
 
 void PageCanvas::RefreshPagePreview() {
@@ -258,7 +273,7 @@ void PageCanvas::RefreshPagePreview() {
     const bool sameLevel = c.SelKind == SelItem || c.SelKind == SelClock;
     const bool fast = sameLevel && c.PrevSel[0] == c.SelKind && c.PrevSel[1] == c.CurGroup &&
                       c.PrevSel[3] == c.CurPage && drawnGroup_ == c.CurGroup &&
-                      drawnPage_ == c.CurPage && p->areas.at(c.CurArea);
+                      drawnPage_ == c.CurPage && contentDrawn_ && p->areas.at(c.CurArea);
     if (fast) {
         const TItemScrParam& a = p->areas[c.CurArea];
         if (a.itemcount() > 0)
@@ -268,6 +283,7 @@ void PageCanvas::RefreshPagePreview() {
         if (c.SelKind >= SelItem) {
             for (int i = 0; i < p->itemscrcount() && i < static_cast<int>(areas_.size()); ++i)
                 areas_[i]->setPicture(CropToPicture(RenderAreaContent(i, false), p->areas[i]));
+            contentDrawn_ = true;
         }
     }
     for (int i = 0; i < p->itemscrcount() && i < static_cast<int>(areas_.size()); ++i) {
@@ -309,7 +325,7 @@ void PageCanvas::ShowAreaFrame(int i, const QImage& frame) {
     const TPageParam* p = s_.CurrentPage();
     if (!p || !p->areas.at(i) || i >= static_cast<int>(areas_.size()) || frame.isNull())
         return;
-    areas_[i]->setPicture(CropToPicture(frame, p->areas[i]));
+    areas_[i]->setPicture(CropToPicture(AsTheSignShows(frame), p->areas[i]));
 }
 
 void PageCanvas::AreaClick(int area) {

@@ -118,6 +118,7 @@ private:
     void DrawNumber(QImage& image, int i) const;
     QImage RenderAreaContent(int i, bool allClockFields);
     QImage ComposeArea(int i) const;
+    QImage AsTheSignShows(const QImage& picture) const;
     void SplitArea(bool leftRight);
     int DragPosition(int k, QPoint globalPos) const;
 
@@ -130,6 +131,8 @@ private:
     // What the pictures show, so that the fast path only runs over a drawn page.
     int drawnGroup_ = -1;
     int drawnPage_ = -1;
+    // Every area shows its content, not only its number.
+    bool contentDrawn_ = false;
     // The content of every area picture before its clock fields, number and
     // cut were added: the clock tick draws only the fields again over it.
     struct ShownContent {

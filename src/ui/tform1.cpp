@@ -25,6 +25,7 @@
 #include "model/startup.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QCloseEvent>
 #include <QComboBox>
 #include <QCursor>
@@ -33,6 +34,7 @@
 #include <QGroupBox>
 #include <QKeySequence>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
 #include <QProgressBar>
@@ -41,6 +43,7 @@
 #include <QSplitter>
 #include <QStackedWidget>
 #include <QStatusBar>
+#include <QTextEdit>
 #include <QTimer>
 #include <QToolBar>
 #include <QToolButton>
@@ -98,6 +101,11 @@ void TForm1::FormCreate() {
     connect(&editor_, &EditorController::projectChanged, this, &TForm1::ShowProjectChange);
     connect(&editor_, &EditorController::selectionChanged, this, &TForm1::ShowRestoredState);
     Startup(session_, *dialogs_);
+    const int zoom = ReadProfileString(session_.paths.SettingsFile(), CodePage::Gbk,
+                                       QStringLiteral("Window"), QStringLiteral("Zoom"), QString())
+                         .toInt();
+    if (zoom >= 1 && zoom <= PageCanvas::kMaxZoom)
+        ZoomBox_->setCurrentIndex(zoom - 1);
     Panel1_->ShowLayoutChooser(session_.labels.Text(Lan::LanShowMessageStr0, 14));
     ApplyCaptions();
     FillEditorLists();
@@ -111,10 +119,18 @@ void TForm1::BuildMenus() {
     QMenuBar* bar = menuBar();
     bar->setObjectName(QStringLiteral("TntMainMenu1"));
     QMenu* file1 = NamedMenu(bar, "file1");
-    connect(NamedAction(file1, "new1"), &QAction::triggered, this, [this] { new1Click(); });
-    connect(NamedAction(file1, "open1"), &QAction::triggered, this, [this] { open1Click(); });
-    connect(NamedAction(file1, "save1"), &QAction::triggered, this, [this] { save1Click(); });
-    connect(NamedAction(file1, "saveas1"), &QAction::triggered, this, [this] { saveas1Click(); });
+    QAction* new1 = NamedAction(file1, "new1");
+    new1->setShortcut(QKeySequence::New);
+    connect(new1, &QAction::triggered, this, [this] { new1Click(); });
+    QAction* open1 = NamedAction(file1, "open1");
+    open1->setShortcut(QKeySequence::Open);
+    connect(open1, &QAction::triggered, this, [this] { open1Click(); });
+    QAction* save1 = NamedAction(file1, "save1");
+    save1->setShortcut(QKeySequence::Save);
+    connect(save1, &QAction::triggered, this, [this] { save1Click(); });
+    QAction* saveas1 = NamedAction(file1, "saveas1");
+    saveas1->setShortcut(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_S));
+    connect(saveas1, &QAction::triggered, this, [this] { saveas1Click(); });
     file1->addSeparator();
     connect(NamedAction(file1, "exit1"), &QAction::triggered, this, [this] { exit1Click(); });
     edit1_ = NamedMenu(bar, "edit1");
@@ -275,6 +291,9 @@ void TForm1::BuildCentralArea() {
     connect(PlaybackBand_, &PlaybackBand::problems, this, [this](const QString& text) {
         if (!text.isEmpty())
             SetStatusText(text);
+        // Nothing to report: the note that the playback is being prepared is over.
+        else if (statusPanels_[2]->text() == OwnLabel(session_.Language, "play.building"))
+            statusPanels_[2]->clear();
     });
     TntPanel5_ = new QWidget(TntSplitter1_);
     TntPanel5_->setObjectName(QStringLiteral("TntPanel5"));
@@ -446,6 +465,9 @@ void TForm1::BuildStatusBar() {
     connect(ZoomBox_, &QComboBox::currentIndexChanged, this, [this](int index) {
         ScrPanel_->setZoom(index + 1);
         LayoutPreview();
+        // The next run starts at this zoom.
+        WriteProfileString(session_.paths.SettingsFile(), CodePage::Gbk, QStringLiteral("Window"),
+                           QStringLiteral("Zoom"), QString::number(index + 1));
     });
     bar->installEventFilter(this);
 }
@@ -458,9 +480,20 @@ void TForm1::BuildLanguageMenu() {
     for (int i = 0; i < st.LanCount; ++i) {
         QAction* a = lan1_->addAction(st.LanStr.value(i));
         a->setObjectName(QStringLiteral("LanStr%1").arg(i + 1));
-        connect(a, &QAction::triggered, this,
-                [this, a] { LanguageMenuClick(static_cast<int>(lan1_->actions().indexOf(a))); });
+        a->setCheckable(true);
+        connect(a, &QAction::triggered, this, [this, a] {
+            LanguageMenuClick(static_cast<int>(lan1_->actions().indexOf(a)));
+            // A refused or cancelled switch leaves the tick where it was.
+            TickLanguage();
+        });
     }
+    TickLanguage();
+}
+
+void TForm1::TickLanguage() {
+    const QList<QAction*> actions = lan1_->actions();
+    for (int i = 0; i < actions.size(); ++i)
+        actions[i]->setChecked(i == session_.settings.LanID);
 }
 
 void TForm1::FillEditorLists() {
@@ -539,6 +572,14 @@ void TForm1::ApplyToolTips() {
         if (auto* b = findChild<QToolButton*>(QLatin1String(name)))
             b->setToolTip(OwnLabel(session_.Language, (QByteArray("tip.") + name).constData()));
     }
+    // Fields whose unit or place is not plain from their caption; the effect
+    // boxes of the text and picture panels share their names.
+    for (const char* name :
+         {"txtpageshowtime", "TxtPicShowTime", "txtTxtShowTime", "CheckListBoxGif",
+          "cmdchangeFramesTime", "cmdParamShow", "txtGroupwidth", "txtGroupheight"}) {
+        for (QWidget* w : findChildren<QWidget*>(QLatin1String(name)))
+            w->setToolTip(OwnLabel(session_.Language, (QByteArray("tip.") + name).constData()));
+    }
 }
 
 void TForm1::LanguageMenuClick(int language) {
@@ -569,6 +610,21 @@ void TForm1::LanguageMenuClick(int language) {
 }
 
 void TForm1::BeginEdit(const QString& label) {
+    QWidget* focus = QApplication::focusWidget();
+    auto* combo = qobject_cast<QComboBox*>(focus);
+    const bool textBox = qobject_cast<QLineEdit*>(focus) || qobject_cast<QTextEdit*>(focus) ||
+                         (combo && combo->isEditable());
+    const bool burst = textBox && focus == burstField_ && label == burstLabel_ &&
+                       burstClock_.isValid() && burstClock_.elapsed() < 1000 &&
+                       history_.CanUndo() && !history_.CanRedo();
+    burstField_ = textBox ? focus : nullptr;
+    burstLabel_ = label;
+    burstClock_.restart();
+    if (burst) {
+        // The step taken at the burst's first keystroke holds the text before it.
+        emit editor_.editStarting();
+        return;
+    }
     editor_.BeginEdit(label);
 }
 
@@ -577,10 +633,12 @@ void TForm1::EndEdit() {
 }
 
 void TForm1::Undo() {
+    burstField_ = nullptr;
     editor_.Undo();
 }
 
 void TForm1::Redo() {
+    burstField_ = nullptr;
     editor_.Redo();
 }
 
@@ -654,15 +712,35 @@ void TForm1::AddToPanelStack(QWidget* panel) {
 
 void TForm1::BringToFront(QWidget* panel) {
     if (panel == ClearPanel_) {
-        PanelStack_->setCurrentWidget(ClearPanel_);
+        ShowStackPage(ClearPanel_);
     } else if (QWidget* page = panel->parentWidget(); page && PanelStack_->indexOf(page) >= 0) {
-        PanelStack_->setCurrentWidget(page);
+        ShowStackPage(page);
     } else {
         CenterPanel(panel);
         panel->show();
         panel->raise();
     }
     front_ = panel;
+}
+
+void TForm1::ShowStackPage(QWidget* page) {
+    // Only the panel in front sizes the stack: a wide panel behind it would
+    // give every other panel a scroll bar.
+    for (int i = 0; i < PanelStack_->count(); ++i) {
+        QWidget* w = PanelStack_->widget(i);
+        const auto policy = w == page ? QSizePolicy::Preferred : QSizePolicy::Ignored;
+        w->setSizePolicy(policy, policy);
+    }
+    const bool other = PanelStack_->currentWidget() != page;
+    PanelStack_->setCurrentWidget(page);
+    PanelStack_->updateGeometry();
+    if (!other)
+        return;
+    // Another panel starts at its top left, not where the last one was left.
+    if (auto* scroll = TntPanel5_->findChild<QScrollArea*>(QStringLiteral("EditorScroll"))) {
+        scroll->horizontalScrollBar()->setValue(0);
+        scroll->verticalScrollBar()->setValue(0);
+    }
 }
 
 void TForm1::CenterPanels() {
@@ -751,6 +829,9 @@ void TForm1::LayoutPreview() {
     int band = g->height * zoom + 10;
     if (panel7_->width() < ScrPanel_->width() + 24)
         band = ScrPanel_->height() + 24;
+    // The playback controls share the band with the picture.
+    if (!PlaybackBand_->isHidden())
+        band += PlaybackBand_->sizeHint().height() + panel7_->layout()->spacing();
     band = std::min(band, height() / 2);
     const int total = TntSplitter1_->height();
     TntSplitter1_->setSizes({band, std::max(0, total - band - TntSplitter1_->handleWidth())});
@@ -771,6 +852,8 @@ void TForm1::ShowMessage(const QString& text) {
 void TForm1::scrTreeClick(QTreeWidgetItem* item) {
     if (!item)
         return;
+    // Choosing another node gives up the page being added.
+    Panel1_->hide();
     int path[4];
     NodePath(item, path);
     ClickScreenTree(session_, path[0], path[1]);
@@ -784,6 +867,8 @@ void TForm1::scrTreeClick(QTreeWidgetItem* item) {
 void TForm1::PageTreeClick(QTreeWidgetItem* item) {
     if (!item)
         return;
+    // Choosing another node gives up the page being added.
+    Panel1_->hide();
     int path[4];
     NodePath(item, path);
     ClickPageTree(session_, path[0], path[1], path[2], path[3]);

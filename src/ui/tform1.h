@@ -10,7 +10,9 @@
 #include "jobs/jobs.h"
 #include "model/session.h"
 
+#include <QElapsedTimer>
 #include <QMainWindow>
+#include <QPointer>
 
 #include <functional>
 #include <map>
@@ -137,6 +139,8 @@ private:
     void BuildCentralArea();
     void BuildStatusBar();
     void BuildLanguageMenu();
+    void TickLanguage();
+    void ShowStackPage(QWidget* page);
     void FillEditorLists();
     void RebuildTrees();
     void BringToFront(QWidget* panel);
@@ -187,6 +191,12 @@ private:
     EditHistory& history_ = editor_.history();
     WidgetDialogs ownDialogs_;
     FileDialogs* dialogs_;
+
+    // The text box being typed into: its keystrokes, each within a second of
+    // the one before, make one undo step.
+    QPointer<QWidget> burstField_;
+    QString burstLabel_;
+    QElapsedTimer burstClock_;
 
     QMenu* lan1_ = nullptr;
     QMenu* edit1_ = nullptr;

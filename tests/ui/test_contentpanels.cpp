@@ -72,7 +72,9 @@ class ScriptedContentDialogs : public ContentDialogs {
 public:
     std::optional<QFont> ChooseFont(const QFont&) override { return font; }
     std::optional<QColor> ChooseColor(const QColor&) override { return colour; }
-    std::optional<QString> ChoosePictureFile(const QString&, const QString&) override {
+    std::optional<QString> ChoosePictureFile(const QString& start, const QString& filter) override {
+        starts.append(start);
+        filters.append(filter);
         return picture;
     }
     void ShowMessage(const QString& text) override { messages.append(text); }
@@ -82,6 +84,8 @@ public:
     }
     QStringList messages;
     QStringList opened;
+    QStringList starts;
+    QStringList filters;
     std::optional<QFont> font;
     std::optional<QColor> colour;
     std::optional<QString> picture;
@@ -306,6 +310,25 @@ TEST_F(ContentPanels, LongTextWaitsForTheEditorToLoseTheFocus) {
     EXPECT_TRUE(Item().text.contains(QLatin1String("ab")));
 }
 
+TEST_F(ContentPanels, TypingABurstIsOneUndoStep) {
+    GroupWithOneArea(64, 32);
+    Click("scmdTxtPage");
+    auto* editor = Find<QTextEdit>("txtPageContent");
+    TypeText(QStringLiteral("abc"));
+    ASSERT_EQ(editor->toPlainText(), QStringLiteral("abc"));
+    auto* undo = Find<QAction>("undo1");
+    undo->trigger();
+    EXPECT_EQ(editor->toPlainText(), QString());
+    Find<QAction>("redo1")->trigger();
+    EXPECT_EQ(editor->toPlainText(), QStringLiteral("abc"));
+    // A change of another kind in between starts a step of its own.
+    SelectAllText();
+    Pick("ComFontColor", 1);
+    undo->trigger();
+    EXPECT_EQ(editor->toPlainText(), QStringLiteral("abc"));
+    EXPECT_TRUE(S().CurrentItem()->text.contains(QLatin1String("abc")));
+}
+
 TEST_F(ContentPanels, ClockItemShowsAnEmptyEditor) {
     GroupWithOneArea(64, 32);
     Click("scmdTxtPage");
@@ -355,6 +378,23 @@ TEST_F(ContentPanels, GifFramesAndTimes) {
     EXPECT_FALSE(Find("CmdSelPic")->isEnabled());
     QTRY_VERIFY_WITH_TIMEOUT(Find("CmdSelPic")->isEnabled(), 5000);
     EXPECT_EQ(frames->currentRow(), 2);
+}
+
+TEST_F(ContentPanels, PictureDialogOffersAllSupportedFilesAndRemembersTheFolder) {
+    GroupWithOneArea(128, 64);
+    Click("scmdImgPage");
+    content_.picture = DataFile("pictures/gradient100x40.jpg");
+    Click("CmdSelPic");
+    Click("scmdImgPage");
+    content_.picture.reset();
+    Click("CmdSelPic");
+    ASSERT_EQ(content_.starts.size(), 2);
+    EXPECT_EQ(content_.starts[1], QFileInfo(DataFile("pictures/gradient100x40.jpg")).path())
+        << "a new item starts where the last picture came from";
+    const QString all = content_.filters[0].section(QStringLiteral(";;"), 0, 0);
+    for (const char* pattern :
+         {"*.bmp", "*.jpeg", "*.png", "*.gif", "*.xls", "*.xlsx", "*.ods", "*.fods"})
+        EXPECT_TRUE(all.contains(QLatin1String(pattern))) << pattern;
 }
 
 TEST_F(ContentPanels, GammaTrackBarChangesThePreview) {

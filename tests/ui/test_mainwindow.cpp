@@ -1,10 +1,15 @@
+#include "comm/programmelist.h"
+#include "comm/transmission.h"
 #include "lang/codepage.h"
 #include "lang/inifile.h"
 #include "model/projectfile.h"
 #include "play/gifwriter.h"
+#include "play/playbuild.h"
+#include "render/rendercontext.h"
 #include "support/childprocess.h"
 #include "support/testmain.h"
 #include "ui/jobrunner.h"
+#include "ui/pagecanvas.h"
 #include "ui/playbackband.h"
 #include "ui/tform1.h"
 
@@ -21,6 +26,7 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QProcess>
+#include <QPushButton>
 #include <QRegularExpression>
 #include <QScreen>
 #include <QScrollArea>
@@ -275,7 +281,10 @@ TEST_F(MainWindow, LanguageSwitchRecaptionsAndIsRemembered) {
     auto* addGroup = Find<QToolButton>("scmdAddGroup");
     EXPECT_EQ(addGroup->text(), QStringLiteral("添加屏组"));
     EXPECT_EQ(Find<QMenu>("file1")->title(), QStringLiteral("文件"));
+    EXPECT_TRUE(Find<QAction>("LanStr1")->isChecked());
     Find<QAction>("LanStr2")->trigger();
+    EXPECT_TRUE(Find<QAction>("LanStr2")->isChecked());
+    EXPECT_FALSE(Find<QAction>("LanStr1")->isChecked());
     EXPECT_EQ(addGroup->text(), QStringLiteral("AddGroup"));
     EXPECT_EQ(Find<QMenu>("file1")->title(), QStringLiteral("File"));
     EXPECT_EQ(Find<QAction>("new1")->text(), QStringLiteral("New"));
@@ -572,6 +581,63 @@ TEST_F(MainWindow, LayoutChooserScrollsWhenTheEditorAreaIsSmall) {
     EXPECT_EQ(S().project.groups[0].PageCount(), 1);
 }
 
+TEST_F(MainWindow, LayoutChooserKeepsCancelInViewAndGivesWayToTheTree) {
+    Open();
+    AddGroupOfSize(512, 128);
+    Find<QComboBox>("ZoomBox")->setCurrentIndex(1);
+    Click("scmdAddPage");
+    QWidget* chooser = Find("Panel1");
+    ASSERT_TRUE(chooser->isVisible());
+    auto* cancel = Find<QPushButton>("cmdAddPageCancle");
+    EXPECT_TRUE(cancel->isVisible());
+    EXPECT_TRUE(chooser->rect().contains(cancel->geometry()));
+    EXPECT_FALSE(Find("LayoutScroll")->isAncestorOf(cancel)) << "scrolled with the thumbnails";
+    ClickNode(ScrTree(), ScrTree()->topLevelItem(0));
+    EXPECT_FALSE(chooser->isVisible());
+    EXPECT_EQ(S().project.groups[0].PageCount(), 0);
+}
+
+TEST_F(MainWindow, FieldsWithUnitsExplainThemselves) {
+    Open();
+    for (const char* name : {"txtpageshowtime", "TxtPicShowTime", "txtTxtShowTime",
+                             "cmdchangeFramesTime", "cmdParamShow", "txtGroupwidth"}) {
+        const QList<QWidget*> fields = window_->findChildren<QWidget*>(QLatin1String(name));
+        ASSERT_FALSE(fields.isEmpty()) << name;
+        for (QWidget* w : fields) {
+            EXPECT_FALSE(w->toolTip().isEmpty()) << name;
+            EXPECT_FALSE(w->toolTip().startsWith(QLatin1String("tip."))) << name;
+        }
+    }
+    Find<QAction>("LanStr2")->trigger();
+    EXPECT_TRUE(Find("txtpageshowtime")->toolTip().contains(QLatin1String("seconds")));
+}
+
+TEST_F(MainWindow, ZoomIsRememberedForTheNextRun) {
+    Open();
+    Find<QComboBox>("ZoomBox")->setCurrentIndex(2);
+    window_->close();
+    window_.reset();
+    Open();
+    EXPECT_EQ(Find<QComboBox>("ZoomBox")->currentIndex(), 2);
+}
+
+TEST_F(MainWindow, FileKeysShowInTheMenuAndUndoStartsGreyed) {
+    Open();
+    const struct {
+        const char* action;
+        QKeySequence keys;
+    } cases[] = {{"new1", QKeySequence::New},
+                 {"open1", QKeySequence::Open},
+                 {"save1", QKeySequence::Save},
+                 {"undo1", QKeySequence::Undo}};
+    for (const auto& c : cases)
+        EXPECT_EQ(Find<QAction>(c.action)->shortcut(), QKeySequence(c.keys)) << c.action;
+    EXPECT_FALSE(Find<QAction>("undo1")->isEnabled());
+    EXPECT_FALSE(Find<QAction>("redo1")->isEnabled());
+    Click("scmdAddGroup");
+    EXPECT_TRUE(Find<QAction>("undo1")->isEnabled());
+}
+
 // Opens the welcome example in a window of `width` pixels at LanID 1.
 std::unique_ptr<TForm1> OpenWelcome(QTemporaryDir& dir, ScriptedDialogs& dialogs, int width) {
     const QDir bin(QStringLiteral(QUORLIN_BIN_DIR));
@@ -628,6 +694,52 @@ TEST(Preview, ZoomAfterSwitchingItemsResizesEveryArea) {
         EXPECT_EQ(picture->geometry(),
                   QRect(area.Left * 2, area.Top * 2, (area.Width - 1) * 2, (area.Height - 1) * 2))
             << "area " << a;
+    }
+    dialogs.saveName.clear();
+    window->close();
+}
+
+// At 2x the example's picture and the playback controls both fit the band.
+TEST(Preview, TheBandHoldsThePictureAndThePlaybackControls) {
+    QTemporaryDir dir;
+    ScriptedDialogs dialogs;
+    auto window = OpenWelcome(dir, dialogs, 1024);
+    window->findChild<QComboBox*>(QStringLiteral("ZoomBox"))->setCurrentIndex(1);
+    QCoreApplication::processEvents();
+    auto* box = window->findChild<QScrollArea*>(QStringLiteral("TntScrollBox1"));
+    QWidget* panel = window->findChild<QWidget*>(QStringLiteral("ScrPanel"));
+    ASSERT_GT(panel->height(), 100);
+    EXPECT_GE(box->viewport()->height(), panel->height());
+    EXPECT_FALSE(box->verticalScrollBar()->isVisible());
+    dialogs.saveName.clear();
+    window->close();
+}
+
+// Every panel fits the default window's width, and a panel brought to front
+// starts at its top, wherever the one before was scrolled to.
+TEST(EditorArea, PanelsFitTheWidthAndStartAtTheTop) {
+    QTemporaryDir dir;
+    ScriptedDialogs dialogs;
+    auto window = OpenWelcome(dir, dialogs, 1024);
+    auto* scroll = window->findChild<QScrollArea*>(QStringLiteral("EditorScroll"));
+    auto* pages = window->findChild<QTreeWidget*>(QStringLiteral("PageTree"));
+    auto* screens = window->findChild<QTreeWidget*>(QStringLiteral("scrTree"));
+    QList<std::pair<QTreeWidget*, QTreeWidgetItem*>> nodes = {
+        {screens, screens->topLevelItem(0)},
+        {screens, screens->topLevelItem(0)->child(0)},
+        {pages, pages->topLevelItem(0)},
+        {pages, pages->topLevelItem(0)->child(0)},
+        {pages, pages->topLevelItem(0)->child(0)->child(0)}};
+    QWidget* before = nullptr;
+    for (const auto& [tree, node] : nodes) {
+        ClickTreeNode(tree, node);
+        QCoreApplication::processEvents();
+        EXPECT_FALSE(scroll->horizontalScrollBar()->isVisible()) << node->text(0).toStdString();
+        if (window->frontPanel() != before) {
+            EXPECT_EQ(scroll->verticalScrollBar()->value(), 0) << node->text(0).toStdString();
+        }
+        before = window->frontPanel();
+        scroll->verticalScrollBar()->setValue(scroll->verticalScrollBar()->maximum());
     }
     dialogs.saveName.clear();
     window->close();
@@ -886,6 +998,53 @@ TEST(SendFromWindow, WelcomeExampleReachesTheSimulator) {
         << dialogs.messages.join(QLatin1Char('\n')).toStdString();
     EXPECT_TRUE(QFile::exists(dir.filePath(QStringLiteral("sim/picture-1.png"))));
     EXPECT_TRUE(QFile::exists(dir.filePath(QStringLiteral("sim/list.bin"))));
+
+    // One page three ways: the editor preview, the picture the playback plays
+    // and the picture the simulator received show the same pixels (the
+    // preview's area number aside).
+    auto* tree = window.findChild<QTreeWidget*>(QStringLiteral("PageTree"));
+    ASSERT_NE(tree->topLevelItem(0), nullptr);
+    ASSERT_GT(tree->topLevelItem(0)->childCount(), 0);
+    ClickTreeNode(tree, tree->topLevelItem(0)->child(0)->child(0));
+    const Session& s = window.session();
+    const PlayData played = BuildPlayData(s, RenderContextOf(s), 0, 0, s.settings.ColorSetValue);
+    TGroupParam counted = s.project.groups[0];
+    RecountFrames(RenderContextOf(s), counted);
+    const PictureNumbers numbers(counted);
+    const TPageParam& page = s.project.groups[0].pages[0];
+    int compared = 0;
+    for (int a = 0; a < page.itemscrcount(); ++a) {
+        const TItemScrParam& area = page.areas[a];
+        if (area.itemcount() == 0)
+            continue;
+        const int item = a == s.cursor.CurArea && s.cursor.CurItem >= 0
+                             ? s.cursor.CurItem
+                             : std::clamp(area.CurrentItem, 0, area.itemcount() - 1);
+        const TItemParam& it = area.items[item];
+        if (it.ClockCount() > 0 || it.ItemType > 2)
+            continue;
+        const int n = numbers.Number(0, a, item, std::max(0, it.currimg));
+        const QImage editor = window.findChild<AreaPicture*>(QStringLiteral("AreaImage%1").arg(a))
+                                  ->picture()
+                                  .convertToFormat(QImage::Format_RGB32);
+        const QImage playback = played.pictures.value(n).convertToFormat(QImage::Format_RGB32);
+        const QImage received = QImage(dir.filePath(QStringLiteral("sim/picture-%1.png").arg(n)))
+                                    .convertToFormat(QImage::Format_RGB32);
+        ASSERT_FALSE(editor.isNull() || playback.isNull() || received.isNull()) << "area " << a;
+        ASSERT_EQ(playback.size(), received.size());
+        int differ = 0;
+        for (int y = 0; y < editor.height(); ++y)
+            for (int x = 0; x < editor.width(); ++x) {
+                EXPECT_EQ(playback.pixel(x, y), received.pixel(x, y));
+                const bool number = std::abs(x - editor.width() / 2) <= 12 &&
+                                    std::abs(y - editor.height() / 2) <= 10;
+                if (!number && editor.pixel(x, y) != playback.pixel(x, y))
+                    ++differ;
+            }
+        EXPECT_EQ(differ, 0) << "area " << a;
+        ++compared;
+    }
+    EXPECT_GT(compared, 0);
     sim.terminate();
     if (sim.waitForFinished(5000))
         quorlin::test::ExpectNoSanitizerReport(sim, QStringLiteral("quorlin-sim"),
@@ -928,6 +1087,8 @@ TEST(PlayFromWindow, WelcomeExamplePlaysPausesStepsAndStops) {
     QTRY_VERIFY_WITH_TIMEOUT(band->playing(), 30000);
     EXPECT_TRUE(view->isVisible());
     EXPECT_EQ(play->text(), QStringLiteral("Stop"));
+    EXPECT_EQ(window.findChild<QLabel*>(QStringLiteral("StatusBar1Panel3"))->text(), QString())
+        << "the preparing note is gone";
     // the text of the first area in red
     const QImage shown = view->grab().toImage();
     bool red = false;
