@@ -350,7 +350,7 @@ TEST(Send, GivenWaitIsThePicturesWait) {
     const CliRun r = RunCli(
         {QStringLiteral("send"), p.Write(), QStringLiteral("--wait-ms"), QStringLiteral("100")});
     EXPECT_EQ(r.code, 1) << r.out.toStdString();
-    EXPECT_TRUE(r.out.contains(QStringLiteral("g  s 1PageSend unsuccessfully: no answer from "
+    EXPECT_TRUE(r.out.contains(QStringLiteral("g  s picture 1 failed: no answer from "
                                               "%1:11026 within 100 ms")
                                    .arg(address)))
         << r.out.toStdString();

@@ -146,11 +146,11 @@ TEST_F(StartupTest, DamagedProjectAtStartupGivesAnEmptyUnnamedProject) {
     // writes anything, and the damaged file stays as it was.
     EXPECT_TRUE(SaveOnClose(s, dialogs));
     EXPECT_EQ(dialogs.saveAsked, 0);
-    // Once something was added, closing asks for a name; cancelling leaves
-    // the damaged file alone.
+    // Once something was added, closing asks for a name; cancelling keeps the
+    // window open with the work and leaves the damaged file alone.
     s.project.groups.append(TGroupParam{});
     s.Modified = true;
-    EXPECT_TRUE(SaveOnClose(s, dialogs));
+    EXPECT_FALSE(SaveOnClose(s, dialogs));
     EXPECT_EQ(dialogs.saveAsked, 1);
     QFile again(Path("bad.qn3"));
     ASSERT_TRUE(again.open(QIODevice::ReadOnly));
