@@ -18,10 +18,11 @@
 #include "comm/gencomm.h"
 #include "comm/transmission.h"
 #include "comm/usbexport.h"
+#include "edit/cardparams.h"
+#include "edit/treeedit.h"
 #include "jobs/jobs.h"
 #include "lang/inifile.h"
 #include "lang/ownlabels.h"
-#include "edit/treeedit.h"
 
 #include <QFileDialog>
 #include <QLabel>
@@ -261,6 +262,14 @@ void TForm1::CmdSetParam(const QByteArray&) {
     // builds the same block from them and stores them once the card took it.
     ControlRequest r{ControlKind::WriteParams};
     r.card = SendParamPanel_->CardFromControls();
+    // A value the controller does not take (a list left without a choice, a
+    // file edited by hand) would land in another field's bits: nothing goes.
+    const QStringList outside = CardParamsOutOfRange(r.card);
+    if (!outside.isEmpty()) {
+        ShowMessage(
+            OwnLabel(session_.Language, "guard.cardRange").arg(outside.join(QStringLiteral(", "))));
+        return;
+    }
     r.cardType = session_.project.cards.selected;
     RunControl(r);
 }

@@ -347,6 +347,26 @@ TEST(ScreenPanel, SetParamWritesTheBlockAndGetParamMatchesTheLibrary) {
     EXPECT_EQ(w.Find<QComboBox>("ComOESign")->currentText(), QStringLiteral("高有效"));
 }
 
+// A wiring index the controller does not take (-1, "no choice", read from a
+// file) is refused with the field's name before anything is sent.
+TEST(ScreenPanel, SetParamRefusesAFieldOutOfRange) {
+    SimProcess sim(QStringLiteral("127.0.20.18"), {QStringLiteral("--no-serial")});
+    ASSERT_TRUE(sim.started());
+    ScreenWindow w(QStringLiteral("127.0.20.18"), 22418);
+    w.Screen().CardParam.ScrScan = -1;
+    w.SelectScreen();
+    w.Unlock();
+    const TScrParam before = w.Screen();
+    const QString status = w.Status();
+    w.Click("cmdSetParam");
+    EXPECT_FALSE(w.window->jobs().busy());
+    ASSERT_EQ(w.dialogs.messages.size(), 1);
+    EXPECT_TRUE(w.dialogs.messages[0].contains(QStringLiteral("ScrScan -1")))
+        << w.dialogs.messages[0].toStdString();
+    EXPECT_EQ(w.Status(), status);
+    EXPECT_EQ(w.Screen(), before);
+}
+
 TEST(ScreenPanel, AFailedReadChangesOnlyTheStatus) {
     // Nobody answers at this address.
     ScreenWindow w(QStringLiteral("127.0.20.9"), 22409);
