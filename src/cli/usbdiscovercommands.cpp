@@ -107,19 +107,10 @@ int CmdExportUsb(QStringList args) {
 
     CommContext ctx;
     SetWaitTimes(s, ctx);
-    SendEnv env{s, ctx, {}, {}, {}, {}, {}, {}};
-    env.message = [](const QString& text) { Err(text.trimmed()); };
-    env.progress = [](const SendProgress& p) {
-        Out(QStringLiteral("%1 %2 %3/%4: %5 bytes%6")
-                .arg(p.screen, p.clockSet ? QStringLiteral("clock set") : QStringLiteral("picture"))
-                .arg(p.number)
-                .arg(p.total)
-                .arg(p.bytes)
-                .arg(p.result < 0 ? QStringLiteral(" (result %1)").arg(p.result) : QString()));
-    };
-
     UsbExportOptions options;
     options.folder = dir;
+    // Asked only when no single drive is found; the command line cannot ask,
+    // so it says why it needs --dir and the export stops without writing.
     options.chooseFolder = [](const QString&) -> std::optional<QString> {
         const QList<RemovableDrive> drives = FindRemovableDrives();
         QStringList mounts;
@@ -131,8 +122,22 @@ int CmdExportUsb(QStringList args) {
                       .arg(mounts.join(QStringLiteral(", "))));
         return std::nullopt;
     };
-    const UsbExportOutcome out = ExportToUsb(env, options);
-    for (const QString& line : env.sendStatus)
+
+    // The window's export job, run here with a progress line per transfer.
+    UsbExportJob job(s, ctx, std::move(options));
+    JobHooks hooks;
+    hooks.message = [](const QString& text) { Err(text.trimmed()); };
+    hooks.transfer = [](const SendProgress& p) {
+        Out(QStringLiteral("%1 %2 %3/%4: %5 bytes%6")
+                .arg(p.screen, p.clockSet ? QStringLiteral("clock set") : QStringLiteral("picture"))
+                .arg(p.number)
+                .arg(p.total)
+                .arg(p.bytes)
+                .arg(p.result < 0 ? QStringLiteral(" (result %1)").arg(p.result) : QString()));
+    };
+    job.Run(hooks);
+    const UsbExportOutcome& out = job.outcome();
+    for (const QString& line : job.sendStatus())
         Err(line.trimmed());
     if (!out.error.isEmpty())
         Err(out.error);

@@ -496,3 +496,70 @@ TEST(Send, HugeStoredCountsAreRefusedWithoutNumberingThem) {
     EXPECT_EQ(r.code, 1) << r.out.toStdString() << r.err.toStdString();
     EXPECT_TRUE(r.err.contains(QStringLiteral("needs 245760000 pictures"))) << r.err.toStdString();
 }
+
+// export-usb writes the files into --dir and lists them with their sizes
+// after a line per picture; nothing goes to a controller.
+TEST(ExportUsb, WritesTheFilesIntoTheGivenFolder) {
+    Project p({TextItem()});
+    p.group().screens.append(
+        NetworkScreen(QStringLiteral("s"), QStringLiteral("127.0.2.40"), 22150));
+    QTemporaryDir out;
+    const QString folder = out.filePath(QStringLiteral("drive"));
+    ASSERT_TRUE(QDir().mkpath(folder));
+    const CliRun r =
+        RunCli({QStringLiteral("export-usb"), p.Write(), QStringLiteral("--dir"), folder});
+    ASSERT_EQ(r.code, 0) << r.out.toStdString() << r.err.toStdString();
+    EXPECT_TRUE(r.err.isEmpty()) << r.err.toStdString();
+    const QDir drive(folder);
+    const QStringList expected = {
+        QStringLiteral("s picture 1/3: 544 bytes"),
+        QStringLiteral("s picture 2/3: 544 bytes"),
+        QStringLiteral("s picture 3/3: 544 bytes"),
+        QStringLiteral("Check datetime successfully"),
+        QStringLiteral("%1  1632 bytes").arg(drive.filePath(QStringLiteral("tuxiang.qnu"))),
+        QStringLiteral("%1  94 bytes").arg(drive.filePath(QStringLiteral("liebiao.qnu")))};
+    EXPECT_EQ(r.out.trimmed().split(QLatin1Char('\n')), expected) << r.out.toStdString();
+    EXPECT_EQ(drive.entryList(QDir::Files),
+              (QStringList{QStringLiteral("liebiao.qnu"), QStringLiteral("tuxiang.qnu")}));
+    EXPECT_EQ(QFileInfo(drive.filePath(QStringLiteral("tuxiang.qnu"))).size(), 1632);
+    EXPECT_EQ(QFileInfo(drive.filePath(QStringLiteral("liebiao.qnu"))).size(), 94);
+}
+
+struct ExportFailureCase {
+    const char* name;
+    bool narrowArea; // an area width the check refuses
+    const char* screen;
+    const char* folder; // under the test's folder
+    const char* error;
+};
+
+class ExportUsbFailure : public testing::TestWithParam<ExportFailureCase> {};
+
+// A failed export says why on stderr, fails and leaves the folder empty.
+TEST_P(ExportUsbFailure, SaysWhyAndWritesNothing) {
+    const ExportFailureCase& c = GetParam();
+    Project p({TextItem()});
+    if (c.narrowArea)
+        p.group().pages[0].areas[0].Width = 60;
+    p.group().screens.append(
+        NetworkScreen(QStringLiteral("s"), QStringLiteral("127.0.2.40"), 22150));
+    QTemporaryDir out;
+    const CliRun r = RunCli({QStringLiteral("export-usb"), p.Write(), QStringLiteral("--screen"),
+                             QLatin1String(c.screen), QStringLiteral("--dir"),
+                             out.filePath(QLatin1String(c.folder))});
+    EXPECT_EQ(r.code, 1) << r.out.toStdString() << r.err.toStdString();
+    EXPECT_TRUE(r.out.isEmpty()) << r.out.toStdString();
+    EXPECT_TRUE(r.err.contains(QLatin1String(c.error))) << r.err.toStdString();
+    EXPECT_TRUE(QDir(out.path()).entryList(QDir::Files).isEmpty());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, ExportUsbFailure,
+    testing::Values(
+        ExportFailureCase{"MissingFolder", false, "1", "missing/drive",
+                          "tuxiang.qnu: No such file or directory\nData send unsuccessfully"},
+        ExportFailureCase{"NoSuchScreen", false, "2", ".",
+                          "The project has no screen 2 in group 1."},
+        ExportFailureCase{"RefusedGroup", true, "1", ".",
+                          "g p Area1The width is error,it should be divisible by 8."}),
+    [](const auto& info) { return std::string(info.param.name); });
