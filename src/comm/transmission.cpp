@@ -176,6 +176,16 @@ int CheckGroupForSend(SendEnv& env, int group, int screen) {
         Message(env, Label(s, Lan::LanShowMessageStr0, 11));
         return -1;
     }
+    // A colour type left unchosen (-1 in the file) would give pictures of no
+    // colour plane, which no controller shows: the sign would go dark.
+    for (int i = 0; i < g->ScrCount(); ++i) {
+        const TScrParam& scr = g->screens[i];
+        if ((screen == -1 || screen == i) &&
+            (scr.CardParam.ScrColorSign < 0 || scr.CardParam.ScrColorSign > 2)) {
+            Message(env, OwnLabel(s.Language, "comm.noColourType").arg(scr.ScrName));
+            return -1;
+        }
+    }
     return 0;
 }
 

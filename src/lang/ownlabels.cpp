@@ -50,6 +50,9 @@ constexpr OwnEntry kOwnLabels[] = {
     {"comm.lineWithReason", u"%1：%2", u"%1: %2", u"%1：%2"},
     {"comm.noAnswer", u"%1 在 %2 毫秒内无应答", u"no answer from %1 within %2 ms",
      u"%1 在 %2 毫秒內無應答"},
+    {"comm.noColourType", u"%1：未选择颜色类型，请先在卡参数中选择后再发送；未发送任何内容。",
+     u"%1: no colour type is chosen; choose it in the card parameters before sending. Nothing was sent.",
+     u"%1：未選擇顏色類型，請先在卡參數中選擇後再發送；未發送任何內容。"},
     // The Chinese wording is the one the label tables give: number, "页", "发送失败".
     {"comm.pictureFailed", u"%1页发送失败", u"picture %1 failed", u"%1頁發送失敗"},
     {"comm.portFailed", u"串口 %1 无法打开", u"port %1 cannot be opened", u"串列埠 %1 無法開啟"},

@@ -244,6 +244,7 @@ TEST(ProgrammeList, AreaNumbersRunOverThePages) {
 Session EnglishSession(TGroupParam g) {
     Session s;
     FillBuiltinTexts(s.labels, 1);
+    s.Language = 1;
     s.project.groups = {g};
     s.cursor.CurGroup = 0;
     return s;
@@ -309,7 +310,12 @@ INSTANTIATE_TEST_SUITE_P(
                   "second size is not same as Group, please check your settings!"},
         CheckCase{"ScreenSize",
                   [](Session& s) { s.project.groups[0].screens[0].CardParam.ScrWidth = 128; },
-                  SendPlan, "The Display size is not same as Group, please check your settings!"}),
+                  SendPlan, "The Display size is not same as Group, please check your settings!"},
+        CheckCase{"NoColourType",
+                  [](Session& s) { s.project.groups[0].screens[1].CardParam.ScrColorSign = -1; },
+                  SendCurrentGroup,
+                  "second: no colour type is chosen; choose it in the card parameters before "
+                  "sending. Nothing was sent."}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(SendScreen, GroupWithoutPagesSendsNothingAndSucceeds) {
