@@ -75,8 +75,24 @@ bool writeRecording(const quorlin::SimConfig& config, quorlin::VirtualController
 
 } // namespace
 
+namespace {
+
+// The toolkit's notes on its own set-up (a missing XDG_RUNTIME_DIR, font
+// fallbacks) would mix with the controller's report lines; its reports of
+// real failures still show. QT_LOGGING_RULES brings them all back.
+void QuietToolkitNotes(QtMsgType type, const QMessageLogContext&, const QString& text) {
+    if (type != QtCriticalMsg && type != QtFatalMsg)
+        return;
+    const QByteArray line = text.toLocal8Bit() + '\n';
+    std::fwrite(line.constData(), 1, static_cast<size_t>(line.size()), stderr);
+}
+
+} // namespace
+
 int main(int argc, char** argv) {
     using namespace quorlin;
+    if (qEnvironmentVariableIsEmpty("QT_LOGGING_RULES"))
+        qInstallMessageHandler(QuietToolkitNotes);
     // Pictures and clock values are drawn with fonts, which need a Gui
     // application; without --show no display is needed.
     bool show = false;
