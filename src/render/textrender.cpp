@@ -50,8 +50,9 @@ struct GlyphStamp {
     std::vector<quint8> mask;
 };
 
-// Glyphs larger than this are drawn directly; a stamp would cost more than it saves.
-constexpr int kMaxStampCell = 160;
+// Cells larger than this are drawn directly: their glyphs are filled as
+// outlines rather than copied from the glyph cache, and they are few.
+constexpr int kMaxStampCell = 64;
 // A font keeps at most this many stamps and widths before they are dropped.
 constexpr int kMaxGlyphsPerFont = 4096;
 // Fonts kept across texts before the set is started afresh.
@@ -760,8 +761,11 @@ int RenderTextItem(const RenderContext& ctx, const TGroupParam& g, const TPagePa
 
     if (want >= 0) {
         if (RenderBitmap && cache.drawnPage == want && cache.drawnPlacement == at) {
-            // Drawn by the apply that counted this text a moment ago.
-            *RenderBitmap = cache.drawn;
+            // Drawn by the apply that counted this text a moment ago, for the
+            // preview that asks for it now; later renders draw it again.
+            *RenderBitmap = std::move(cache.drawn);
+            cache.drawn = QImage();
+            cache.drawnPage = -1;
             return cache.pages;
         }
         PageView PageImage;
