@@ -12,6 +12,9 @@
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
+#include <ctime>
+
 using namespace quorlin;
 
 namespace {
@@ -58,15 +61,27 @@ struct Item {
     }
 };
 
+// Processor time of this thread, so that other work on a shared machine
+// counts against neither side of a ratio.
+double CpuSeconds() {
+    timespec ts{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
+    return double(ts.tv_sec) + double(ts.tv_nsec) * 1e-9;
+}
+
 // Baseline: one QPainter drawText of the same plain string into an image of
 // the same size.
-void BM_PlainDrawText(benchmark::State& state) {
-    QTextDocument rich;
-    ReadRtf(Text(), &rich);
-    const QString plain = rich.toPlainText();
-    const QFont font = LedFont(QStringLiteral("宋体"), 12, false, false, false);
-    QImage image(kW, kH, QImage::Format_RGB32);
-    for (auto _ : state) {
+struct PlainDrawText {
+    QString plain;
+    QFont font = LedFont(QStringLiteral("宋体"), 12, false, false, false);
+    QImage image{kW, kH, QImage::Format_RGB32};
+
+    PlainDrawText() {
+        QTextDocument rich;
+        ReadRtf(Text(), &rich);
+        plain = rich.toPlainText();
+    }
+    void Draw() {
         image.fill(Qt::black);
         QPainter painter(&image);
         painter.setFont(font);
@@ -75,30 +90,78 @@ void BM_PlainDrawText(benchmark::State& state) {
         painter.end();
         benchmark::DoNotOptimize(image.constBits());
     }
+};
+
+// Seconds of one baseline drawText, measured in this run.
+double DrawTextSeconds() {
+    PlainDrawText base;
+    base.Draw(); // glyph caches filled, as in the loops measured against it
+    constexpr int kRuns = 200;
+    const double start = CpuSeconds();
+    for (int i = 0; i < kRuns; ++i)
+        base.Draw();
+    return (CpuSeconds() - start) / kRuns;
+}
+
+// Runs `step` for every iteration and reports its processor time over one
+// drawText's (`x_drawText`).
+template <typename Step> void RunAgainstDrawText(benchmark::State& state, Step step) {
+    const double base = DrawTextSeconds();
+    const double start = CpuSeconds();
+    for (auto _ : state)
+        step();
+    const double each =
+        (CpuSeconds() - start) / double(std::max<benchmark::IterationCount>(state.iterations(), 1));
+    state.counters["x_drawText"] = each / base;
+}
+
+void BM_PlainDrawText(benchmark::State& state) {
+    PlainDrawText base;
+    for (auto _ : state)
+        base.Draw();
 }
 BENCHMARK(BM_PlainDrawText)->Unit(benchmark::kMicrosecond);
 
-// Counting the sub-pages: a full layout without drawing, as every apply does
-// after an edit. Two texts alternate so that no layout is reused.
+// Counting the sub-pages: a full layout without drawing, as a send does
+// before it renders them. Two texts alternate so that no layout is reused.
 void BM_CountSubPages(benchmark::State& state) {
     Item it;
     const QString texts[2] = {Text(), Text() + QStringLiteral(" ")};
     QImage bitmap;
     int n = 0;
-    for (auto _ : state) {
+    RunAgainstDrawText(state, [&] {
         it.item.text = texts[n++ % 2];
-        benchmark::DoNotOptimize(RenderTextItem(it.ctx, it.g, it.p, it.a, it.item, -2, &bitmap));
-    }
+        benchmark::DoNotOptimize(RenderTextItem(it.ctx, it.g, it.p, it.a, it.item, -1, &bitmap));
+    });
 }
 BENCHMARK(BM_CountSubPages)->Unit(benchmark::kMicrosecond);
 
+// An edited text as an apply and the preview after it see it: the count (which
+// draws the selected sub-page on its way) and that sub-page's picture. Two
+// texts alternate so that nothing is reused.
+void BM_ChangedTextSubPage(benchmark::State& state) {
+    Item it;
+    const QString texts[2] = {Text(), Text() + QStringLiteral(" ")};
+    QImage bitmap;
+    int n = 0;
+    RunAgainstDrawText(state, [&] {
+        it.item.text = texts[n++ % 2];
+        RenderTextItem(it.ctx, it.g, it.p, it.a, it.item, -2, &bitmap);
+        RenderTextItem(it.ctx, it.g, it.p, it.a, it.item, 0, &bitmap);
+        benchmark::DoNotOptimize(bitmap.constBits());
+    });
+}
+BENCHMARK(BM_ChangedTextSubPage)->Unit(benchmark::kMicrosecond);
+
+// Rendering the first sub-page of a text laid out before (the count of an
+// apply, or the sub-pages a send renders in turn).
 void BM_RenderSubPage(benchmark::State& state) {
     Item it;
     QImage bitmap;
-    for (auto _ : state) {
+    RunAgainstDrawText(state, [&] {
         RenderTextItem(it.ctx, it.g, it.p, it.a, it.item, 0, &bitmap);
         benchmark::DoNotOptimize(bitmap.constBits());
-    }
+    });
 }
 BENCHMARK(BM_RenderSubPage)->Unit(benchmark::kMicrosecond);
 

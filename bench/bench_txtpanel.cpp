@@ -18,6 +18,9 @@
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
+#include <ctime>
+
 using namespace quorlin;
 
 namespace {
@@ -51,11 +54,20 @@ QString RichText() {
     return WriteRtf(doc);
 }
 
-void BM_PlainDrawText(benchmark::State& state) {
-    const QString plain = PlainText();
-    const QFont font = LedFont(QStringLiteral("宋体"), 12, false, false, false);
-    QImage image(kW, kH, QImage::Format_RGB32);
-    for (auto _ : state) {
+// Processor time of this thread, so that other work on a shared machine
+// counts against neither side of a ratio.
+double CpuSeconds() {
+    timespec ts{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
+    return double(ts.tv_sec) + double(ts.tv_nsec) * 1e-9;
+}
+
+struct PlainDrawText {
+    QString plain = PlainText();
+    QFont font = LedFont(QStringLiteral("宋体"), 12, false, false, false);
+    QImage image{kW, kH, QImage::Format_RGB32};
+
+    void Draw() {
         image.fill(Qt::black);
         QPainter painter(&image);
         painter.setFont(font);
@@ -64,6 +76,23 @@ void BM_PlainDrawText(benchmark::State& state) {
         painter.end();
         benchmark::DoNotOptimize(image.constBits());
     }
+};
+
+// Seconds of one baseline drawText, measured in this run.
+double DrawTextSeconds() {
+    PlainDrawText base;
+    base.Draw();
+    constexpr int kRuns = 200;
+    const double start = CpuSeconds();
+    for (int i = 0; i < kRuns; ++i)
+        base.Draw();
+    return (CpuSeconds() - start) / kRuns;
+}
+
+void BM_PlainDrawText(benchmark::State& state) {
+    PlainDrawText base;
+    for (auto _ : state)
+        base.Draw();
 }
 BENCHMARK(BM_PlainDrawText)->Unit(benchmark::kMicrosecond);
 
@@ -102,6 +131,8 @@ void BM_KeystrokeToPreview(benchmark::State& state) {
     auto* editor = panel.findChild<QTextEdit*>(QStringLiteral("txtPageContent"));
     const QChar keys[2] = {QLatin1Char('A'), QLatin1Char('B')};
     int n = 0;
+    const double base = DrawTextSeconds();
+    const double start = CpuSeconds();
     for (auto _ : state) {
         QTextCursor c(editor->document());
         c.setPosition(100);
@@ -112,6 +143,11 @@ void BM_KeystrokeToPreview(benchmark::State& state) {
         panel.ApplyPendingText();
         benchmark::DoNotOptimize(canvas.areaPicture(0)->picture().constBits());
     }
+    const double each =
+        (CpuSeconds() - start) / double(std::max<benchmark::IterationCount>(state.iterations(), 1));
+    // Processor time per keystroke and its ratio to one drawText of the text.
+    state.counters["cpu_ms"] = each * 1e3;
+    state.counters["x_drawText"] = each / base;
 }
 BENCHMARK(BM_KeystrokeToPreview)->Unit(benchmark::kMillisecond);
 

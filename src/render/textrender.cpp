@@ -17,6 +17,7 @@
 #include <cstring>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <vector>
 
 namespace quorlin {
@@ -24,6 +25,8 @@ namespace {
 
 constexpr QChar kCR = QLatin1Char('\r');
 constexpr QChar kLF = QLatin1Char('\n');
+// What a CR stands for: no character at all.
+constexpr char32_t kNoChar = 0xFFFFFFFFu;
 
 // Later sub-pages get the offsets' magnitudes as extra room. A project file
 // can hold any offset; the room is bounded so that the work surface stays a
@@ -35,12 +38,40 @@ constexpr int kDotsPerMeter = 3780;
 
 enum class Align { Left, Centre, Right };
 
+// A glyph as drawText leaves it on the surface, kept so that the next time the
+// same character is drawn in the same font costs a copy instead of shaping it
+// again. Text is drawn without antialiasing, so a glyph either sets a pixel to
+// the pen colour or leaves it alone; `mask` records which, around the glyph's
+// cell (`dx`, `dy` from the cell's top-left corner).
+struct GlyphStamp {
+    bool exact = false; // false: the glyph blends (or is too big) and is drawn each time
+    int dx = 0, dy = 0;
+    int width = 0, height = 0;
+    std::vector<quint8> mask;
+};
+
+// Cells larger than this are drawn directly: their glyphs are filled as
+// outlines rather than copied from the glyph cache, and they are few.
+constexpr int kMaxStampCell = 64;
+// A font keeps at most this many stamps and widths before they are dropped.
+constexpr int kMaxGlyphsPerFont = 4096;
+// Fonts kept across texts before the set is started afresh.
+constexpr int kMaxFonts = 256;
+
 struct FontEntry {
     QFont font;
     QFontMetrics metrics;
     int height;
     // Measuring shapes the string each time; a text repeats few characters.
-    mutable QHash<QString, int> widths;
+    QHash<char32_t, int> widths;
+    QHash<char32_t, GlyphStamp> stamps;
+};
+
+// The fonts the texts use, by their attributes. Typing changes the text, not
+// its fonts, so they outlive each text's run.
+struct FontSet {
+    std::vector<FontEntry> fonts;
+    QHash<QString, int> index;
 };
 
 // One 16-bit character of the plain text with the attributes of its position.
@@ -55,7 +86,7 @@ struct Unit {
 // every position its font, colour and paragraph alignment.
 class TextRun {
 public:
-    TextRun(const RenderContext& ctx, const QString& rtf) {
+    TextRun(const RenderContext& ctx, const QString& rtf, FontSet& fonts) : fonts_(fonts) {
         if (ctx.labels) {
             defaultFace_ = ctx.labels->Text(Lan::LanShowMessageStr0, 14);
             defaultPoints_ = ctx.labels->Text(Lan::LanShowMessageStr0, 15).toDouble();
@@ -100,36 +131,48 @@ public:
 
     int Length() const { return static_cast<int>(units_.size()) - 1; }
     const Unit& At(int i) const { return units_[i]; }
-    const FontEntry& Font(int index) const { return fonts_[index]; }
+    FontEntry& Font(int index) const { return fonts_.fonts[size_t(index)]; }
     int DefaultFont() const { return defaultFont_; }
 
-    // The string position i stands for and the position after it: a CR
-    // stands for nothing and takes its LF along, a surrogate pair is one character.
-    QString StringAt(int i, int* next) const {
+    // The character position i stands for and the position after it: a CR
+    // stands for nothing (kNoChar) and takes its LF along, a surrogate pair is one
+    // character. A lone surrogate stands for itself.
+    char32_t CharAt(int i, int* next) const {
         const QChar c = units_[i].c;
         if (c == kCR) {
             *next = i + (i + 1 <= Length() && units_[i + 1].c == kLF ? 2 : 1);
-            return {};
+            return kNoChar;
         }
         if (c.isHighSurrogate() && i + 1 <= Length() && units_[i + 1].c.isLowSurrogate()) {
             *next = i + 2;
-            const QChar pair[2] = {c, units_[i + 1].c};
-            return QString(pair, 2);
+            return QChar::surrogateToUcs4(c, units_[i + 1].c);
         }
         *next = i + 1;
-        return QString(c);
+        return c.unicode();
     }
 
-    int Width(const QString& s, int font) const {
-        if (s.isEmpty())
+    static QString StringOf(char32_t ch) {
+        if (ch >= 0x10000) {
+            const QChar pair[2] = {QChar(QChar::highSurrogate(ch)), QChar(QChar::lowSurrogate(ch))};
+            return QString(pair, 2);
+        }
+        return QString(QChar(char16_t(ch)));
+    }
+
+    int Width(char32_t ch, int font) const {
+        if (ch == kNoChar)
             return 0;
-        const FontEntry& f = fonts_[font];
-        auto it = f.widths.constFind(s);
-        if (it == f.widths.cend())
-            it = f.widths.insert(s, f.metrics.horizontalAdvance(s));
+        FontEntry& f = Font(font);
+        auto it = f.widths.constFind(ch);
+        if (it == f.widths.cend()) {
+            if (f.widths.size() >= kMaxGlyphsPerFont)
+                f.widths.clear();
+            it = f.widths.insert(ch, f.metrics.horizontalAdvance(StringOf(ch)));
+        }
         return it.value();
     }
-    int Height(const QString& s, int font) const { return s.isEmpty() ? 0 : fonts_[font].height; }
+    int Height(char32_t ch, int font) const { return ch == kNoChar ? 0 : Font(font).height; }
+    int LineHeight(int font) const { return Font(font).height; } // of "abc"
 
 private:
     static Align AlignOf(Qt::Alignment a) {
@@ -160,22 +203,21 @@ private:
         const QString key = face + QLatin1Char('\n') + QString::number(points) + QLatin1Char('\n') +
                             QLatin1Char(bold ? '1' : '0') + QLatin1Char(italic ? '1' : '0') +
                             QLatin1Char(underline ? '1' : '0');
-        const auto found = index_.constFind(key);
-        if (found != index_.cend())
+        const auto found = fonts_.index.constFind(key);
+        if (found != fonts_.index.cend())
             return found.value();
         const QFont font = LedFont(face, points, bold, italic, underline);
         const QFontMetrics metrics(font);
-        fonts_.push_back({font, metrics, metrics.height(), {}});
-        const int index = static_cast<int>(fonts_.size()) - 1;
-        index_.insert(key, index);
+        fonts_.fonts.push_back({font, metrics, metrics.height(), {}, {}});
+        const int index = static_cast<int>(fonts_.fonts.size()) - 1;
+        fonts_.index.insert(key, index);
         return index;
     }
 
     QString defaultFace_;
     qreal defaultPoints_ = 0;
     int defaultFont_ = 0;
-    std::vector<FontEntry> fonts_;
-    QHash<QString, int> index_;
+    FontSet& fonts_;
     std::vector<Unit> units_;
 };
 
@@ -219,20 +261,29 @@ struct PageView {
 
 // The work surface. Its size steers the layout on every sub-page; its pixels
 // are kept only while the wanted sub-page is being laid out, and then no
-// wider than the sub-page picture takes.
+// wider than the sub-page picture takes. The pixels live in `pool`, which
+// outlives the call, so that a render reuses the memory of the one before.
 class Surface {
 public:
-    Surface(QRgb background, int keepWidth) : bg_(background), keepWidth_(keepWidth) {}
+    Surface(QRgb background, int keepWidth, QImage* pool)
+        : bg_(background), keepWidth_(keepWidth), pool_(pool) {}
 
     int width() const { return width_; }
     int height() const { return height_; }
-    QImage& image() { return image_; }
+    QImage& image() { return *pool_; }
 
     void Reset(int width, int height, bool live) {
         width_ = width;
         height_ = height;
         live_ = live;
-        image_ = live ? NewImage(std::min(width, keepWidth_), height, bg_) : QImage();
+        if (!live)
+            return;
+        const QSize size(std::max(1, std::min(width, keepWidth_)), std::max(1, height));
+        // A picture handed out earlier still shares the old pixels: fresh ones then.
+        if (pool_->size() == size && pool_->format() == QImage::Format_RGB32 && pool_->isDetached())
+            pool_->fill(bg_);
+        else
+            *pool_ = NewImage(size.width(), size.height(), bg_);
     }
 
     // Grows keeping what is drawn; the new rows get the background.
@@ -242,22 +293,149 @@ public:
         height_ = height;
         if (!live_)
             return;
-        QImage grown = NewImage(image_.width(), height, bg_);
-        CopyInto(&grown, image_, 0, 0, image_.width(), image_.height());
-        image_ = grown;
+        QImage grown = NewImage(pool_->width(), height, bg_);
+        CopyInto(&grown, *pool_, 0, 0, pool_->width(), pool_->height());
+        *pool_ = grown;
     }
 
     void Refill(int height) { Reset(width_, height, live_); }
 
-    PageView Top(int width, int rows) const { return {image_, width, rows}; }
+    PageView Top(int width, int rows) const { return {*pool_, width, rows}; }
 
 private:
     QRgb bg_;
     int keepWidth_;
+    QImage* pool_;
     int width_ = 0;
     int height_ = 0;
     bool live_ = false;
-    QImage image_;
+};
+
+GlyphStamp MakeStamp(const FontEntry& f, const QString& s, int w, int h) {
+    GlyphStamp stamp;
+    if (w > kMaxStampCell || h > kMaxStampCell)
+        return stamp;
+    // Room for ink outside the cell (overhangs, underline).
+    const int margin = h;
+    QImage probe(w + 2 * margin, h + 2 * margin, QImage::Format_ARGB32_Premultiplied);
+    probe.setDotsPerMeterX(kDotsPerMeter);
+    probe.setDotsPerMeterY(kDotsPerMeter);
+    probe.fill(Qt::transparent);
+    {
+        QPainter painter(&probe);
+        painter.setRenderHint(QPainter::Antialiasing, false);
+        painter.setRenderHint(QPainter::TextAntialiasing, false);
+        painter.setFont(f.font);
+        painter.setPen(QColor(Qt::white));
+        painter.drawText(QPoint(margin, margin + f.metrics.ascent()), s);
+    }
+    int left = probe.width(), right = -1, top = probe.height(), bottom = -1;
+    for (int y = 0; y < probe.height(); ++y) {
+        const auto* row = reinterpret_cast<const QRgb*>(probe.constScanLine(y));
+        for (int x = 0; x < probe.width(); ++x) {
+            const int alpha = qAlpha(row[x]);
+            if (alpha == 0)
+                continue;
+            if (alpha != 255 || row[x] != 0xFFFFFFFFu)
+                return stamp; // blended ink: only drawText gives the same pixels
+            left = std::min(left, x);
+            right = std::max(right, x);
+            top = std::min(top, y);
+            bottom = std::max(bottom, y);
+        }
+    }
+    // Ink on the probe's edge may have been cut off.
+    if (right >= 0 &&
+        (left == 0 || top == 0 || right == probe.width() - 1 || bottom == probe.height() - 1))
+        return stamp;
+    stamp.exact = true;
+    if (right < 0)
+        return stamp; // no ink (a space)
+    stamp.dx = left - margin;
+    stamp.dy = top - margin;
+    stamp.width = right - left + 1;
+    stamp.height = bottom - top + 1;
+    stamp.mask.resize(size_t(stamp.width) * size_t(stamp.height));
+    for (int y = 0; y < stamp.height; ++y) {
+        const auto* row = reinterpret_cast<const QRgb*>(probe.constScanLine(top + y)) + left;
+        for (int x = 0; x < stamp.width; ++x)
+            stamp.mask[size_t(y) * size_t(stamp.width) + size_t(x)] = qAlpha(row[x]) != 0;
+    }
+    return stamp;
+}
+
+// Positions may lie far outside the surface (offsets, continuous lines): the
+// bounds are worked out in 64 bits.
+void FillRect(QImage& image, int left, int top, int width, int height, QRgb colour) {
+    const qint64 x0 = std::max<qint64>(0, left);
+    const qint64 x1 = std::min<qint64>(image.width(), qint64(left) + width);
+    const qint64 y0 = std::max<qint64>(0, top);
+    const qint64 y1 = std::min<qint64>(image.height(), qint64(top) + height);
+    if (x0 >= x1)
+        return;
+    for (qint64 y = y0; y < y1; ++y) {
+        auto* row = reinterpret_cast<QRgb*>(image.scanLine(int(y)));
+        std::fill(row + x0, row + x1, colour);
+    }
+}
+
+void Stamp(QImage& image, const GlyphStamp& g, int left, int top, QRgb colour) {
+    const qint64 ox = qint64(left) + g.dx, oy = qint64(top) + g.dy;
+    const qint64 x0 = std::max<qint64>(0, -ox), x1 = std::min<qint64>(g.width, image.width() - ox);
+    const qint64 y0 = std::max<qint64>(0, -oy);
+    const qint64 y1 = std::min<qint64>(g.height, image.height() - oy);
+    for (qint64 y = y0; y < y1; ++y) {
+        auto* row = reinterpret_cast<QRgb*>(image.scanLine(int(oy + y)));
+        const quint8* m = g.mask.data() + size_t(y) * size_t(g.width);
+        for (qint64 x = x0; x < x1; ++x)
+            if (m[x])
+                row[ox + x] = colour;
+    }
+}
+
+// Draws the glyphs of one line: each on its cell filled with the background.
+class LineDrawer {
+public:
+    LineDrawer(const TextRun& text, QImage& image, QRgb background)
+        : text_(text), image_(image), bg_(0xFF000000u | background) {}
+
+    void Draw(char32_t ch, int font, QRgb colour, int left, int top, int w, int h) {
+        FillRect(image_, left, top, w, h, bg_);
+        FontEntry& f = text_.Font(font);
+        auto it = f.stamps.constFind(ch);
+        if (it == f.stamps.cend()) {
+            if (f.stamps.size() >= kMaxGlyphsPerFont)
+                f.stamps.clear();
+            it = f.stamps.insert(ch, MakeStamp(f, TextRun::StringOf(ch), w, h));
+        }
+        if (it->exact) {
+            if (!it->mask.empty())
+                Stamp(image_, *it, left, top, 0xFF000000u | colour);
+            return;
+        }
+        if (!painter_) {
+            painter_.emplace(&image_);
+            painter_->setRenderHint(QPainter::Antialiasing, false);
+            painter_->setRenderHint(QPainter::TextAntialiasing, false);
+        }
+        if (painterFont_ != font) {
+            painter_->setFont(f.font);
+            painterFont_ = font;
+        }
+        if (painterColor_ != colour) {
+            painter_->setPen(QColor::fromRgb(colour));
+            painterColor_ = colour;
+        }
+        painter_->drawText(QPoint(left, top + f.metrics.ascent()), TextRun::StringOf(ch));
+    }
+
+private:
+    const TextRun& text_;
+    QImage& image_;
+    QRgb bg_;
+    std::optional<QPainter> painter_;
+    int painterFont_ = -1;
+    QRgb painterColor_ = 0; // no colour: every table colour is opaque
 };
 
 int ClampedRoom(int offset, int size) {
@@ -283,14 +461,26 @@ struct WalkState {
     bool atDraw = false;
 };
 
-// The last text laid out on this thread: its parsed run and the state at the
-// start of every sub-page reached so far.
+// What decides where a finished sub-page lands in the area.
+struct Placement {
+    int areaWidth = 0, areaHeight = 0, Vertical = 0;
+    bool operator==(const Placement&) const = default;
+};
+
+// The last text laid out on this thread: its parsed run, the state at the
+// start of every sub-page reached so far, and the area picture of the
+// sub-page an apply drew while counting (the preview asks for it next).
 struct TextLayoutCache {
     QString key;
     QString text; // shares the item's text, so an unchanged text compares at once
+    FontSet fonts;
     std::unique_ptr<TextRun> run;
     std::vector<WalkState> starts; // starts[k]: the state where sub-page k + 1 begins
     int pages = -1;                // known once a walk reached the end
+    QImage surface;                // the work surface's pixels, reused
+    int drawnPage = -1;            // the sub-page in `drawn`, -1 for none
+    Placement drawnPlacement;
+    QImage drawn;
 };
 
 thread_local TextLayoutCache textCache;
@@ -323,26 +513,13 @@ bool SameText(const QString& a, const QString& b) {
     return (a.size() == b.size() && a.constData() == b.constData()) || a == b;
 }
 
-} // namespace
-
-int RenderTextItem(const RenderContext& ctx, const TGroupParam& g, const TPageParam& p,
-                   const TItemScrParam& a, const TItemParam& item, int want, QImage* RenderBitmap) {
-    Q_UNUSED(g);
-    Q_UNUSED(p);
-    TextLayoutCache& cache = textCache;
-    const QString key = LayoutKey(ctx, item);
-    if (!cache.run || cache.key != key || !SameText(cache.text, item.text)) {
-        cache.run.reset();
-        cache.starts.clear();
-        cache.pages = -1;
-        cache.run = std::make_unique<TextRun>(ctx, item.text);
-        cache.key = key;
-        cache.text = item.text;
-        RegisterTextCacheCleanup();
-    }
-    if (want < 0 && cache.pages > 0)
-        return cache.pages;
+// The layout walk from the latest known sub-page start. Draws sub-page
+// `draw` (0-based; -1 for none) into `PageImage`; stops after it unless
+// `count` asks for the number of sub-pages, which it then returns.
+int Walk(TextLayoutCache& cache, const TItemParam& item, int draw, bool count,
+         PageView* PageImage) {
     const TextRun& text = *cache.run;
+    const int want = draw;
     const int L = text.Length();
     const bool vertical = item.MengWenShuPai == 1;
     const bool continuous = item.PicContinue == 1;
@@ -365,13 +542,13 @@ int RenderTextItem(const RenderContext& ctx, const TGroupParam& g, const TPagePa
         cache.starts.push_back(first);
     }
     // The latest known sub-page start at or before the wanted one.
-    const size_t from = want >= 0 ? std::min<size_t>(size_t(want), cache.starts.size() - 1)
-                                  : cache.starts.size() - 1;
+    const size_t from = want >= 0 && !count
+                            ? std::min<size_t>(size_t(want), cache.starts.size() - 1)
+                            : cache.starts.size() - 1;
     const WalkState st = cache.starts[from];
 
-    Surface surface(bg, W0);
+    Surface surface(bg, W0, &cache.surface);
     surface.Reset(st.surfaceWidth, st.surfaceHeight, st.page == want + 1);
-    PageView PageImage;
 
     int next = st.next;
     int page = st.page;
@@ -404,12 +581,12 @@ int RenderTextItem(const RenderContext& ctx, const TGroupParam& g, const TPagePa
             continue;
         if (!skipToDraw && i <= L) {
             const QChar c = text.At(i).c;
-            const QString s = text.StringAt(i, &next);
+            const char32_t ch = text.CharAt(i, &next);
             font = text.At(i).font;
             lineH = std::max(lineH, chH);
-            chH = text.Height(s, font) + (vertical ? 2 : 0);
+            chH = text.Height(ch, font) + (vertical ? 2 : 0);
             surface.GrowTo(lineH);
-            const int w = (c == kCR || c == kLF) ? 0 : text.Width(s, font);
+            const int w = (c == kCR || c == kLF) ? 0 : text.Width(ch, font);
             if (c == kCR || c == kLF) {
                 done = true;
                 lineW = x;
@@ -419,7 +596,7 @@ int RenderTextItem(const RenderContext& ctx, const TGroupParam& g, const TPagePa
                 lineTop = y;
                 y += lineH;
                 bottom = y;
-                lineH = text.Height(QStringLiteral("abc"), font);
+                lineH = text.LineHeight(font);
                 lineStart = openStart;
                 openStart = i;
             } else if (x > 0 && x + w > surface.width()) {
@@ -439,7 +616,7 @@ int RenderTextItem(const RenderContext& ctx, const TGroupParam& g, const TPagePa
                     carry = 0;
                     x = w;
                 }
-                lineH = text.Height(s, font);
+                lineH = text.Height(ch, font);
             } else {
                 done = false;
                 x += w;
@@ -461,8 +638,8 @@ int RenderTextItem(const RenderContext& ctx, const TGroupParam& g, const TPagePa
         if (!skipToDraw && done && lineTop > 0 && bottom > surface.height()) {
             ++page;
             if (page == want + 2) {
-                PageImage = surface.Top(W0, lineTop);
-                if (want >= 0)
+                *PageImage = surface.Top(W0, lineTop);
+                if (!count)
                     break;
             }
             surface.Reset(roomW, roomH, page == want + 1);
@@ -476,19 +653,14 @@ int RenderTextItem(const RenderContext& ctx, const TGroupParam& g, const TPagePa
             if (y == 0 && surface.height() < bottom)
                 surface.Refill(bottom);
             const int last = std::min(L, continuous && i > 1 ? i : i - 1);
-            QPainter painter(&surface.image());
-            painter.setRenderHint(QPainter::Antialiasing, false);
-            painter.setRenderHint(QPainter::TextAntialiasing, false);
-            int painterFont = -1;
-            QRgb painterColor = 0; // no colour: every table colour is opaque
+            LineDrawer drawer(text, surface.image(), bg);
             for (int q = lineStart; q <= last;) {
                 const Unit& u = text.At(q);
-                const QString s = text.StringAt(q, &q);
+                const char32_t ch = text.CharAt(q, &q);
                 if (u.c == kLF)
                     continue;
-                const FontEntry& f = text.Font(u.font);
-                const int w = text.Width(s, u.font);
-                const int h = text.Height(s, u.font);
+                const int w = text.Width(ch, u.font);
+                const int h = text.Height(ch, u.font);
                 int left = drawX;
                 if (!(continuous && oneLine)) {
                     if (u.align == Align::Right)
@@ -496,19 +668,8 @@ int RenderTextItem(const RenderContext& ctx, const TGroupParam& g, const TPagePa
                     else if (u.align == Align::Centre)
                         left = (surface.width() - lineW) / 2 + drawX;
                 }
-                if (w > 0 && h > 0) {
-                    const int top = bottom - h;
-                    painter.fillRect(QRect(left, top, w, h), QColor::fromRgb(bg));
-                    if (painterFont != u.font) {
-                        painter.setFont(f.font);
-                        painterFont = u.font;
-                    }
-                    if (painterColor != u.color) {
-                        painter.setPen(QColor::fromRgb(u.color));
-                        painterColor = u.color;
-                    }
-                    painter.drawText(QPoint(left, top + f.metrics.ascent()), s);
-                }
+                if (w > 0 && h > 0)
+                    drawer.Draw(ch, u.font, u.color, left, bottom - h, w, h);
                 drawX += w;
             }
             lineStart = i;
@@ -517,8 +678,8 @@ int RenderTextItem(const RenderContext& ctx, const TGroupParam& g, const TPagePa
         if ((surface.height() < y + lineH || oneLine) && y > 0) {
             ++page;
             if (page == want + 2) {
-                PageImage = surface.Top(W0, bottom);
-                if (want >= 0)
+                *PageImage = surface.Top(W0, bottom);
+                if (!count)
                     break;
             }
             surface.Reset(roomW, roomH, page == want + 1);
@@ -528,32 +689,36 @@ int RenderTextItem(const RenderContext& ctx, const TGroupParam& g, const TPagePa
         }
     }
     if (page == want + 1)
-        PageImage = surface.Top(W0, bottom);
-    if (want < 0)
+        *PageImage = surface.Top(W0, bottom);
+    if (count)
         cache.pages = page;
+    return page;
+}
 
-    if (want < 0 || !RenderBitmap)
-        return page;
-
+// Places a finished sub-page into the area's picture.
+void Place(const TItemParam& item, const Placement& at, const PageView& PageImage, QImage* out) {
+    const bool vertical = item.MengWenShuPai == 1;
+    const QRgb bg = TextColor(item.backColor);
     // An area of no pixels still gets a one-pixel picture.
-    const int areaW = std::max(1, a.Width);
-    const int areaH = std::max(1, a.Height);
-    QImage& out = *RenderBitmap;
-    if (out.size() != QSize(areaW, areaH) || out.format() != QImage::Format_RGB32)
-        out = NewImage(areaW, areaH, bg);
+    const int areaW = std::max(1, at.areaWidth);
+    const int areaH = std::max(1, at.areaHeight);
+    // A picture handed out earlier keeps its pixels: this one gets its own.
+    if (out->size() != QSize(areaW, areaH) || out->format() != QImage::Format_RGB32 ||
+        !out->isDetached())
+        *out = NewImage(areaW, areaH, bg);
     else
-        out.fill(bg);
+        out->fill(bg);
     if (PageImage.empty())
-        return page;
+        return;
     const QImage& src = PageImage.pixels;
     if (!vertical) {
         const qint64 free = qint64(areaH) - PageImage.height;
         qint64 y0 = item.scry;
-        if (item.Vertical == 0)
+        if (at.Vertical == 0)
             y0 = free / 2 + item.scry;
-        else if (item.Vertical == 2)
+        else if (at.Vertical == 2)
             y0 = free + item.scry;
-        CopyInto(&out, src, item.scrx, y0, PageImage.width, PageImage.height);
+        CopyInto(out, src, item.scrx, y0, PageImage.width, PageImage.height);
     } else {
         // A quarter turn clockwise: the first line becomes the right-most
         // column of a block that starts at the area's left edge.
@@ -561,7 +726,7 @@ int RenderTextItem(const RenderContext& ctx, const TGroupParam& g, const TPagePa
         const int columns = std::min(areaW, ph);
         const int rows = std::min({areaH, PageImage.width, src.width()});
         for (int v = 0; v < rows; ++v) {
-            auto* to = reinterpret_cast<QRgb*>(out.scanLine(v));
+            auto* to = reinterpret_cast<QRgb*>(out->scanLine(v));
             for (int u = 0; u < columns; ++u) {
                 const int row = ph - 1 - u;
                 if (row < src.height())
@@ -569,7 +734,63 @@ int RenderTextItem(const RenderContext& ctx, const TGroupParam& g, const TPagePa
             }
         }
     }
-    return page;
+}
+
+} // namespace
+
+int RenderTextItem(const RenderContext& ctx, const TGroupParam& g, const TPageParam& p,
+                   const TItemScrParam& a, const TItemParam& item, int want, QImage* RenderBitmap) {
+    Q_UNUSED(g);
+    Q_UNUSED(p);
+    TextLayoutCache& cache = textCache;
+    const QString key = LayoutKey(ctx, item);
+    if (!cache.run || cache.key != key || !SameText(cache.text, item.text)) {
+        cache.run.reset();
+        cache.starts.clear();
+        cache.pages = -1;
+        cache.drawnPage = -1;
+        cache.drawn = QImage();
+        if (cache.fonts.fonts.size() > size_t(kMaxFonts))
+            cache.fonts = FontSet();
+        cache.run = std::make_unique<TextRun>(ctx, item.text, cache.fonts);
+        cache.key = key;
+        cache.text = item.text;
+        RegisterTextCacheCleanup();
+    }
+    const Placement at{a.Width, a.Height, item.Vertical};
+
+    if (want >= 0) {
+        if (RenderBitmap && cache.drawnPage == want && cache.drawnPlacement == at) {
+            // Drawn by the apply that counted this text a moment ago, for the
+            // preview that asks for it now; later renders draw it again.
+            *RenderBitmap = std::move(cache.drawn);
+            cache.drawn = QImage();
+            cache.drawnPage = -1;
+            return cache.pages;
+        }
+        PageView PageImage;
+        const int page = Walk(cache, item, want, false, &PageImage);
+        if (RenderBitmap)
+            Place(item, at, PageImage, RenderBitmap);
+        return page;
+    }
+
+    if (cache.pages > 0)
+        return cache.pages;
+    // An apply (-2) counts a changed text and shows the selected sub-page
+    // right after: the walk that counts draws that sub-page on its way.
+    PageView PageImage;
+    int draw = want == -2 ? std::max(0, item.currimg) : -1;
+    // The count resumes where an earlier walk stopped, possibly past that sub-page.
+    if (cache.starts.size() > 1 && cache.starts.size() - 1 > size_t(draw))
+        draw = -1;
+    const int pages = Walk(cache, item, draw, true, &PageImage);
+    if (draw >= 0 && draw < pages) {
+        Place(item, at, PageImage, &cache.drawn);
+        cache.drawnPage = draw;
+        cache.drawnPlacement = at;
+    }
+    return pages;
 }
 
 } // namespace quorlin

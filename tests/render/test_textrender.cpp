@@ -14,6 +14,7 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <climits>
 #include <ostream>
 #include <vector>
@@ -463,6 +464,154 @@ TEST(TextRender, SubPagesInAnyOrderMatchALayoutFromTheStart) {
         for (int k = 0; k < n; ++k)
             EXPECT_EQ(Diff(f.Render(k), fresh[size_t(k)]), QString()) << c.body << " " << k;
         EXPECT_EQ(f.Count(), n);
+    }
+}
+
+// An apply counts the edited text and draws the selected sub-page on the way;
+// the preview that follows gets that picture. Whatever changed since the last
+// render (text, sub-page, placement, colour), the picture shows the change.
+TEST(TextRender, EditAfterACachedRenderShowsTheEdit) {
+    Fixture f(64, 40, TerminalRtf("ABC\\par DEF"));
+    const auto apply = [&f] {
+        QImage scratch;
+        return RenderTextItem(f.ctx, f.g, f.p, f.a, f.item, -2, &scratch);
+    };
+    // Single characters of the line, each on its own for Expected.
+    static const char16_t kABC[] = {u'A', 0, u'B', 0, u'C', 0};
+    static const char16_t kABX[] = {u'A', 0, u'B', 0, u'X', 0};
+    auto glyphsOf = [](const char16_t* pairs) {
+        return std::array<const char16_t*, 3>{pairs, pairs + 2, pairs + 4};
+    };
+    const auto expect = [&](const char16_t* pairs, int dy, QRgb background = kBlack) {
+        const auto g = glyphsOf(pairs);
+        std::vector<Glyph> glyphs{{g[0], 0, dy},      {g[1], 10, dy},      {g[2], 20, dy},
+                                  {u"D", 0, dy + 18}, {u"E", 10, dy + 18}, {u"F", 20, dy + 18}};
+        return Expected(64, 40, background, glyphs);
+    };
+
+    ASSERT_EQ(apply(), 1);
+    EXPECT_EQ(Diff(f.Render(0), expect(kABC, 0)), QString());
+    EXPECT_EQ(Diff(f.Render(0), expect(kABC, 0)), QString());
+
+    f.item.text = TerminalRtf("ABX\\par DEF");
+    ASSERT_EQ(apply(), 1);
+    EXPECT_EQ(Diff(f.Render(0), expect(kABX, 0)), QString()) << "the text";
+
+    f.item.Vertical = 2;
+    EXPECT_EQ(Diff(f.Render(0), expect(kABX, 4)), QString()) << "the placement";
+    ASSERT_EQ(apply(), 1);
+    EXPECT_EQ(Diff(f.Render(0), expect(kABX, 4)), QString()) << "the placement, counted";
+
+    f.item.backColor = 4;
+    ASSERT_EQ(apply(), 1);
+    EXPECT_EQ(Diff(f.Render(0), expect(kABX, 4, TextColorTable[4])), QString()) << "the colour";
+
+    // A text of several sub-pages: the one an apply selected, then another.
+    f.item.Vertical = 1;
+    f.item.OneLine = 1;
+    f.item.text = TerminalRtf("ABC\\par DEF\\par ABX");
+    f.item.currimg = 2;
+    ASSERT_EQ(apply(), 3);
+    const QImage selected = f.Render(2);
+    const QImage other = f.Render(1);
+    const Fixture flush(32, 16, TerminalRtf("x"));
+    flush.Render(0); // forgets the layout of f
+    EXPECT_EQ(Diff(selected, f.Render(2)), QString());
+    EXPECT_EQ(Diff(other, f.Render(1)), QString());
+    EXPECT_EQ(Diff(other, Expected(64, 40, TextColorTable[4],
+                                   {{u"D", 0, 0}, {u"E", 10, 0}, {u"F", 20, 0}})),
+              QString());
+}
+
+// Every glyph as drawText leaves it on its cell filled with the background,
+// whatever its style: bold, italic (ink beyond the cell), underline, sizes,
+// characters from the fall-back face, glyphs cut at the edges.
+TEST(TextRender, GlyphsAreThoseOfDrawTextInEveryStyle) {
+    struct Run {
+        QString s;
+        qreal points;
+        bool bold, italic, underline;
+        QRgb color;
+    };
+    const std::vector<Run> runs = {
+        {QStringLiteral("Ab"), 12, false, false, false, kRed},
+        {QStringLiteral("Cd"), 12, true, false, false, TextColorTable[2]},
+        {QStringLiteral("fW"), 18, false, true, false, TextColorTable[3]},
+        {QStringLiteral("gy"), 9, false, false, true, TextColorTable[7]},
+        {QStringLiteral("中文"), 12, false, false, false, kRed},
+        {QStringLiteral("Jj"), 24, true, true, true, TextColorTable[5]},
+    };
+    QString body;
+    for (const Run& r : runs) {
+        body += QStringLiteral("{\\fs%1%2%3%4\\cf%5 ")
+                    .arg(qRound(r.points * 2))
+                    .arg(r.bold ? QStringLiteral("\\b") : QString())
+                    .arg(r.italic ? QStringLiteral("\\i") : QString())
+                    .arg(r.underline ? QStringLiteral("\\ul") : QString())
+                    .arg(int(std::find(TextColorTable.begin(), TextColorTable.end(), r.color) -
+                             TextColorTable.begin()) +
+                         1);
+        for (QChar c : r.s)
+            body += c.unicode() < 128 ? QString(c) : QStringLiteral("\\u%1?").arg(c.unicode());
+        body += QLatin1Char('}');
+    }
+    QString colours;
+    for (QRgb c : TextColorTable)
+        colours +=
+            QStringLiteral("\\red%1\\green%2\\blue%3;").arg(qRed(c)).arg(qGreen(c)).arg(qBlue(c));
+    const QString rtf = QStringLiteral("{\\rtf1\\ansi{\\fonttbl{\\f0\\fmodern Terminal;}}"
+                                       "{\\colortbl;") +
+                        colours + QStringLiteral("}\\f0 ") + body + QLatin1Char('}');
+
+    for (int scrx : {0, -7, 150}) {
+        for (QRgb background : {kBlack, TextColorTable[4]}) {
+            Fixture f(200, 48, rtf);
+            f.item.scrx = scrx;
+            f.item.backColor =
+                int(std::find(TextColorTable.begin(), TextColorTable.end(), background) -
+                    TextColorTable.begin());
+            // The line as drawText draws it, glyph after glyph.
+            QImage line(400, 48, QImage::Format_RGB32);
+            line.fill(background);
+            int bottom = 0, width = 0;
+            for (const Run& r : runs) {
+                const QFontMetrics m(
+                    LedFont(QStringLiteral("Terminal"), r.points, r.bold, r.italic, r.underline));
+                bottom = std::max(bottom, m.height());
+                for (QChar c : r.s)
+                    width += m.horizontalAdvance(QString(c));
+            }
+            ASSERT_LE(width, 200);
+            {
+                QPainter painter(&line);
+                painter.setRenderHint(QPainter::Antialiasing, false);
+                painter.setRenderHint(QPainter::TextAntialiasing, false);
+                int left = 0;
+                for (const Run& r : runs) {
+                    const QFont font = LedFont(QStringLiteral("Terminal"), r.points, r.bold,
+                                               r.italic, r.underline);
+                    const QFontMetrics m(font);
+                    painter.setFont(font);
+                    painter.setPen(QColor::fromRgb(r.color));
+                    for (QChar c : r.s) {
+                        const int w = m.horizontalAdvance(QString(c));
+                        const int top = bottom - m.height();
+                        painter.fillRect(QRect(left, top, w, m.height()),
+                                         QColor::fromRgb(background));
+                        painter.drawText(QPoint(left, top + m.ascent()), QString(c));
+                        left += w;
+                    }
+                }
+            }
+            // The sub-page is the line's rows in the surface's 200 columns, at scrx.
+            QImage want(200, 48, QImage::Format_RGB32);
+            want.fill(background);
+            for (int y = 0; y < bottom; ++y)
+                for (int x = 0; x < 200; ++x)
+                    if (x + scrx >= 0 && x + scrx < 200)
+                        want.setPixel(x + scrx, y, line.pixel(x, y));
+            EXPECT_EQ(Diff(f.Render(0), want), QString()) << "scrx " << scrx;
+        }
     }
 }
 
