@@ -1,5 +1,6 @@
 #include "projectfile.h"
 
+#include "plainxml.h"
 #include "projectfields.h"
 #include "projectops.h"
 
@@ -11,12 +12,14 @@
 #include <QFileInfo>
 #include <QRegularExpression>
 #include <QSaveFile>
+#include <QSysInfo>
 #include <QXmlStreamReader>
 #include <QXmlStreamWriter>
 
 #include <climits>
 #include <cmath>
 #include <initializer_list>
+#include <type_traits>
 
 namespace quorlin {
 namespace {
@@ -128,9 +131,24 @@ private:
 // ---------------------------------------------------------------------------
 // Reading
 
-class Reader {
+// Element names of the format are ASCII; compared without measuring `s` first,
+// as this runs for every element of a file against every field of its record.
+bool NameIs(QStringView name, const char* s) {
+    for (QChar c : name) {
+        if (*s == 0 || c.unicode() != static_cast<unsigned char>(*s))
+            return false;
+        ++s;
+    }
+    return *s == 0;
+}
+
+// `Xml` is QXmlStreamReader, or PlainXmlTokens for documents in the form
+// project files have.
+template <typename Xml> class Reader {
+    static constexpr bool kFullXml = std::is_same_v<Xml, QXmlStreamReader>;
+
 public:
-    Reader(QXmlStreamReader& xml, ProjectReadResult& result, int language)
+    Reader(Xml& xml, ProjectReadResult& result, int language)
         : xml_(xml), r_(result), language_(language) {}
 
     bool failed() const { return !error_.isEmpty(); }
@@ -206,6 +224,17 @@ private:
     // Appends the current element, with everything in it, to `into` as XML
     // text. Iterative, so that no depth of nesting can exhaust the stack.
     void KeepUnknown(QString& into) {
+        if constexpr (!kFullXml) {
+            // Kept elements are written as QXmlStreamWriter writes them.
+            Q_UNUSED(into);
+            xml_.giveUp();
+            return;
+        } else {
+            KeepUnknownXml(into);
+        }
+    }
+
+    void KeepUnknownXml(QString& into) {
         QXmlStreamWriter w(&into);
         int depth = 0;
         while (!xml_.hasError()) {
@@ -247,7 +276,9 @@ private:
     // `index`: a list position, where "no selection" is written as -1 and must
     // come back as such, not as the 1 its digits would give.
     int ReadInt(bool isSigned, int lo = INT_MIN, int hi = INT_MAX, bool index = false) {
-        const QString name = xml_.name().toString();
+        // A view into the document when it outlives the reading; QXmlStreamReader
+        // reuses the storage of names.
+        const auto name = ElementName();
         const QString text = ReadText();
         if (index && text.trimmed().startsWith(QLatin1Char('-')))
             return -1;
@@ -266,11 +297,18 @@ private:
         return *v;
     }
 
+    auto ElementName() const {
+        if constexpr (kFullXml)
+            return xml_.name().toString();
+        else
+            return xml_.name();
+    }
+
     // Reads the current element if it is one of `fields`; true when it was.
     template <typename R, size_t N> bool TryField(R& r, const Field<R> (&fields)[N]) {
-        const auto name = xml_.name();
+        const QStringView name = xml_.name();
         for (const Field<R>& f : fields) {
-            if (name != QLatin1String(f.name))
+            if (!NameIs(name, f.name))
                 continue;
             switch (f.kind) {
             case Kind::Int:
@@ -478,7 +516,7 @@ private:
 
     QString T(const char* key) const { return OwnLabel(language_, key); }
 
-    QXmlStreamReader& xml_;
+    Xml& xml_;
     ProjectReadResult& r_;
     int language_;
     QString error_;
@@ -693,6 +731,25 @@ bool WriteProjectFile(const TProject& project, const QString& path, QString* err
     return true;
 }
 
+namespace {
+
+// Reads a document in the plain form; nothing when it leaves that form or the
+// reader refuses it, so that QXmlStreamReader reads it again and words why.
+std::optional<ProjectReadResult> ReadPlainDocument(QStringView text, int language) {
+    ProjectReadResult result;
+    PlainXmlTokens tokens(text);
+    Reader<PlainXmlTokens> reader(tokens, result, language);
+    reader.Document();
+    while (!tokens.atEnd())
+        tokens.readNext();
+    if (reader.failed() || tokens.gaveUp())
+        return std::nullopt;
+    result.ok = true;
+    return result;
+}
+
+} // namespace
+
 ProjectReadResult ParseProjectDocument(const QByteArray& data, int language) {
     ProjectReadResult result;
     if (data.trimmed().isEmpty()) {
@@ -701,26 +758,40 @@ ProjectReadResult ParseProjectDocument(const QByteArray& data, int language) {
     }
     // Decode the byte-order marks ourselves so that the declaration's
     // "UTF-16" never has to guess the byte order.
-    QString text;
+    QString copy;
+    QStringView text;
     bool decoded = false;
     if (data.startsWith("\xFF\xFE") && data.size() % 2 == 0) {
-        text = QString::fromUtf16(reinterpret_cast<const char16_t*>(data.constData() + 2),
-                                  (data.size() - 2) / 2);
+        const char* units = data.constData() + 2;
+        const qsizetype count = (data.size() - 2) / 2;
+        // The file's own bytes serve as the text where they can.
+        if (QSysInfo::ByteOrder == QSysInfo::LittleEndian &&
+            reinterpret_cast<quintptr>(units) % alignof(char16_t) == 0) {
+            text = QStringView(reinterpret_cast<const char16_t*>(units), count);
+        } else {
+            copy = QString::fromUtf16(reinterpret_cast<const char16_t*>(units), count);
+            text = copy;
+        }
         decoded = true;
     } else if (data.startsWith("\xFE\xFF") && data.size() % 2 == 0) {
         QByteArray swapped = data.mid(2);
         for (qsizetype i = 0; i + 1 < swapped.size(); i += 2)
             std::swap(swapped[i], swapped[i + 1]);
-        text = QString::fromUtf16(reinterpret_cast<const char16_t*>(swapped.constData()),
+        copy = QString::fromUtf16(reinterpret_cast<const char16_t*>(swapped.constData()),
                                   swapped.size() / 2);
+        text = copy;
         decoded = true;
+    }
+    if (decoded) {
+        if (std::optional<ProjectReadResult> plain = ReadPlainDocument(text, language))
+            return std::move(*plain);
     }
     QXmlStreamReader xml;
     if (decoded)
-        xml.addData(text);
+        xml.addData(text.toString());
     else
         xml.addData(data);
-    Reader reader(xml, result, language);
+    Reader<QXmlStreamReader> reader(xml, result, language);
     reader.Document();
     if (reader.failed()) {
         result.error = reader.error();

@@ -4,6 +4,7 @@
 
 #include "support/sampleproject.h"
 
+#include "model/plainxml.h"
 #include "model/projectfile.h"
 
 #include <QCryptographicHash>
@@ -211,6 +212,76 @@ INSTANTIATE_TEST_SUITE_P(
         DocumentCase{"WrongVersion", Utf16(Doc(kItem, QStringLiteral("<?xml version=\"2.0\"?>"))),
                      "c010281e4da56d9a7c7bcc394f89c14f21f5ec2cf3010f328f3be46c5ec00517"}),
     [](const testing::TestParamInfo<DocumentCase>& i) { return std::string(i.param.name); });
+
+// Which documents the quick tokens read to their end, and which they leave to
+// QXmlStreamReader. Both give the pinned readings above.
+struct PlainCase {
+    const char* name;
+    QString text;
+    bool plain;
+};
+
+class PlainForm : public testing::TestWithParam<PlainCase> {};
+
+TEST_P(PlainForm, IsReadToTheEndOrGivenUp) {
+    PlainXmlTokens tokens(GetParam().text);
+    int depth = 0, elements = 0;
+    while (!tokens.atEnd()) {
+        const QXmlStreamReader::TokenType t = tokens.readNext();
+        if (t == QXmlStreamReader::StartElement) {
+            ++depth;
+            ++elements;
+        } else if (t == QXmlStreamReader::EndElement) {
+            --depth;
+        }
+    }
+    EXPECT_EQ(tokens.gaveUp(), !GetParam().plain);
+    if (GetParam().plain) {
+        EXPECT_EQ(depth, 0);
+        EXPECT_GT(elements, 0);
+    }
+}
+
+QString Text(const QByteArray& utf16) {
+    return QString::fromUtf16(reinterpret_cast<const char16_t*>(utf16.constData() + 2),
+                              (utf16.size() - 2) / 2);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, PlainForm,
+    testing::Values(
+        PlainCase{"Sample", Text(SerializeProject(SampleProject())), true},
+        PlainCase{"KeptElements", Text(SerializeProject(LargeProject())), false},
+        PlainCase{"Indented", Text(Indented()), true},
+        PlainCase{"NoDeclaration", Doc(kItem, {}), true},
+        PlainCase{"RawLineEnds", Doc(kItem + QStringLiteral("<text>a\r\nb\rc\nd\r</text>")), true},
+        PlainCase{"References",
+                  Doc(kItem + QStringLiteral("<text>&quot;&apos;&lt;&gt;&amp;&#65;&#x4E2D;"
+                                             "&#13;&#10;&#x9;&#x1F600;</text>")),
+                  true},
+        PlainCase{"Blanks", Doc(kItem + QStringLiteral("<Width >1 024</Width ><Height/><Top />")),
+                  true},
+        PlainCase{"Cdata", Doc(kItem + QStringLiteral("<text>a<![CDATA[b]]></text>")), false},
+        PlainCase{"Comment", Doc(kItem + QStringLiteral("<!-- c -->")), false},
+        PlainCase{"Attributes", Doc(kItem + QStringLiteral("<text lang=\"zh\">a</text>")), false},
+        PlainCase{"Namespaces", Doc(kItem + QStringLiteral("<q:text>a</q:text>")), false},
+        PlainCase{"OtherDeclaration", Doc(kItem, QStringLiteral("<?xml version=\"1.1\"?>")), false},
+        PlainCase{"Truncated", Doc(kItem).left(150), false},
+        PlainCase{"Mismatched", Doc(kItem + QStringLiteral("<text>a</Text>")), false},
+        PlainCase{"ControlCharacter", Doc(kItem + QStringLiteral("<text>\x01</text>")), false},
+        PlainCase{"Surrogate",
+                  Doc(kItem + QStringLiteral("<text>") + QChar(0xD83D) + QChar(0xDE00) +
+                      QStringLiteral("</text>")),
+                  true},
+        PlainCase{"LoneSurrogate",
+                  Doc(kItem + QStringLiteral("<text>") + QChar(0xDE00) + QStringLiteral("</text>")),
+                  false},
+        PlainCase{"UnknownEntity", Doc(kItem + QStringLiteral("<text>&nbsp;</text>")), false},
+        PlainCase{"BadReference", Doc(kItem + QStringLiteral("<text>&#1;</text>")), false},
+        PlainCase{"CdataEnd", Doc(kItem + QStringLiteral("<text>]]></text>")), false},
+        PlainCase{"AfterRoot", Doc(kItem) + QStringLiteral("<!-- end -->"), false},
+        PlainCase{"TwoRoots", Doc(kItem) + QStringLiteral("<Setting/>"), false}),
+    [](const testing::TestParamInfo<PlainCase>& i) { return std::string(i.param.name); });
 
 TEST(ProjectBytes, LargeProjectSavesThePinnedBytes) {
     EXPECT_EQ(Hex(SerializeProject(LargeProject())).toStdString(),
