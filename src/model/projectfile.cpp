@@ -13,6 +13,7 @@
 #include <QRegularExpression>
 #include <QSaveFile>
 #include <QSysInfo>
+#include <QtEndian>
 #include <QXmlStreamReader>
 #include <QXmlStreamWriter>
 
@@ -85,10 +86,23 @@ public:
     }
 
 private:
+    // Characters are copied in runs: nearly all of a project's text needs no
+    // escaping, and appending it one character at a time was most of a save.
     void Escape(const QString& text) {
-        for (qsizetype i = 0; i < text.size(); ++i) {
-            const QChar c = text[i];
-            const char16_t u = c.unicode();
+        const QChar* d = text.constData();
+        const qsizetype n = text.size();
+        qsizetype run = 0;
+        for (qsizetype i = 0; i < n; ++i) {
+            const char16_t u = d[i].unicode();
+            if ((u >= 0x20 && u < 0xD800 && u != u'<' && u != u'>' && u != u'&') || u == u'\t' ||
+                u == u'\n' || (u >= 0xE000 && u <= 0xFFFD))
+                continue;
+            if (d[i].isHighSurrogate() && i + 1 < n && d[i + 1].isLowSurrogate()) {
+                ++i;
+                continue;
+            }
+            out.append(d + run, i - run);
+            run = i + 1;
             switch (u) {
             case u'<':
                 out += QLatin1String("&lt;");
@@ -103,28 +117,14 @@ private:
             case u'\r':
                 out += QLatin1String("&#13;");
                 break;
-            case u'\t':
-            case u'\n':
-                out += c;
-                break;
             default:
                 // XML 1.0 cannot carry other control characters or unpaired
                 // surrogates at all; they are dropped rather than making the
                 // whole file unreadable.
-                if (u < 0x20 || u == 0xFFFE || u == 0xFFFF)
-                    break;
-                if (c.isHighSurrogate()) {
-                    if (i + 1 < text.size() && text[i + 1].isLowSurrogate()) {
-                        out += c;
-                        out += text[++i];
-                    }
-                    break;
-                }
-                if (c.isLowSurrogate())
-                    break;
-                out += c;
+                break;
             }
         }
+        out.append(d + run, n - run);
     }
 };
 
@@ -693,14 +693,10 @@ QByteArray SerializeProject(const TProject& project) {
     w.Close("Setting");
     w.out += QLatin1String("\r\n");
 
-    QByteArray bytes;
-    bytes.reserve(2 + w.out.size() * 2);
-    bytes.append("\xFF\xFE", 2);
-    for (QChar c : std::as_const(w.out)) {
-        const char16_t u = c.unicode();
-        bytes.append(static_cast<char>(u & 0xFF));
-        bytes.append(static_cast<char>(u >> 8));
-    }
+    QByteArray bytes(2 + w.out.size() * 2, Qt::Uninitialized);
+    bytes[0] = '\xFF';
+    bytes[1] = '\xFE';
+    qToLittleEndian<quint16>(w.out.constData(), w.out.size(), bytes.data() + 2);
     return bytes;
 }
 
