@@ -142,6 +142,14 @@ bool NameIs(QStringView name, const char* s) {
     return *s == 0;
 }
 
+bool AllDigits(QStringView text) {
+    for (QChar c : text) {
+        if (c.unicode() < u'0' || c.unicode() > u'9')
+            return false;
+    }
+    return true;
+}
+
 // `Xml` is QXmlStreamReader, or PlainXmlTokens for documents in the form
 // project files have.
 template <typename Xml> class Reader {
@@ -280,6 +288,12 @@ private:
         // reuses the storage of names.
         const auto name = ElementName();
         const QString text = ReadText();
+        // Nearly every number of a file: plain digits that fit, read at once.
+        if (text.size() <= 9 && !text.isEmpty() && AllDigits(text)) {
+            const int v = text.toInt();
+            if (v >= lo && v <= hi)
+                return v;
+        }
         if (index && text.trimmed().startsWith(QLatin1Char('-')))
             return -1;
         const QString digits = isSigned ? LeadingSignedInteger(text) : DigitsOnly(text);
@@ -367,16 +381,26 @@ private:
             c.scrCardHeight = 32;
     }
 
-    // Applies a count element to a slot array filled from the document.
-    template <typename Arr>
-    void ApplyCount(Arr& arr, int count, int dropped, const QString& what, const QString& where) {
+    // Applies a count element to a slot array filled from the document. The
+    // texts are made only for a warning: looking labels up for every area and
+    // item of a large project cost more than reading their values.
+    template <typename Arr, typename Where>
+    void ApplyCount(Arr& arr, int count, int dropped, const char* whatKey, const Where& where) {
         if (dropped)
-            Warn(T("read.beyondCapacity").arg(where).arg(dropped).arg(what).arg(Arr::capacity()));
+            Warn(T("read.beyondCapacity")
+                     .arg(where())
+                     .arg(dropped)
+                     .arg(T(whatKey))
+                     .arg(Arr::capacity()));
         if (count < arr.size()) {
-            Warn(T("read.beyondCount").arg(where).arg(arr.size() - count).arg(what).arg(count));
+            Warn(T("read.beyondCount")
+                     .arg(where())
+                     .arg(arr.size() - count)
+                     .arg(T(whatKey))
+                     .arg(count));
             arr.truncate(count);
         } else if (count > arr.size()) {
-            Note(T("read.countLowered").arg(where).arg(count).arg(what).arg(arr.size()));
+            Note(T("read.countLowered").arg(where()).arg(count).arg(T(whatKey)).arg(arr.size()));
         }
     }
 
@@ -413,9 +437,9 @@ private:
             if (failed())
                 return;
         }
-        const QString where = T("read.inGroup").arg(g.GroupName);
-        ApplyCount(g.screens, scrCount, droppedScreens, T("read.screens"), where);
-        ApplyCount(g.pages, pageCount, droppedPages, T("read.pages"), where);
+        const auto where = [&] { return T("read.inGroup").arg(g.GroupName); };
+        ApplyCount(g.screens, scrCount, droppedScreens, "read.screens", where);
+        ApplyCount(g.pages, pageCount, droppedPages, "read.pages", where);
         // A screen always has both parameter records; one the file lacks gets
         // the defaults of a new screen in this group.
         for (int i = 0; i < g.screens.size(); ++i) {
@@ -461,15 +485,15 @@ private:
             if (failed())
                 return;
         }
-        const QString where = T("read.inPage").arg(p.pagename);
-        ApplyCount(p.areas, areaCount, droppedAreas, T("read.areas"), where);
+        const auto where = [&] { return T("read.inPage").arg(p.pagename); };
+        ApplyCount(p.areas, areaCount, droppedAreas, "read.areas", where);
         // Split lines follow the area count: always one fewer.
         const int splitCount = std::max(0, p.areas.size() - 1);
-        ApplyCount(p.splits, splitCount, droppedSplits, T("read.splitLines"), where);
+        ApplyCount(p.splits, splitCount, droppedSplits, "read.splitLines", where);
         if (p.splits.size() < splitCount) {
             // Areas without the split lines that made them cannot be edited
             // consistently; keep as many areas as there are lines for.
-            Warn(T("read.noSplitLines").arg(where).arg(p.areas.size() - p.splits.size() - 1));
+            Warn(T("read.noSplitLines").arg(where()).arg(p.areas.size() - p.splits.size() - 1));
             p.areas.truncate(p.splits.size() + 1);
         }
     }
@@ -490,8 +514,8 @@ private:
             if (failed())
                 return;
         }
-        ApplyCount(a.items, itemCount, dropped, T("read.items"),
-                   T("read.inArea").arg(a.ItemscrName));
+        ApplyCount(a.items, itemCount, dropped, "read.items",
+                   [&] { return T("read.inArea").arg(a.ItemscrName); });
     }
 
     void Item(TItemParam& it) {
@@ -510,8 +534,8 @@ private:
             if (failed())
                 return;
         }
-        ApplyCount(it.clocks, clockCount, dropped, T("read.clockFields"),
-                   T("read.inItem").arg(it.ItemName));
+        ApplyCount(it.clocks, clockCount, dropped, "read.clockFields",
+                   [&] { return T("read.inItem").arg(it.ItemName); });
     }
 
     QString T(const char* key) const { return OwnLabel(language_, key); }
