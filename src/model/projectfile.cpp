@@ -233,7 +233,8 @@ private:
     // text. Iterative, so that no depth of nesting can exhaust the stack.
     void KeepUnknown(QString& into) {
         if constexpr (!kFullXml) {
-            // Kept elements are written as QXmlStreamWriter writes them.
+            // Unknown elements are kept as QXmlStreamWriter writes them, so
+            // the full reader takes the document.
             Q_UNUSED(into);
             xml_.giveUp();
             return;
