@@ -105,16 +105,24 @@ QString Doc(const QString& itemValues,
            itemValues + QStringLiteral("</Item></ItemScr></Page></Group></Setting>");
 }
 
+// The large project is made only by the test that reads it: every test of
+// this program runs in a process of its own, which makes all parameters.
+QByteArray LargeDocument() {
+    return SerializeProject(LargeProject());
+}
+
 struct DocumentCase {
     const char* name;
     QByteArray document;
     const char* digest;
+    QByteArray (*make)() = nullptr; // instead of `document`
 };
 
 class DocumentReading : public testing::TestWithParam<DocumentCase> {};
 
 TEST_P(DocumentReading, GivesThePinnedProject) {
-    EXPECT_EQ(ReadingDigest(GetParam().document).toStdString(), GetParam().digest);
+    const DocumentCase& c = GetParam();
+    EXPECT_EQ(ReadingDigest(c.make ? c.make() : c.document).toStdString(), c.digest);
 }
 
 // The written form, and the written form made by hand or by other programs.
@@ -131,8 +139,10 @@ INSTANTIATE_TEST_SUITE_P(
     testing::Values(
         DocumentCase{"Sample", SerializeProject(SampleProject()),
                      "20d2672fe5e5a230f571cf83cb2998c3ba9876c4fd935c8f08b2052d6c714a44"},
-        DocumentCase{"Large", SerializeProject(LargeProject()),
-                     "f6fb64ef38bad780db6ca603b87bb93e138664507034391f1e80d0846e5c566d"},
+        DocumentCase{"Large",
+                     {},
+                     "f6fb64ef38bad780db6ca603b87bb93e138664507034391f1e80d0846e5c566d",
+                     &LargeDocument},
         DocumentCase{"Indented", Indented(),
                      "20d2672fe5e5a230f571cf83cb2998c3ba9876c4fd935c8f08b2052d6c714a44"},
         DocumentCase{"BigEndian", Utf16Be(Doc(kItem)),
@@ -219,12 +229,14 @@ struct PlainCase {
     const char* name;
     QString text;
     bool plain;
+    QString (*make)() = nullptr; // instead of `text`
 };
 
 class PlainForm : public testing::TestWithParam<PlainCase> {};
 
 TEST_P(PlainForm, IsReadToTheEndOrGivenUp) {
-    PlainXmlTokens tokens(GetParam().text);
+    const QString text = GetParam().make ? GetParam().make() : GetParam().text;
+    PlainXmlTokens tokens(text);
     int depth = 0, elements = 0;
     while (!tokens.atEnd()) {
         const QXmlStreamReader::TokenType t = tokens.readNext();
@@ -251,7 +263,7 @@ INSTANTIATE_TEST_SUITE_P(
     Cases, PlainForm,
     testing::Values(
         PlainCase{"Sample", Text(SerializeProject(SampleProject())), true},
-        PlainCase{"KeptElements", Text(SerializeProject(LargeProject())), false},
+        PlainCase{"KeptElements", {}, false, [] { return Text(LargeDocument()); }},
         PlainCase{"Indented", Text(Indented()), true},
         PlainCase{"NoDeclaration", Doc(kItem, {}), true},
         PlainCase{"RawLineEnds", Doc(kItem + QStringLiteral("<text>a\r\nb\rc\nd\r</text>")), true},
