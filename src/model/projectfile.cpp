@@ -1,5 +1,6 @@
 #include "projectfile.h"
 
+#include "plainxml.h"
 #include "projectfields.h"
 #include "projectops.h"
 
@@ -11,12 +12,15 @@
 #include <QFileInfo>
 #include <QRegularExpression>
 #include <QSaveFile>
+#include <QSysInfo>
+#include <QtEndian>
 #include <QXmlStreamReader>
 #include <QXmlStreamWriter>
 
 #include <climits>
 #include <cmath>
 #include <initializer_list>
+#include <type_traits>
 
 namespace quorlin {
 namespace {
@@ -82,10 +86,23 @@ public:
     }
 
 private:
+    // Characters are copied in runs: nearly all of a project's text needs no
+    // escaping, and appending it one character at a time was most of a save.
     void Escape(const QString& text) {
-        for (qsizetype i = 0; i < text.size(); ++i) {
-            const QChar c = text[i];
-            const char16_t u = c.unicode();
+        const QChar* d = text.constData();
+        const qsizetype n = text.size();
+        qsizetype run = 0;
+        for (qsizetype i = 0; i < n; ++i) {
+            const char16_t u = d[i].unicode();
+            if ((u >= 0x20 && u < 0xD800 && u != u'<' && u != u'>' && u != u'&') || u == u'\t' ||
+                u == u'\n' || (u >= 0xE000 && u <= 0xFFFD))
+                continue;
+            if (d[i].isHighSurrogate() && i + 1 < n && d[i + 1].isLowSurrogate()) {
+                ++i;
+                continue;
+            }
+            out.append(d + run, i - run);
+            run = i + 1;
             switch (u) {
             case u'<':
                 out += QLatin1String("&lt;");
@@ -100,37 +117,46 @@ private:
             case u'\r':
                 out += QLatin1String("&#13;");
                 break;
-            case u'\t':
-            case u'\n':
-                out += c;
-                break;
             default:
                 // XML 1.0 cannot carry other control characters or unpaired
                 // surrogates at all; they are dropped rather than making the
                 // whole file unreadable.
-                if (u < 0x20 || u == 0xFFFE || u == 0xFFFF)
-                    break;
-                if (c.isHighSurrogate()) {
-                    if (i + 1 < text.size() && text[i + 1].isLowSurrogate()) {
-                        out += c;
-                        out += text[++i];
-                    }
-                    break;
-                }
-                if (c.isLowSurrogate())
-                    break;
-                out += c;
+                break;
             }
         }
+        out.append(d + run, n - run);
     }
 };
 
 // ---------------------------------------------------------------------------
 // Reading
 
-class Reader {
+// Element names of the format are ASCII; compared without measuring `s` first,
+// as this runs for every element of a file against every field of its record.
+bool NameIs(QStringView name, const char* s) {
+    for (QChar c : name) {
+        if (*s == 0 || c.unicode() != static_cast<unsigned char>(*s))
+            return false;
+        ++s;
+    }
+    return *s == 0;
+}
+
+bool AllDigits(QStringView text) {
+    for (QChar c : text) {
+        if (c.unicode() < u'0' || c.unicode() > u'9')
+            return false;
+    }
+    return true;
+}
+
+// `Xml` is QXmlStreamReader, or PlainXmlTokens for documents in the form
+// project files have.
+template <typename Xml> class Reader {
+    static constexpr bool kFullXml = std::is_same_v<Xml, QXmlStreamReader>;
+
 public:
-    Reader(QXmlStreamReader& xml, ProjectReadResult& result, int language)
+    Reader(Xml& xml, ProjectReadResult& result, int language)
         : xml_(xml), r_(result), language_(language) {}
 
     bool failed() const { return !error_.isEmpty(); }
@@ -206,6 +232,18 @@ private:
     // Appends the current element, with everything in it, to `into` as XML
     // text. Iterative, so that no depth of nesting can exhaust the stack.
     void KeepUnknown(QString& into) {
+        if constexpr (!kFullXml) {
+            // Unknown elements are kept as QXmlStreamWriter writes them, so
+            // the full reader takes the document.
+            Q_UNUSED(into);
+            xml_.giveUp();
+            return;
+        } else {
+            KeepUnknownXml(into);
+        }
+    }
+
+    void KeepUnknownXml(QString& into) {
         QXmlStreamWriter w(&into);
         int depth = 0;
         while (!xml_.hasError()) {
@@ -247,8 +285,16 @@ private:
     // `index`: a list position, where "no selection" is written as -1 and must
     // come back as such, not as the 1 its digits would give.
     int ReadInt(bool isSigned, int lo = INT_MIN, int hi = INT_MAX, bool index = false) {
-        const QString name = xml_.name().toString();
+        // A view into the document when it outlives the reading; QXmlStreamReader
+        // reuses the storage of names.
+        const auto name = ElementName();
         const QString text = ReadText();
+        // Nearly every number of a file: plain digits that fit, read at once.
+        if (text.size() <= 9 && !text.isEmpty() && AllDigits(text)) {
+            const int v = text.toInt();
+            if (v >= lo && v <= hi)
+                return v;
+        }
         if (index && text.trimmed().startsWith(QLatin1Char('-')))
             return -1;
         const QString digits = isSigned ? LeadingSignedInteger(text) : DigitsOnly(text);
@@ -266,11 +312,18 @@ private:
         return *v;
     }
 
+    auto ElementName() const {
+        if constexpr (kFullXml)
+            return xml_.name().toString();
+        else
+            return xml_.name();
+    }
+
     // Reads the current element if it is one of `fields`; true when it was.
     template <typename R, size_t N> bool TryField(R& r, const Field<R> (&fields)[N]) {
-        const auto name = xml_.name();
+        const QStringView name = xml_.name();
         for (const Field<R>& f : fields) {
-            if (name != QLatin1String(f.name))
+            if (!NameIs(name, f.name))
                 continue;
             switch (f.kind) {
             case Kind::Int:
@@ -329,16 +382,26 @@ private:
             c.scrCardHeight = 32;
     }
 
-    // Applies a count element to a slot array filled from the document.
-    template <typename Arr>
-    void ApplyCount(Arr& arr, int count, int dropped, const QString& what, const QString& where) {
+    // Applies a count element to a slot array filled from the document. The
+    // texts are made only for a warning: looking labels up for every area and
+    // item of a large project cost more than reading their values.
+    template <typename Arr, typename Where>
+    void ApplyCount(Arr& arr, int count, int dropped, const char* whatKey, const Where& where) {
         if (dropped)
-            Warn(T("read.beyondCapacity").arg(where).arg(dropped).arg(what).arg(Arr::capacity()));
+            Warn(T("read.beyondCapacity")
+                     .arg(where())
+                     .arg(dropped)
+                     .arg(T(whatKey))
+                     .arg(Arr::capacity()));
         if (count < arr.size()) {
-            Warn(T("read.beyondCount").arg(where).arg(arr.size() - count).arg(what).arg(count));
+            Warn(T("read.beyondCount")
+                     .arg(where())
+                     .arg(arr.size() - count)
+                     .arg(T(whatKey))
+                     .arg(count));
             arr.truncate(count);
         } else if (count > arr.size()) {
-            Note(T("read.countLowered").arg(where).arg(count).arg(what).arg(arr.size()));
+            Note(T("read.countLowered").arg(where()).arg(count).arg(T(whatKey)).arg(arr.size()));
         }
     }
 
@@ -375,9 +438,9 @@ private:
             if (failed())
                 return;
         }
-        const QString where = T("read.inGroup").arg(g.GroupName);
-        ApplyCount(g.screens, scrCount, droppedScreens, T("read.screens"), where);
-        ApplyCount(g.pages, pageCount, droppedPages, T("read.pages"), where);
+        const auto where = [&] { return T("read.inGroup").arg(g.GroupName); };
+        ApplyCount(g.screens, scrCount, droppedScreens, "read.screens", where);
+        ApplyCount(g.pages, pageCount, droppedPages, "read.pages", where);
         // A screen always has both parameter records; one the file lacks gets
         // the defaults of a new screen in this group.
         for (int i = 0; i < g.screens.size(); ++i) {
@@ -423,15 +486,15 @@ private:
             if (failed())
                 return;
         }
-        const QString where = T("read.inPage").arg(p.pagename);
-        ApplyCount(p.areas, areaCount, droppedAreas, T("read.areas"), where);
+        const auto where = [&] { return T("read.inPage").arg(p.pagename); };
+        ApplyCount(p.areas, areaCount, droppedAreas, "read.areas", where);
         // Split lines follow the area count: always one fewer.
         const int splitCount = std::max(0, p.areas.size() - 1);
-        ApplyCount(p.splits, splitCount, droppedSplits, T("read.splitLines"), where);
+        ApplyCount(p.splits, splitCount, droppedSplits, "read.splitLines", where);
         if (p.splits.size() < splitCount) {
             // Areas without the split lines that made them cannot be edited
             // consistently; keep as many areas as there are lines for.
-            Warn(T("read.noSplitLines").arg(where).arg(p.areas.size() - p.splits.size() - 1));
+            Warn(T("read.noSplitLines").arg(where()).arg(p.areas.size() - p.splits.size() - 1));
             p.areas.truncate(p.splits.size() + 1);
         }
     }
@@ -452,8 +515,8 @@ private:
             if (failed())
                 return;
         }
-        ApplyCount(a.items, itemCount, dropped, T("read.items"),
-                   T("read.inArea").arg(a.ItemscrName));
+        ApplyCount(a.items, itemCount, dropped, "read.items",
+                   [&] { return T("read.inArea").arg(a.ItemscrName); });
     }
 
     void Item(TItemParam& it) {
@@ -472,13 +535,13 @@ private:
             if (failed())
                 return;
         }
-        ApplyCount(it.clocks, clockCount, dropped, T("read.clockFields"),
-                   T("read.inItem").arg(it.ItemName));
+        ApplyCount(it.clocks, clockCount, dropped, "read.clockFields",
+                   [&] { return T("read.inItem").arg(it.ItemName); });
     }
 
     QString T(const char* key) const { return OwnLabel(language_, key); }
 
-    QXmlStreamReader& xml_;
+    Xml& xml_;
     ProjectReadResult& r_;
     int language_;
     QString error_;
@@ -655,14 +718,10 @@ QByteArray SerializeProject(const TProject& project) {
     w.Close("Setting");
     w.out += QLatin1String("\r\n");
 
-    QByteArray bytes;
-    bytes.reserve(2 + w.out.size() * 2);
-    bytes.append("\xFF\xFE", 2);
-    for (QChar c : std::as_const(w.out)) {
-        const char16_t u = c.unicode();
-        bytes.append(static_cast<char>(u & 0xFF));
-        bytes.append(static_cast<char>(u >> 8));
-    }
+    QByteArray bytes(2 + w.out.size() * 2, Qt::Uninitialized);
+    bytes[0] = '\xFF';
+    bytes[1] = '\xFE';
+    qToLittleEndian<quint16>(w.out.constData(), w.out.size(), bytes.data() + 2);
     return bytes;
 }
 
@@ -693,6 +752,25 @@ bool WriteProjectFile(const TProject& project, const QString& path, QString* err
     return true;
 }
 
+namespace {
+
+// Reads a document in the plain form; nothing when it leaves that form or the
+// reader refuses it, so that QXmlStreamReader reads it again and words why.
+std::optional<ProjectReadResult> ReadPlainDocument(QStringView text, int language) {
+    ProjectReadResult result;
+    PlainXmlTokens tokens(text);
+    Reader<PlainXmlTokens> reader(tokens, result, language);
+    reader.Document();
+    while (!tokens.atEnd())
+        tokens.readNext();
+    if (reader.failed() || tokens.gaveUp())
+        return std::nullopt;
+    result.ok = true;
+    return result;
+}
+
+} // namespace
+
 ProjectReadResult ParseProjectDocument(const QByteArray& data, int language) {
     ProjectReadResult result;
     if (data.trimmed().isEmpty()) {
@@ -701,26 +779,40 @@ ProjectReadResult ParseProjectDocument(const QByteArray& data, int language) {
     }
     // Decode the byte-order marks ourselves so that the declaration's
     // "UTF-16" never has to guess the byte order.
-    QString text;
+    QString copy;
+    QStringView text;
     bool decoded = false;
     if (data.startsWith("\xFF\xFE") && data.size() % 2 == 0) {
-        text = QString::fromUtf16(reinterpret_cast<const char16_t*>(data.constData() + 2),
-                                  (data.size() - 2) / 2);
+        const char* units = data.constData() + 2;
+        const qsizetype count = (data.size() - 2) / 2;
+        // The file's own bytes serve as the text where they can.
+        if (QSysInfo::ByteOrder == QSysInfo::LittleEndian &&
+            reinterpret_cast<quintptr>(units) % alignof(char16_t) == 0) {
+            text = QStringView(reinterpret_cast<const char16_t*>(units), count);
+        } else {
+            copy = QString::fromUtf16(reinterpret_cast<const char16_t*>(units), count);
+            text = copy;
+        }
         decoded = true;
     } else if (data.startsWith("\xFE\xFF") && data.size() % 2 == 0) {
         QByteArray swapped = data.mid(2);
         for (qsizetype i = 0; i + 1 < swapped.size(); i += 2)
             std::swap(swapped[i], swapped[i + 1]);
-        text = QString::fromUtf16(reinterpret_cast<const char16_t*>(swapped.constData()),
+        copy = QString::fromUtf16(reinterpret_cast<const char16_t*>(swapped.constData()),
                                   swapped.size() / 2);
+        text = copy;
         decoded = true;
+    }
+    if (decoded) {
+        if (std::optional<ProjectReadResult> plain = ReadPlainDocument(text, language))
+            return std::move(*plain);
     }
     QXmlStreamReader xml;
     if (decoded)
-        xml.addData(text);
+        xml.addData(text.toString());
     else
         xml.addData(data);
-    Reader reader(xml, result, language);
+    Reader<QXmlStreamReader> reader(xml, result, language);
     reader.Document();
     if (reader.failed()) {
         result.error = reader.error();
