@@ -73,11 +73,7 @@ private:
 
     // Text on a black cell, as the work canvas draws it.
     void Text(int x, int y, const QString& s, QRgb colour) {
-        if (s.isEmpty())
-            return;
-        painter_.fillRect(QRect(x, y, Width(s), fm_.height()), Qt::black);
-        painter_.setPen(QColor::fromRgb(colour));
-        painter_.drawText(QPoint(x, y + fm_.ascent()), s);
+        DrawClockText(painter_, font_, s, x, y, colour);
     }
 
     // Draws text at x_ and moves past it.
@@ -182,13 +178,18 @@ private:
                 value = TwoDigits(t.second());
                 break;
             case u'w':
-                value = WeekdayName(ctx_, d.dayOfWeek());
-                break;
+                // A name, not digits: drawn as its text.
+                Advance(WeekdayName(ctx_, d.dayOfWeek()), changing_);
+                i += 2;
+                continue;
             default:
                 ++i;
                 continue;
             }
-            Advance(value, changing_);
+            // Two digits in the two byte cells the controller gives the
+            // placeholder, wherever the font puts its digits.
+            DrawClockDigits(painter_, font_, value, x_, 0, cell_, changing_);
+            x_ += cell_ * static_cast<int>(value.size());
             i += 2;
         }
         FlushClockLiteral(true);
