@@ -23,6 +23,14 @@ long long MsecsSinceDayZero(const QDateTime& t) {
     return QDate(1899, 12, 30).daysTo(t.date()) * kMsPerDay + t.time().msecsSinceStartOfDay();
 }
 
+// Bytes of `s` in the double-byte code pages the controller formats use.
+qsizetype CodePageBytes(const QString& s) {
+    qsizetype n = 0;
+    for (const QChar c : s)
+        n += c.unicode() < 0x80 ? 1 : 2;
+    return n;
+}
+
 QString TwoDigits(int v) {
     return QString::number(v).rightJustified(2, QLatin1Char('0'));
 }
@@ -135,7 +143,10 @@ private:
             x_ += cell_;
         } else {
             const bool raised = literal_ == QLatin1String("2") || literal_ == QLatin1String("0");
-            Advance(literal_, fixed_, raised ? -1 : 0);
+            Text(x_, raised ? -1 : 0, literal_, fixed_);
+            // The controller places the next value by the literal's bytes,
+            // one cell each, whatever the font's widths (spaces in a Latin face).
+            x_ += cell_ * static_cast<int>(CodePageBytes(literal_));
         }
         if (atEnd)
             x_ = x;
