@@ -1072,9 +1072,12 @@ protected:
 
     void Walk(const WalkLanguage& lang) {
         SCOPED_TRACE(lang.name);
-        SimProcess sim(
-            QStringLiteral("127.0.4.20"),
-            {QStringLiteral("--no-serial"), QStringLiteral("--colors"), QStringLiteral("2")});
+        // The walk runs on the offscreen platform and under Xvfb, perhaps at
+        // the same time: each on an address and port of its own.
+        const bool x11 = QGuiApplication::platformName() == QLatin1String("xcb");
+        const QString address = x11 ? QStringLiteral("127.0.4.21") : QStringLiteral("127.0.4.20");
+        SimProcess sim(address, {QStringLiteral("--no-serial"), QStringLiteral("--colors"),
+                                 QStringLiteral("2")});
         ASSERT_TRUE(sim.started());
         QTemporaryDir dir;
         const QDir bin(QStringLiteral(QUORLIN_BIN_DIR));
@@ -1087,8 +1090,8 @@ protected:
         // The example as shipped, its screen on this test's own address.
         ProjectReadResult r = ReadProjectFile(examples.filePath(QStringLiteral("welcome.qn3")));
         ASSERT_TRUE(r.ok) << r.error.toStdString();
-        r.project.groups[0].screens[0].SendParam.ScrIP = QStringLiteral("127.0.4.20");
-        r.project.groups[0].screens[0].SendParam.ScrPort = 22320;
+        r.project.groups[0].screens[0].SendParam.ScrIP = address;
+        r.project.groups[0].screens[0].SendParam.ScrPort = x11 ? 22321 : 22320;
         const QString project = dir.filePath(QStringLiteral("welcome.qn3"));
         ASSERT_TRUE(WriteProjectFile(r.project, project, nullptr));
         const QString ini = dir.filePath(QStringLiteral("Quorlin.ini"));
