@@ -3,6 +3,7 @@
 #include "comm/picturedata.h"
 #include "comm/programmelist.h"
 #include "comm/transmission.h"
+#include "render/clockdraw.h"
 
 namespace quorlin {
 namespace {
@@ -61,6 +62,9 @@ PlayData BuildPlayData(const Session& s, const RenderContext& rc, int group, int
             set.number, ItemClockRecords(s, it, numbers.Number(set.page, set.area, set.item, 0)));
     }
     data.listBlocks = BuildProgrammeList(g, numbers).blocks;
+    data.clockFace = DefaultFontFace(rc.labels);
+    data.clockPoints = DefaultFontPoints(rc.labels);
+    data.planes = layout.planes;
     if (progress)
         progress(done, int(pictures.size()));
     return data;

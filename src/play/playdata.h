@@ -4,6 +4,7 @@
 #include <QImage>
 #include <QList>
 #include <QMap>
+#include <QString>
 
 namespace quorlin {
 
@@ -17,6 +18,15 @@ struct PlayData {
     QMap<int, QImage> pictures;
     QMap<int, QList<QByteArray>> clockSets;
     QList<QByteArray> listBlocks;
+    // The face and default size (points) the sign draws clock values with.
+    // A controller has its font built in; the program's preview and the
+    // playback give it the program's default font of the current language, so
+    // that the values drawn over a picture cover those rendered into it.
+    QString clockFace = QStringLiteral("宋体");
+    int clockPoints = 12;
+    // The sign's colour planes (1 red, 2 red and green, 3 full colour): clock
+    // values and hands show only the colours the sign has, as the pictures do.
+    int planes = 3;
 };
 
 // LED data back to a picture by the layout selector (2 row planes, 3 eight

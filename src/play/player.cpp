@@ -90,6 +90,12 @@ QString PlaceholderValue(const QByteArray& code, const QDateTime& now, const QDa
     }
 }
 
+// A colour as a sign with `planes` colour planes shows it: the channels it
+// lacks stay dark.
+QRgb OnSign(QRgb c, int planes) {
+    return qRgb(qRed(c), planes >= 2 ? qGreen(c) : 0, planes >= 3 ? qBlue(c) : 0);
+}
+
 } // namespace
 
 Player::Player(PlayData data, QDateTime start) : data_(std::move(data)), start_(std::move(start)) {
@@ -370,14 +376,21 @@ void Player::DrawClockSet(QImage& out, const QRect& rect, int set, qint64 absolu
                           U16(rec, 9), U8(rec, 11) - 1);
             DrawClockHand(&area, cx, cy, U8(rec, 16) - 1, t.second() * 6, U16(rec, 13),
                           U8(rec, 15) - 1);
+            if (data_.planes < 3)
+                for (int y = 0; y < area.height(); ++y) {
+                    auto* line = reinterpret_cast<QRgb*>(area.scanLine(y));
+                    for (int x = 0; x < area.width(); ++x)
+                        line[x] = OnSign(line[x], data_.planes);
+                }
             QPainter painter(&out);
             painter.drawImage(rect.topLeft(), area);
             continue;
         }
         if (rec.size() < 12)
             continue;
-        // Each byte of the format is one cell of `cell` pixels, twice as high;
-        // literal text was blanked by the sender and stays as the picture has it.
+        // Each byte of the format is one cell of `cell` pixels, a field twice as
+        // high; a value is drawn as the program draws it, from its first cell.
+        // Literal text was blanked by the sender and stays as the picture has it.
         const int left = U16(rec, 1), top = U16(rec, 3);
         const int cell = std::clamp(U8(rec, 5), 8, 16);
         QByteArray text = rec.mid(12);
@@ -389,13 +402,12 @@ void Player::DrawClockSet(QImage& out, const QRect& rect, int set, qint64 absolu
                                   QTime(Bcd(time, 2), Bcd(time, 1), Bcd(time, 0)));
         }
         QPainter painter(&out);
-        painter.setClipRect(rect);
+        painter.setRenderHint(QPainter::TextAntialiasing, false);
+        painter.setClipRect(
+            rect.intersected(QRect(rect.x(), rect.y() + top, rect.width(), 2 * cell)));
         painter.translate(rect.topLeft());
-        QFont font = DigitalClockFont(nullptr, (cell - 8) / 4);
-        font.setPixelSize(cell * 2 - 2);
-        font.setStyleStrategy(QFont::NoAntialias);
-        painter.setFont(font);
-        painter.setPen(QColor::fromRgb(ClockColor(U8(rec, 6))));
+        const QFont font = DigitalClockFont(data_.clockFace, data_.clockPoints, (cell - 8) / 4);
+        const QRgb colour = OnSign(ClockColor(U8(rec, 6)), data_.planes);
         for (qsizetype i = 0; i < text.size(); ++i) {
             if (text[i] != '%' || i + 1 >= text.size())
                 continue;
@@ -403,11 +415,11 @@ void Player::DrawClockSet(QImage& out, const QRect& rect, int set, qint64 absolu
             if ((text[i + 1] == '+' || text[i + 1] == '-') && i + 2 < text.size())
                 len = 3;
             const QString value = PlaceholderValue(text.mid(i, len), now, reference);
-            if (!value.isEmpty()) {
-                const QRect cells(left + int(i) * cell, top, int(len) * cell, cell * 2);
-                painter.fillRect(cells, Qt::black);
-                painter.drawText(cells, Qt::AlignCenter, value);
-            }
+            const bool digits = len == 2 && QByteArrayLiteral("cyMdhms").contains(text[i + 1]);
+            if (digits)
+                DrawClockDigits(painter, font, value, left + int(i) * cell, top, cell, colour);
+            else
+                DrawClockText(painter, font, value, left + int(i) * cell, top, colour);
             i += len - 1;
         }
     }

@@ -106,21 +106,11 @@ void FillTriangle(QImage* bmp, long long cx, long long cy, QRgb colour,
     }
 }
 
-// Text on an opaque black cell whose top-left corner is (left, top).
-void DrawCellText(QPainter& painter, const QFont& font, const QString& text, int left, int top,
-                  QRgb colour) {
-    const QFontMetrics fm(font);
-    painter.fillRect(QRect(left, top, fm.horizontalAdvance(text), fm.height()), Qt::black);
-    painter.setFont(font);
-    painter.setPen(QColor::fromRgb(colour));
-    painter.drawText(QPoint(left, top + fm.ascent()), text);
-}
-
 void DrawCentredText(QPainter& painter, const QFont& font, const QString& text, int x, int y,
                      QRgb colour) {
     const QFontMetrics fm(font);
-    DrawCellText(painter, font, text, x - fm.horizontalAdvance(text) / 2, y - fm.height() / 2,
-                 colour);
+    DrawClockText(painter, font, text, x - fm.horizontalAdvance(text) / 2, y - fm.height() / 2,
+                  colour);
 }
 
 int Clamped(long long v) {
@@ -140,9 +130,50 @@ int DefaultFontPoints(const LabelTables* labels) {
 }
 
 QFont DigitalClockFont(const LabelTables* labels, int size) {
-    const int s = DefaultFontPoints(labels);
-    return LedFont(DefaultFontFace(labels), s + static_cast<qreal>(size) * (s / 2), false, false,
-                   false);
+    return DigitalClockFont(DefaultFontFace(labels), DefaultFontPoints(labels), size);
+}
+
+QFont DigitalClockFont(const QString& face, int defaultPoints, int size) {
+    const int s = defaultPoints > 0 ? defaultPoints : 12;
+    return LedFont(face, s + static_cast<qreal>(size) * (s / 2), false, false, false);
+}
+
+void DrawClockText(QPainter& painter, const QFont& font, const QString& text, int left, int top,
+                   QRgb colour) {
+    if (text.isEmpty())
+        return;
+    const QFontMetrics fm(font);
+    painter.fillRect(QRect(left, top, fm.horizontalAdvance(text), fm.height()), Qt::black);
+    painter.setFont(font);
+    painter.setPen(QColor::fromRgb(colour));
+    painter.drawText(QPoint(left, top + fm.ascent()), text);
+}
+
+void DrawClockDigits(QPainter& painter, const QFont& font, const QString& digits, int left, int top,
+                     int cell, QRgb colour) {
+    if (digits.isEmpty() || cell <= 0)
+        return;
+    const QFontMetrics fm(font);
+    const QRect cells(left, top, cell * static_cast<int>(digits.size()), fm.height());
+    painter.save();
+    painter.setClipRect(cells, Qt::IntersectClip);
+    painter.fillRect(cells, Qt::black);
+    painter.setFont(font);
+    painter.setPen(QColor::fromRgb(colour));
+    for (qsizetype k = 0; k < digits.size(); ++k) {
+        const QString digit(digits[k]);
+        const int cellLeft = left + cell * static_cast<int>(k);
+        // Centred by its advance, but moved to keep its ink inside the cell
+        // where the ink fits (the bitmap face's 4 is a pixel wider).
+        const QRect ink = fm.boundingRect(digits[k]);
+        int x = cellLeft + (cell - fm.horizontalAdvance(digit)) / 2;
+        if (x + ink.right() >= cellLeft + cell)
+            x = cellLeft + cell - 1 - ink.right();
+        if (x + ink.left() < cellLeft)
+            x = cellLeft - ink.left();
+        painter.drawText(QPoint(x, top + fm.ascent()), digit);
+    }
+    painter.restore();
 }
 
 QRgb ClockColor(int index) {

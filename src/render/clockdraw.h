@@ -4,6 +4,7 @@
 
 #include <QFont>
 #include <QImage>
+#include <QPainter>
 #include <QRgb>
 #include <QString>
 
@@ -27,6 +28,23 @@ int DefaultFontPoints(const LabelTables* labels);
 // The font of a digital field with character size `size` (0 16-dot, 1 24-dot,
 // 2 32-dot): the default face at s + size * (s div 2) points, s the default size.
 QFont DigitalClockFont(const LabelTables* labels, int size);
+// The same for a default face and size given directly.
+QFont DigitalClockFont(const QString& face, int defaultPoints, int size);
+
+// Text of a clock on its opaque black cell, the cell's top-left corner at
+// (left, top) and the glyphs standing on the font's ascent. The program draws
+// a digital field's values and literals this way, and the controller its
+// values over the transmitted picture: a value drawn there in the same font
+// covers the one in the picture exactly.
+void DrawClockText(QPainter& painter, const QFont& font, const QString& text, int left, int top,
+                   QRgb colour);
+
+// The digits of a clock value, each in a cell `cell` pixels wide from `left`
+// (the controller's byte cells), centred in it and clipped to it, the cells
+// black, the glyphs standing on the font's ascent below `top`. A value so
+// drawn takes the same pixels whatever width the font gives each digit.
+void DrawClockDigits(QPainter& painter, const QFont& font, const QString& digits, int left, int top,
+                     int cell, QRgb colour);
 
 // The whole number nearest to z, a half going to the even neighbour.
 long long RoundHalfEven(double z);

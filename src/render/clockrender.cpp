@@ -23,6 +23,14 @@ long long MsecsSinceDayZero(const QDateTime& t) {
     return QDate(1899, 12, 30).daysTo(t.date()) * kMsPerDay + t.time().msecsSinceStartOfDay();
 }
 
+// Bytes of `s` in the double-byte code pages the controller formats use.
+qsizetype CodePageBytes(const QString& s) {
+    qsizetype n = 0;
+    for (const QChar c : s)
+        n += c.unicode() < 0x80 ? 1 : 2;
+    return n;
+}
+
 QString TwoDigits(int v) {
     return QString::number(v).rightJustified(2, QLatin1Char('0'));
 }
@@ -73,11 +81,7 @@ private:
 
     // Text on a black cell, as the work canvas draws it.
     void Text(int x, int y, const QString& s, QRgb colour) {
-        if (s.isEmpty())
-            return;
-        painter_.fillRect(QRect(x, y, Width(s), fm_.height()), Qt::black);
-        painter_.setPen(QColor::fromRgb(colour));
-        painter_.drawText(QPoint(x, y + fm_.ascent()), s);
+        DrawClockText(painter_, font_, s, x, y, colour);
     }
 
     // Draws text at x_ and moves past it.
@@ -139,7 +143,10 @@ private:
             x_ += cell_;
         } else {
             const bool raised = literal_ == QLatin1String("2") || literal_ == QLatin1String("0");
-            Advance(literal_, fixed_, raised ? -1 : 0);
+            Text(x_, raised ? -1 : 0, literal_, fixed_);
+            // The controller places the next value by the literal's bytes,
+            // one cell each, whatever the font's widths (spaces in a Latin face).
+            x_ += cell_ * static_cast<int>(CodePageBytes(literal_));
         }
         if (atEnd)
             x_ = x;
@@ -182,13 +189,18 @@ private:
                 value = TwoDigits(t.second());
                 break;
             case u'w':
-                value = WeekdayName(ctx_, d.dayOfWeek());
-                break;
+                // A name, not digits: drawn as its text.
+                Advance(WeekdayName(ctx_, d.dayOfWeek()), changing_);
+                i += 2;
+                continue;
             default:
                 ++i;
                 continue;
             }
-            Advance(value, changing_);
+            // Two digits in the two byte cells the controller gives the
+            // placeholder, wherever the font puts its digits.
+            DrawClockDigits(painter_, font_, value, x_, 0, cell_, changing_);
+            x_ += cell_ * static_cast<int>(value.size());
             i += 2;
         }
         FlushClockLiteral(true);

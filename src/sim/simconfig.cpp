@@ -134,7 +134,13 @@ ParseOutcome parseSimArguments(const QStringList& arguments, SimConfig& config, 
         QStringLiteral("at"),
         QStringLiteral("Time the recording starts at, \"yyyy-MM-dd HH:mm:ss\" (default: now)."),
         QStringLiteral("time"));
-    parser.addOptions({showOpt, showScaleOpt, recordOpt, secondsOpt, scaleOpt, atOpt});
+    const QCommandLineOption clockFontOpt(
+        QStringLiteral("clock-font"),
+        QStringLiteral("Face the sign draws clock values with, as the program's default font of "
+                       "its language names it (default 宋体; the English one is Times New Roman)."),
+        QStringLiteral("face"));
+    parser.addOptions(
+        {showOpt, showScaleOpt, recordOpt, secondsOpt, scaleOpt, atOpt, clockFontOpt});
     parser.addOptions({outOpt, udpAddressOpt, noUdpOpt, noSerialOpt, addressOpt, modelOpt,
                        coloursOpt, silentAtOpt, wrongAtOpt, garbageAtOpt, silentOpt, delayOpt,
                        exitAfterOpt, resetOpt});
@@ -218,6 +224,8 @@ ParseOutcome parseSimArguments(const QStringList& arguments, SimConfig& config, 
             return ParseOutcome::ExitError;
         }
     }
+    if (parser.isSet(clockFontOpt))
+        config.clockFont = parser.value(clockFontOpt);
     config.udp = !parser.isSet(noUdpOpt);
     config.serial = !parser.isSet(noSerialOpt);
     config.silent = parser.isSet(silentOpt);

@@ -32,6 +32,8 @@ struct SimConfig {
     int recordSeconds = 10;
     int recordScale = 1;
     QString recordAt; // "yyyy-MM-dd HH:mm:ss"; empty: when the controller stops
+    // The face the sign draws clock values with (its built-in font).
+    QString clockFont = QStringLiteral("宋体");
 
     int exitAfterSeconds = 0; // 0: run until SIGTERM/SIGINT
     int resetMs = 3000;       // serial silence that returns the parser to idle

@@ -82,7 +82,10 @@ QString linkName(Link link) {
 
 VirtualController::VirtualController(const SimConfig& config, SimOutput& output)
     : config_(config), out_(output), address_(config.address),
-      params_(defaultParams(config.modelCode, config.colours)) {}
+      params_(defaultParams(config.modelCode, config.colours)) {
+    received_.clockFace = config.clockFont;
+    received_.planes = config.colours;
+}
 
 void VirtualController::note(Link link, const QString& event, const QString& text,
                              const QJsonObject& details) {

@@ -43,7 +43,11 @@ TEST(Preview, SimulatorPlaysWhatTheSendGaveItLikeThePreview) {
     SimProcess sim(address,
                    {QStringLiteral("--colors"), QStringLiteral("2"), QStringLiteral("--record"),
                     simGif, QStringLiteral("--seconds"), QStringLiteral("3"),
-                    QStringLiteral("--at"), kAt, QStringLiteral("--show")});
+                    QStringLiteral("--at"), kAt, QStringLiteral("--show"),
+                    // the command line draws in English here (no language
+                    // chosen, not a Chinese system): the sign's clock values
+                    // take the English clock font too
+                    QStringLiteral("--clock-font"), QStringLiteral("Times New Roman")});
     ASSERT_TRUE(sim.started());
     const CliRun send =
         RunCli({QStringLiteral("send"), kWelcome, QStringLiteral("--udp"), address,

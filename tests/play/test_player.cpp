@@ -11,10 +11,14 @@
 #include "model/projectfile.h"
 #include "producers.h"
 #include "render/clockdraw.h"
+#include "render/clockformat.h"
+#include "render/clockrender.h"
 #include "render/fontmap.h"
 
 #include <QGuiApplication>
 #include <QImageReader>
+#include <QPainter>
+#include <QSet>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -392,6 +396,128 @@ TEST(Clock, DigitalValuesChangeOnlyTheirCells) {
     EXPECT_NE(at0905.copy(32, 0, 16, 16), at0906.copy(32, 0, 16, 16));
     EXPECT_EQ(at0905.copy(0, 0, 32, 16), at0906.copy(0, 0, 32, 16));
 }
+
+// A sign shows a clock value only in the colours it has, as it shows its
+// pictures: white is yellow on red and green, green is dark on red alone.
+TEST(Clock, ValuesShowOnlyTheColoursOfTheSign) {
+    const struct {
+        int colour;
+        int planes;
+        QRgb shown; // 0: nothing lit
+    } cases[] = {{1, 1, 0},
+                 {1, 2, 0xFF00FF00u},
+                 {6, 2, 0xFFFFFF00u},
+                 {6, 1, 0xFFFF0000u},
+                 {6, 3, 0xFFFFFFFFu}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << "colour " << c.colour << " planes " << c.planes);
+        PlayData d;
+        d.pictures.insert(1, Filled(0xFF000000u, 64, 16));
+        QByteArray rec(1, char(1));
+        Put16(rec, 8);
+        Put16(rec, 0);
+        rec.append(char(8));
+        rec.append(char(c.colour));
+        rec.append(char(0));
+        Put16(rec, 5 + 12);
+        Put16(rec, 1);
+        rec.append("%h %m");
+        d.clockSets.insert(2, {rec});
+        d.listBlocks = List({{0, {{QRect(0, 0, 64, 16), Entry(2, 0, 16, 10, 1)}}}});
+        d.planes = c.planes;
+        const QImage f = Player(d, QDateTime(QDate(2026, 3, 4), QTime(9, 5, 0))).Frame(0);
+        QSet<QRgb> lit;
+        for (int y = 0; y < f.height(); ++y)
+            for (int x = 0; x < f.width(); ++x)
+                if (f.pixel(x, y) != 0xFF000000u)
+                    lit.insert(f.pixel(x, y));
+        EXPECT_EQ(lit, c.shown ? QSet<QRgb>{c.shown} : QSet<QRgb>{});
+    }
+}
+
+struct OverCase {
+    const char* name;
+    int language;
+    const char16_t* format;
+    int size;
+};
+
+void PrintTo(const OverCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class ClockOverPicture : public ::testing::TestWithParam<OverCase> {};
+
+// The sign draws the values over the picture of the field as the program
+// rendered it when sending: at any later moment it shows exactly the field
+// the program renders for that moment, whatever widths the font gives the
+// digits.
+TEST_P(ClockOverPicture, ShowsTheFieldTheProgramRendersForTheMoment) {
+    const OverCase& c = GetParam();
+    LabelTables labels;
+    FillBuiltinTexts(labels, c.language);
+    TClockFieldPage f;
+    f.size = c.size;
+    f.left = 8;
+    f.Top = 8;
+    f.width = 8 * (8 + 4 * c.size) * 3;
+    f.height = (c.size + 2) * 8;
+    f.backColor = 0;
+    f.color = 2;
+    f.text = QString::fromUtf16(c.format);
+    TItemParam item;
+    item.clocks.append(f);
+    const QSize area(f.left + f.width + 8, f.Top + f.height + 8);
+    auto sign = [&](const QDateTime& at) {
+        RenderContext ctx;
+        ctx.labels = &labels;
+        ctx.Language = c.language;
+        ctx.Now = [at] { return at; };
+        QImage field;
+        RenderClockField(ctx, TGroupParam{}, TPageParam{}, TItemScrParam{}, item, 0, true, &field);
+        QImage picture(area, QImage::Format_RGB32);
+        picture.fill(Qt::black);
+        QPainter(&picture).drawImage(f.left, f.Top, field);
+        return picture;
+    };
+    // Every digit changes, and 4 and 1 (wider than the others in the bitmap
+    // face) come and go.
+    const QDateTime sent(QDate(2025, 12, 31), QTime(23, 58, 7));
+    const QDateTime shown(QDate(2026, 4, 14), QTime(14, 41, 49));
+
+    const QByteArray text = ClockFormatForController(f.text, 0, c.language);
+    QByteArray rec(1, char(1));
+    Put16(rec, f.left);
+    Put16(rec, f.Top);
+    rec.append(char(f.size * 4 + 8));
+    rec.append(char(f.color));
+    rec.append(char(0));
+    Put16(rec, int(text.size()) + 12);
+    Put16(rec, 1);
+    rec.append(text);
+    PlayData d;
+    d.pictures.insert(1, sign(sent));
+    d.clockSets.insert(2, {rec});
+    d.listBlocks = List({{0, {{QRect(QPoint(0, 0), area), Entry(2, 0, 16, 10, 1)}}}});
+    d.clockFace = DefaultFontFace(&labels);
+    d.clockPoints = DefaultFontPoints(&labels);
+    const Player player(d, shown);
+    ASSERT_TRUE(player.Problems().isEmpty()) << player.Problems().join(u',').toStdString();
+    const QImage expected = sign(shown);
+    ASSERT_NE(expected, sign(sent));
+    EXPECT_EQ(player.Frame(0), expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Formats, ClockOverPicture,
+    ::testing::Values(OverCase{"ChineseDateAndTime", 0, u"%c%y年%M月%d日 %h:%m:%s", 0},
+                      OverCase{"ChineseWeekdayAndTime", 0, u"星期%w%h:%m:%s", 0},
+                      OverCase{"ChineseTime24Dot", 0, u"%h:%m:%s", 1},
+                      OverCase{"ChineseDate32Dot", 0, u"%c%y年%M月%d日", 2},
+                      OverCase{"EnglishDateAndTime", 1, u"%c%y-%M-%d %h:%m:%s", 0},
+                      OverCase{"EnglishTime24Dot", 1, u" %h:%m:%s", 1},
+                      OverCase{"EnglishTime32Dot", 1, u"%h:%m:%s", 2}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 TEST(Clock, AnalogueHourHandPointsToThree) {
     PlayData d;

@@ -5,6 +5,7 @@
 #include "model/projectfile.h"
 #include "play/gifwriter.h"
 #include "play/playbuild.h"
+#include "play/player.h"
 #include "render/rendercontext.h"
 #include "support/childprocess.h"
 #include "support/testmain.h"
@@ -23,14 +24,21 @@
 #include <QFile>
 #include <QGroupBox>
 #include <QLabel>
+#include <QLayout>
 #include <QLineEdit>
+#include <QMap>
 #include <QMenu>
+#include <QMenuBar>
+#include <QPainter>
 #include <QProcess>
 #include <QPushButton>
+#include <QRadioButton>
 #include <QRegularExpression>
 #include <QScreen>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QStyleOptionButton>
+#include <QTabBar>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QToolButton>
@@ -831,6 +839,311 @@ TEST(Screenshot, WelcomeExample) {
     window.close();
 }
 
+// ---- The README's first project, walked in every language ------------------
+
+// A caption as the operator reads it: mnemonics resolved.
+QString Shown(QString text) {
+    text.replace(QStringLiteral("&&"), QStringLiteral("\x01"));
+    text.remove(QLatin1Char('&'));
+    text.replace(QLatin1Char('\x01'), QLatin1Char('&'));
+    return text;
+}
+
+int TextWidth(const QFontMetrics& fm, const QString& text) {
+    int w = 0;
+    for (const QString& line : text.split(QLatin1Char('\n')))
+        w = std::max(w, fm.horizontalAdvance(line));
+    return w;
+}
+
+// Where a widget sits in the window, the same in every language.
+QString PathOf(const QObject* o, const QObject* top) {
+    QStringList parts;
+    for (; o && o != top; o = o->parent()) {
+        QString part = o->objectName();
+        if (part.isEmpty()) {
+            const QObject* parent = o->parent();
+            const int index = parent ? int(parent->children().indexOf(const_cast<QObject*>(o))) : 0;
+            part = QLatin1String(o->metaObject()->className()) + QLatin1Char('#') +
+                   QString::number(index);
+        }
+        parts.prepend(part);
+    }
+    return parts.join(QLatin1Char('/'));
+}
+
+bool HasChinese(const QString& text) {
+    for (const QChar c : text)
+        if (c.unicode() >= 0x3400 && c.unicode() <= 0x9FFF)
+            return true;
+    return false;
+}
+
+// Latin words that every language writes the same way.
+bool IsLanguageNeutral(const QString& text) {
+    static const QRegularExpression word(QStringLiteral("[A-Za-z]{2,}"));
+    static const QStringList neutral = {
+        QStringLiteral("IP"),     QStringLiteral("USB"),  QStringLiteral("COM"),
+        QStringLiteral("RS"),     QStringLiteral("TCP"),  QStringLiteral("UDP"),
+        QStringLiteral("ms"),     QStringLiteral("px"),   QStringLiteral("GIF"),
+        QStringLiteral("BMP"),    QStringLiteral("JPEG"), QStringLiteral("PNG"),
+        QStringLiteral("RTF"),    QStringLiteral("LED"),  QStringLiteral("OE"),
+        QStringLiteral("Quorlin")};
+    for (const QRegularExpressionMatch& m : word.globalMatch(text))
+        if (!neutral.contains(m.captured()))
+            return false;
+    return true;
+}
+
+struct Caption {
+    QString path;
+    QString text;
+    QWidget* widget = nullptr;
+    int needed = 0;    // pixels the text needs, 0 when not checked
+    int available = 0; // pixels it has
+};
+
+// Every caption the operator can see in `window`, with the room it has.
+QList<Caption> VisibleCaptions(QWidget* window) {
+    QList<Caption> out;
+    // Places that show names from the project, not captions.
+    static const QStringList data = {QStringLiteral("PageGroupBox"), QStringLiteral("gbgroupname"),
+                                     QStringLiteral("StatusBar1Panel2")};
+    for (QWidget* w : window->findChildren<QWidget*>()) {
+        if (!w->isVisible() || w->width() <= 0 || w->window() != window)
+            continue;
+        const QFontMetrics fm(w->font());
+        if (auto* label = qobject_cast<QLabel*>(w)) {
+            if (label->text().isEmpty() || data.contains(label->objectName()) ||
+                label->textFormat() == Qt::RichText || Qt::mightBeRichText(label->text()))
+                continue;
+            const QString text = Shown(label->text());
+            const int indent = label->indent() > 0 ? label->indent() : 0;
+            const int room = label->contentsRect().width() - 2 * label->margin() - indent;
+            out.append(
+                {PathOf(w, window), text, w, label->wordWrap() ? 0 : TextWidth(fm, text), room});
+        } else if (auto* box = qobject_cast<QCheckBox*>(w)) {
+            QStyleOptionButton opt;
+            opt.initFrom(box);
+            opt.text = box->text();
+            const QRect r = box->style()->subElementRect(QStyle::SE_CheckBoxContents, &opt, box);
+            out.append({PathOf(w, window), Shown(box->text()), w, TextWidth(fm, Shown(box->text())),
+                        r.width()});
+        } else if (auto* radio = qobject_cast<QRadioButton*>(w)) {
+            QStyleOptionButton opt;
+            opt.initFrom(radio);
+            opt.text = radio->text();
+            const QRect r =
+                radio->style()->subElementRect(QStyle::SE_RadioButtonContents, &opt, radio);
+            out.append({PathOf(w, window), Shown(radio->text()), w,
+                        TextWidth(fm, Shown(radio->text())), r.width()});
+        } else if (auto* push = qobject_cast<QPushButton*>(w)) {
+            if (push->text().isEmpty())
+                continue;
+            QStyleOptionButton opt;
+            opt.initFrom(push);
+            opt.text = push->text();
+            const QRect r =
+                push->style()->subElementRect(QStyle::SE_PushButtonContents, &opt, push);
+            const int icon = push->icon().isNull() ? 0 : push->iconSize().width() + 4;
+            out.append({PathOf(w, window), Shown(push->text()), w,
+                        TextWidth(fm, Shown(push->text())) + icon, r.width()});
+        } else if (auto* tool = qobject_cast<QToolButton*>(w)) {
+            if (tool->text().isEmpty() || tool->toolButtonStyle() == Qt::ToolButtonIconOnly)
+                continue;
+            const bool beside = tool->toolButtonStyle() == Qt::ToolButtonTextBesideIcon;
+            const int icon = beside && !tool->icon().isNull() ? tool->iconSize().width() + 4 : 0;
+            // the button's one-pixel frame on each side
+            out.append({PathOf(w, window), Shown(tool->text()), w,
+                        TextWidth(fm, Shown(tool->text())) + icon, tool->width() - 2});
+        } else if (auto* group = qobject_cast<QGroupBox*>(w)) {
+            if (group->title().isEmpty() || data.contains(group->objectName()))
+                continue;
+            // the title starts 8 pixels in and has 3 pixels of padding each side
+            out.append({PathOf(w, window), Shown(group->title()), w,
+                        8 + 6 + TextWidth(fm, Shown(group->title())), group->width()});
+        } else if (auto* tabs = qobject_cast<QTabBar*>(w)) {
+            const int space = tabs->style()->pixelMetric(QStyle::PM_TabBarTabHSpace, nullptr, tabs);
+            for (int i = 0; i < tabs->count(); ++i)
+                out.append(
+                    {PathOf(w, window) + QStringLiteral("/tab%1").arg(i), Shown(tabs->tabText(i)),
+                     w, TextWidth(fm, Shown(tabs->tabText(i))) + space, tabs->tabRect(i).width()});
+        } else if (auto* bar = qobject_cast<QMenuBar*>(w)) {
+            for (QAction* a : bar->actions()) {
+                if (!a->isVisible() || a->text().isEmpty())
+                    continue;
+                const QRect r = bar->actionGeometry(a);
+                // a title pushed off the bar is as good as clipped
+                const bool onBar = !r.isEmpty() && r.right() < bar->width();
+                out.append({PathOf(a, window), Shown(a->text()), w, TextWidth(fm, Shown(a->text())),
+                            onBar ? r.width() : 0});
+                // The language menu names each language in that language.
+                if (QMenu* menu = a->menu(); menu && menu->objectName() != QLatin1String("lan1"))
+                    for (QAction* item : menu->actions())
+                        if (!item->isSeparator() && !item->text().isEmpty())
+                            out.append({PathOf(item, window), Shown(item->text()), menu, 0, 0});
+            }
+        }
+    }
+    return out;
+}
+
+// Widgets of one layout that cover each other.
+QStringList Overlaps(QWidget* window) {
+    QStringList found;
+    for (QLayout* layout : window->findChildren<QLayout*>()) {
+        QList<QWidget*> shown;
+        for (int i = 0; i < layout->count(); ++i) {
+            QWidget* w = layout->itemAt(i)->widget();
+            if (w && w->isVisible() && !w->geometry().isEmpty())
+                shown.append(w);
+        }
+        for (int i = 0; i < shown.size(); ++i)
+            for (int j = i + 1; j < shown.size(); ++j)
+                if (shown[i]->geometry().intersects(shown[j]->geometry()))
+                    found.append(PathOf(shown[i], window) + QStringLiteral(" / ") +
+                                 PathOf(shown[j], window));
+    }
+    return found;
+}
+
+struct WalkLanguage {
+    int lanId;
+    const char* name;
+};
+
+class FirstProject : public ::testing::Test {
+protected:
+    // Captions of the English walk by step and place, to find English left
+    // in the Chinese ones.
+    static QMap<QString, QString>& English() {
+        static QMap<QString, QString> captions;
+        return captions;
+    }
+
+    // Saves a picture of the window and checks every caption it shows.
+    void Look(QWidget& window, const WalkLanguage& lang, int step, const char* what) {
+        QCoreApplication::processEvents();
+        QPixmap shot = QGuiApplication::platformName() == QLatin1String("xcb")
+                           ? window.screen()->grabWindow(window.winId())
+                           : window.grab();
+        const QString file = QStringLiteral(QUORLIN_ARTEFACT_DIR "/first-project-%1-%2-%3-%4.png")
+                                 .arg(QGuiApplication::platformName(), QLatin1String(lang.name))
+                                 .arg(step)
+                                 .arg(QLatin1String(what));
+        EXPECT_TRUE(shot.save(file)) << file.toStdString();
+        SCOPED_TRACE(file.toStdString());
+        const QList<Caption> captions = VisibleCaptions(&window);
+        EXPECT_GT(captions.size(), 20);
+        for (const Caption& c : captions) {
+            const std::string where = c.path.toStdString() + " \"" + c.text.toStdString() + "\"";
+            if (c.needed > 0) {
+                EXPECT_LE(c.needed, c.available) << "clipped: " << where;
+            }
+            const QString key = QString::number(step) + QLatin1Char(':') + c.path;
+            if (lang.lanId == 1) {
+                English().insert(key, c.text);
+                EXPECT_FALSE(HasChinese(c.text)) << "untranslated: " << where;
+            } else {
+                const auto english = English().constFind(key);
+                EXPECT_FALSE(english != English().cend() && *english == c.text &&
+                             !IsLanguageNeutral(c.text))
+                    << "untranslated: " << where;
+            }
+        }
+        for (const QString& overlap : Overlaps(&window))
+            ADD_FAILURE() << "overlapping: " << overlap.toStdString();
+        // The editor panel fits the window's width: nothing of it lies
+        // beyond the right edge, where a caption would be cut.
+        auto* editor = window.findChild<QScrollArea*>(QStringLiteral("EditorScroll"));
+        ASSERT_NE(editor, nullptr);
+        EXPECT_FALSE(editor->horizontalScrollBar()->isVisible())
+            << "the editor panel is " << editor->widget()->width() << " wide in a viewport of "
+            << editor->viewport()->width();
+        if (editor->horizontalScrollBar()->isVisible())
+            for (const Caption& c : captions)
+                if (c.widget != nullptr && editor->isAncestorOf(c.widget)) {
+                    const QRect r(c.widget->mapTo(editor->viewport(), QPoint(0, 0)),
+                                  c.widget->size());
+                    if (r.right() >= editor->viewport()->width())
+                        ADD_FAILURE() << "cut at the right: " << c.path.toStdString();
+                }
+    }
+
+    void Walk(const WalkLanguage& lang) {
+        SCOPED_TRACE(lang.name);
+        // The walk runs on the offscreen platform and under Xvfb, perhaps at
+        // the same time: each on an address and port of its own.
+        const bool x11 = QGuiApplication::platformName() == QLatin1String("xcb");
+        const QString address = x11 ? QStringLiteral("127.0.4.21") : QStringLiteral("127.0.4.20");
+        SimProcess sim(address, {QStringLiteral("--no-serial"), QStringLiteral("--colors"),
+                                 QStringLiteral("2")});
+        ASSERT_TRUE(sim.started());
+        QTemporaryDir dir;
+        const QDir bin(QStringLiteral(QUORLIN_BIN_DIR));
+        const QDir examples(QStringLiteral(QUORLIN_EXAMPLES_DIR));
+        for (const char* f : {"1.ini", "2.ini", "3.ini", "Quorlin.ini"})
+            ASSERT_TRUE(
+                QFile::copy(bin.filePath(QLatin1String(f)), dir.filePath(QLatin1String(f))));
+        ASSERT_TRUE(QFile::copy(examples.filePath(QStringLiteral("welcome.bmp")),
+                                dir.filePath(QStringLiteral("welcome.bmp"))));
+        // The example as shipped, its screen on this test's own address.
+        ProjectReadResult r = ReadProjectFile(examples.filePath(QStringLiteral("welcome.qn3")));
+        ASSERT_TRUE(r.ok) << r.error.toStdString();
+        r.project.groups[0].screens[0].SendParam.ScrIP = address;
+        r.project.groups[0].screens[0].SendParam.ScrPort = x11 ? 22321 : 22320;
+        const QString project = dir.filePath(QStringLiteral("welcome.qn3"));
+        ASSERT_TRUE(WriteProjectFile(r.project, project, nullptr));
+        const QString ini = dir.filePath(QStringLiteral("Quorlin.ini"));
+        WriteProfileString(ini, CodePage::Gbk, QStringLiteral("Save"), QStringLiteral("LanID"),
+                           QString::number(lang.lanId));
+        WriteProfileString(ini, CodePage::Gbk, QStringLiteral("Setting"),
+                           QStringLiteral("UdpWaitTime"), QStringLiteral("1000"));
+
+        AppPaths paths;
+        paths.programFolder = paths.dataFolder = dir.path();
+        ScriptedDialogs dialogs;
+        TForm1 window(paths, nullptr, &dialogs);
+        window.resize(1024, 720);
+        window.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+        Look(window, lang, 1, "started");
+
+        // File > Open, the example.
+        dialogs.openName = project;
+        window.findChild<QAction*>(QStringLiteral("open1"))->trigger();
+        ASSERT_EQ(window.session().project.groups.size(), 1);
+        Look(window, lang, 2, "opened");
+
+        auto* tree = window.findChild<QTreeWidget*>(QStringLiteral("PageTree"));
+        ClickTreeNode(tree, tree->topLevelItem(0)->child(0)->child(0));
+        Look(window, lang, 3, "text-item");
+
+        window.findChild<QComboBox*>(QStringLiteral("ZoomBox"))->setCurrentIndex(1);
+        Look(window, lang, 4, "zoomed");
+
+        window.findChild<QAbstractButton*>(QStringLiteral("scmdSendScr"))->click();
+        for (int i = 0; i < 600 && window.jobs().busy(); ++i)
+            QTest::qWait(50);
+        ASSERT_FALSE(window.jobs().busy());
+        EXPECT_TRUE(dialogs.messages.isEmpty())
+            << dialogs.messages.join(QLatin1Char('\n')).toStdString();
+        Look(window, lang, 5, "sent");
+        dialogs.saveName.clear();
+        window.close();
+    }
+};
+
+// Each step of the README's first project in English, Simplified and
+// Traditional Chinese: no caption is clipped, covered or left in English, and
+// a picture of every step stays in the build folder for a human to look at.
+TEST_F(FirstProject, EveryStepInEveryLanguageShowsWholeTranslatedCaptions) {
+    // English first: its captions are the ones the others must not show.
+    for (const WalkLanguage lang :
+         {WalkLanguage{1, "en"}, WalkLanguage{0, "zh-hans"}, WalkLanguage{2, "zh-hant"}})
+        Walk(lang);
+}
+
 // The welcome example with its screen reached over UDP at `ip` from local
 // port `localPort`, opened at LanID 0 with that screen selected.
 std::unique_ptr<TForm1> WelcomeOnNetwork(QTemporaryDir& dir, ScriptedDialogs& dialogs,
@@ -945,6 +1258,9 @@ TEST(Discovery, ANetworkScreenOffersEverySerialPort) {
 
 const quorlin::test::Program kProgram(quorlin::test::Application<QApplication>);
 
+// The moment the three-way comparison shows, on a whole second.
+const QDateTime kShown(QDate(2026, 3, 4), QTime(9, 5, 41));
+
 // The tool-bar send reaches a controller: the welcome example sent to the
 // virtual controller from the window.
 TEST(SendFromWindow, WelcomeExampleReachesTheSimulator) {
@@ -958,6 +1274,24 @@ TEST(SendFromWindow, WelcomeExampleReachesTheSimulator) {
     // The example's screen, moved to an address and port of this test's own.
     ProjectReadResult r = ReadProjectFile(examples.filePath(QStringLiteral("welcome.qn3")));
     ASSERT_TRUE(r.ok) << r.error.toStdString();
+    // Its picture with bands of white, blue, cyan, magenta and grey, which the
+    // red and green screen cannot show as they are.
+    QImage mapped(examples.filePath(QStringLiteral("welcome.bmp")));
+    ASSERT_FALSE(mapped.isNull());
+    mapped = mapped.convertToFormat(QImage::Format_RGB32);
+    {
+        QPainter painter(&mapped);
+        const QColor bands[] = {
+            Qt::white, Qt::blue, Qt::cyan, Qt::magenta, QColor(160, 160, 160), QColor(90, 90, 90)};
+        for (int i = 0; i < 6; ++i)
+            painter.fillRect(QRect(mapped.width() - 48 + 8 * i, 0, 8, mapped.height()), bands[i]);
+        painter.setPen(Qt::white);
+        painter.drawLine(0, mapped.height() - 2, mapped.width() - 49, mapped.height() - 2);
+    }
+    ASSERT_TRUE(mapped.save(dir.filePath(QStringLiteral("mapped.bmp")), "BMP"));
+    TItemScrParam& pictureArea = r.project.groups[0].pages[0].areas[1];
+    ASSERT_EQ(pictureArea.items[0].ItemType, 2);
+    pictureArea.items[0].text = QStringLiteral("mapped.bmp");
     TScrSendParam& send = r.project.groups[0].screens[0].SendParam;
     send.ScrSendMode = 1;
     send.ScrIP = QStringLiteral("127.0.4.10");
@@ -977,7 +1311,13 @@ TEST(SendFromWindow, WelcomeExampleReachesTheSimulator) {
     sim.start(bin.filePath(QStringLiteral("quorlin-sim")),
               {QStringLiteral("--out"), dir.filePath(QStringLiteral("sim")),
                QStringLiteral("--udp-address"), QStringLiteral("127.0.4.10"),
-               QStringLiteral("--no-serial"), QStringLiteral("--colors"), QStringLiteral("2")});
+               QStringLiteral("--no-serial"), QStringLiteral("--colors"), QStringLiteral("2"),
+               // what the sign shows at a fixed moment, drawing its clock
+               // values with the English window's clock font
+               QStringLiteral("--record"), dir.filePath(QStringLiteral("sign.gif")),
+               QStringLiteral("--seconds"), QStringLiteral("1"), QStringLiteral("--at"),
+               kShown.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")),
+               QStringLiteral("--clock-font"), QStringLiteral("Times New Roman")});
     ASSERT_TRUE(sim.waitForStarted(10000));
     ASSERT_TRUE(sim.waitForReadyRead(10000));
 
@@ -985,6 +1325,7 @@ TEST(SendFromWindow, WelcomeExampleReachesTheSimulator) {
     paths.programFolder = paths.dataFolder = dir.path();
     ScriptedDialogs dialogs;
     TForm1 window(paths, nullptr, &dialogs);
+    window.findChild<PageCanvas*>()->setClock([] { return kShown; });
     window.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
     window.findChild<QAbstractButton*>(QStringLiteral("scmdSendScr"))->click();
@@ -1001,18 +1342,29 @@ TEST(SendFromWindow, WelcomeExampleReachesTheSimulator) {
 
     // One page three ways: the editor preview, the picture the playback plays
     // and the picture the simulator received show the same pixels (the
-    // preview's area number aside).
+    // preview's area number aside); so do the sign the playback shows and the
+    // sign the simulator records, clock values drawn over their pictures
+    // included, and the editor shows the clock as both do.
     auto* tree = window.findChild<QTreeWidget*>(QStringLiteral("PageTree"));
     ASSERT_NE(tree->topLevelItem(0), nullptr);
     ASSERT_GT(tree->topLevelItem(0)->childCount(), 0);
     ClickTreeNode(tree, tree->topLevelItem(0)->child(0)->child(0));
     const Session& s = window.session();
     const PlayData played = BuildPlayData(s, RenderContextOf(s), 0, 0, s.settings.ColorSetValue);
+    const QImage playedSign = Player(played, kShown).Frame(0).convertToFormat(QImage::Format_RGB32);
+    sim.terminate();
+    ASSERT_TRUE(sim.waitForFinished(10000));
+    quorlin::test::ExpectNoSanitizerReport(sim, QStringLiteral("quorlin-sim"),
+                                           sim.readAllStandardError());
+    const QImage recordedSign =
+        QImage(dir.filePath(QStringLiteral("sign.gif"))).convertToFormat(QImage::Format_RGB32);
+    ASSERT_EQ(recordedSign.size(), playedSign.size());
+    EXPECT_EQ(recordedSign, playedSign);
     TGroupParam counted = s.project.groups[0];
     RecountFrames(RenderContextOf(s), counted);
     const PictureNumbers numbers(counted);
     const TPageParam& page = s.project.groups[0].pages[0];
-    int compared = 0;
+    int compared = 0, clocks = 0, mappedPixels = 0;
     for (int a = 0; a < page.itemscrcount(); ++a) {
         const TItemScrParam& area = page.areas[a];
         if (area.itemcount() == 0)
@@ -1021,7 +1373,7 @@ TEST(SendFromWindow, WelcomeExampleReachesTheSimulator) {
                              ? s.cursor.CurItem
                              : std::clamp(area.CurrentItem, 0, area.itemcount() - 1);
         const TItemParam& it = area.items[item];
-        if (it.ClockCount() > 0 || it.ItemType > 2)
+        if (it.ItemType > 2)
             continue;
         const int n = numbers.Number(0, a, item, std::max(0, it.currimg));
         const QImage editor = window.findChild<AreaPicture*>(QStringLiteral("AreaImage%1").arg(a))
@@ -1032,23 +1384,45 @@ TEST(SendFromWindow, WelcomeExampleReachesTheSimulator) {
                                     .convertToFormat(QImage::Format_RGB32);
         ASSERT_FALSE(editor.isNull() || playback.isNull() || received.isNull()) << "area " << a;
         ASSERT_EQ(playback.size(), received.size());
+        // The clock fields in the picture show the moment of rendering, which
+        // the sign covers with its own values.
+        QImage playbackBase = playback, receivedBase = received;
+        for (int c = 0; c < it.ClockCount(); ++c) {
+            const TClockFieldPage& f = it.clocks[c];
+            const QRect field = f.ClockClass == 1 ? QRect(f.left, f.Top, f.width0, f.height0)
+                                                  : QRect(f.left, f.Top, f.width, f.height);
+            QPainter(&playbackBase).fillRect(field, Qt::black);
+            QPainter(&receivedBase).fillRect(field, Qt::black);
+        }
+        EXPECT_EQ(playbackBase, receivedBase) << "area " << a;
+        // The sign at the first moment shows each area's first picture.
+        const bool onSign = item == 0 && it.currimg <= 0;
+        const QImage sign = playedSign.copy(area.Left, area.Top, area.Width, area.Height);
+        const QImage unmapped = RenderSendPicture(RenderContextOf(s), s.project.groups[0], 0, a,
+                                                  item, std::max(0, it.currimg))
+                                    .convertToFormat(QImage::Format_RGB32);
         int differ = 0;
         for (int y = 0; y < editor.height(); ++y)
             for (int x = 0; x < editor.width(); ++x) {
-                EXPECT_EQ(playback.pixel(x, y), received.pixel(x, y));
                 const bool number = std::abs(x - editor.width() / 2) <= 12 &&
                                     std::abs(y - editor.height() / 2) <= 10;
-                if (!number && editor.pixel(x, y) != playback.pixel(x, y))
+                if (number)
+                    continue;
+                if (it.ClockCount() == 0 && editor.pixel(x, y) != playback.pixel(x, y))
                     ++differ;
+                if (onSign && editor.pixel(x, y) != sign.pixel(x, y))
+                    ++differ;
+                if (it.ClockCount() == 0 && unmapped.pixel(x, y) != editor.pixel(x, y))
+                    ++mappedPixels;
             }
         EXPECT_EQ(differ, 0) << "area " << a;
         ++compared;
+        clocks += onSign && it.ClockCount() > 0;
     }
     EXPECT_GT(compared, 0);
-    sim.terminate();
-    if (sim.waitForFinished(5000))
-        quorlin::test::ExpectNoSanitizerReport(sim, QStringLiteral("quorlin-sim"),
-                                               sim.readAllStandardError());
+    // The page has a clock on the sign and colours the screen maps.
+    EXPECT_GT(clocks, 0);
+    EXPECT_GT(mappedPixels, 0);
 }
 
 // Play on the preview band: the welcome example plays over the preview, pauses,
