@@ -4,6 +4,7 @@
 #include "controlcommands.h"
 #include "link.h"
 #include "programmelist.h"
+#include "sendjournal.h"
 
 #include "model/session.h"
 #include "render/rendercontext.h"
@@ -37,6 +38,7 @@ struct SendProgress {
     int group = -1;       // indexes of the screen being sent
     int screenIndex = -1;
     const Link* link = nullptr; // the screen's link, during the callback
+    bool unchanged = false;     // left out: the controller holds these bytes
 };
 using ProgressCallback = std::function<void(const SendProgress&)>;
 using MessageCallback = std::function<void(const QString&)>;
@@ -65,6 +67,9 @@ struct SendEnv {
     std::function<void()> refreshPanels;
     // The send-status list: one line per failed screen.
     QStringList sendStatus;
+    // The controllers' send journals, and the one of the screen being sent.
+    JournalSettings journal;
+    ScreenJournal* screenJournal = nullptr;
 };
 
 RenderContext RenderContextFor(const Session& s, const CommContext& ctx);
@@ -164,6 +169,7 @@ SendEstimate EstimateSend(const Session& s, const CommContext& ctx, int group, i
 struct SendSnapshot {
     Session session;  // the project, cursor, labels and settings, copied
     CommContext comm; // the link settings, copied; Cancel set by the job owner
+    JournalSettings journal;
 };
 // Built in place (a CommContext is not copied whole), so it comes by pointer.
 std::unique_ptr<SendSnapshot> TakeSendSnapshot(const Session& live, const CommContext& ctx,
