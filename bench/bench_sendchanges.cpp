@@ -3,7 +3,8 @@
 // quorlin-sim over UDP loopback, the simulator answering each datagram after
 // 5 ms as a controller that stores what it receives. Then one text item is
 // edited and only the changes go out: every picture is still rendered and
-// converted to compare it with the journal, one picture and the list travel.
+// converted to compare it with the journal, one picture and the list (147
+// datagrams) travel. The time of a benchmark is that of its two full sends.
 #include "benchmain.h"
 #include "comm/sendjournal.h"
 #include "comm/transmission.h"
@@ -176,41 +177,36 @@ Programme& TheProgramme() {
     return p;
 }
 
-double fullSeconds = 0, plainSeconds = 0;
+double fullSeconds = 0;
 
-// Baseline: a full send as it always was, keeping no journal.
-void BM_FullSendNoJournal(benchmark::State& state) {
+// The full send as the plain send now runs it, writing the journal after
+// every acknowledgement, against the same send keeping no journal; the two
+// take turns so that a busy machine weighs on both alike.
+void BM_FullSend(benchmark::State& state) {
     if (!TheSim().Ready()) {
         state.SkipWithError("the simulator did not start");
         return;
     }
-    for (auto _ : state) {
-        plainSeconds = TheProgramme().Send(false, false);
-        if (plainSeconds < 0)
-            state.SkipWithError("the send failed");
-    }
-}
-BENCHMARK(BM_FullSendNoJournal)->Unit(benchmark::kMillisecond)->Iterations(1)->UseRealTime();
-
-// A full send that writes the journal after every acknowledgement.
-void BM_FullSend(benchmark::State& state) {
-    double seconds = 0;
+    double withJournal = 0, without = 0;
     int sent = 0;
     for (auto _ : state) {
-        const double s = TheProgramme().Send(true, false, &sent);
-        if (s < 0) {
+        const double plain = TheProgramme().Send(false, false);
+        const double journal = TheProgramme().Send(true, false, &sent);
+        if (plain < 0 || journal < 0) {
             state.SkipWithError("the send failed");
             return;
         }
-        seconds += s;
+        without += plain;
+        withJournal += journal;
     }
-    fullSeconds = seconds / double(state.iterations());
+    const double n = double(state.iterations());
+    fullSeconds = withJournal / n;
     state.counters["pictures"] = sent;
     state.counters["ms_full"] = fullSeconds * 1e3;
-    if (plainSeconds > 0)
-        state.counters["ratio_to_no_journal"] = fullSeconds / plainSeconds;
+    state.counters["ms_full_no_journal"] = without / n * 1e3;
+    state.counters["ratio_to_no_journal"] = withJournal / without;
 }
-BENCHMARK(BM_FullSend)->Unit(benchmark::kMillisecond)->Iterations(1)->UseRealTime();
+BENCHMARK(BM_FullSend)->Unit(benchmark::kMillisecond)->Iterations(2)->UseRealTime();
 
 // One text edited (a different one each round), then only the changes.
 void BM_ChangedOnlySend(benchmark::State& state) {
