@@ -273,8 +273,13 @@ void ScreenJournal::ListAcknowledged(const QByteArray& digest) {
 }
 
 void ScreenJournal::Append(const QByteArray& line) {
+    // A record that voids another ("F") must be in the file before its
+    // transfer starts. A record of an acknowledgement may wait in the buffer:
+    // lost in a crash, it only makes the next changed-only send send that
+    // number again, and the send is spared a write per picture.
+    const bool voids = line.startsWith('F');
     const QByteArray bytes = line + '\n';
-    if (log_.write(bytes) == bytes.size() && log_.flush())
+    if (log_.write(bytes) == bytes.size() && (!voids || log_.flush()))
         return;
     // A record that did not land could leave a void one standing: the
     // journal goes, so that the next send is a full one.

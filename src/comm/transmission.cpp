@@ -704,6 +704,14 @@ SendJobResult RunSendJob(SendSnapshot& snap, SendKind kind, const StatusCallback
     SendEnv env(s, snap.comm, status, onTransfer,
                 [&res](const QString& m) { res.messages.append(m); });
     env.journal = snap.journal;
+    // Why a changed-only send went in full outlasts the transfers' texts.
+    QStringList notes;
+    if (!env.journal.note)
+        env.journal.note = [&notes, &status](const QString& text) {
+            notes.append(text);
+            if (status)
+                status(text);
+        };
     switch (kind) {
     case SendKind::Screen:
         res.outcome = SendCurrentScreen(env);
@@ -717,6 +725,11 @@ SendJobResult RunSendJob(SendSnapshot& snap, SendKind kind, const StatusCallback
     case SendKind::Plan:
         res.outcome = SendPlan(env);
         break;
+    }
+    if (res.outcome.code == 0 && !notes.isEmpty()) {
+        res.outcome.status += notes.join(QStringLiteral("  "));
+        if (status)
+            status(res.outcome.status);
     }
     res.cancelled = res.outcome.code == kResultCancelled;
     res.sendStatus = env.sendStatus;

@@ -102,11 +102,12 @@ int ScreenLayoutSelector(const TScrParam& screen);
 // One frame of one item: rendered, with the clock fields drawn into frame 0
 // of an area's first item, converted for the screen's controller and
 // transferred. 0 (also for item types that send nothing) or the transfer's
-// negative result; -1 for an index that names nothing.
+// negative result; -1 for an index that names nothing; kResultUnchanged when
+// a changed-only send's journal shows the controller holds these bytes.
 int SendPicture(SendEnv& env, Link& link, const PictureNumbers& numbers, int group, int screen,
                 int frame, int item, int area, int page);
 // The clock records of one item, digital fields first, with frame numbers 1,
-// 2, ...; 0 for an item without clock fields.
+// 2, ...; 0 for an item without clock fields; kResultUnchanged as above.
 int SendClockSet(SendEnv& env, Link& link, const PictureNumbers& numbers, int group, int screen,
                  int item, int area, int page);
 // The programme list with the stored frame counts; -1 for a screen index

@@ -109,7 +109,12 @@ TEST(SendChangesFromWindow, LeavesOutWhatTheControllerHolds) {
         for (int i = 0; i < 1200 && window.jobs().busy(); ++i)
             QTest::qWait(50);
         ASSERT_FALSE(window.jobs().busy());
-        EXPECT_EQ(status->text(), QStringLiteral("Data send successfully  "))
+        // The first time the status says why everything went.
+        EXPECT_EQ(status->text(),
+                  QStringLiteral("Data send successfully  ") +
+                      (round == 0 ? QStringLiteral("g / s: sending everything, because there is "
+                                                   "no send journal for this controller yet")
+                                  : QString()))
             << dialogs.messages.join(QLatin1Char('\n')).toStdString();
         EXPECT_TRUE(sim.WaitForLine(QStringLiteral("saved list.bin")))
             << sim.output().toStdString();
