@@ -7,6 +7,7 @@
 #include "comm/transmission.h"
 #include "jobs/jobs.h"
 #include "lang/genformfun.h"
+#include "lang/ownlabels.h"
 #include "model/startup.h"
 #include "render/pictodata.h"
 #include "render/renderitem.h"
@@ -19,7 +20,8 @@ namespace {
 
 const char kSendUsage[] =
     "usage: quorlin-cli send PROJECT [--group N] [--screen N | --all-screens | --all-groups]\n"
-    "                        [--list-only | --dry-run] [LINK overrides] [--wait-ms N]\n"
+    "                        [--list-only | --dry-run | --changed-only] [LINK overrides]\n"
+    "                        [--wait-ms N]\n"
     "                        [--at \"yyyy-MM-dd HH:mm:ss\"]\n"
     "  --group N, --screen N   1-based, default 1\n"
     "  --all-screens           every screen of the group\n"
@@ -28,6 +30,10 @@ const char kSendUsage[] =
     "                          --plan-only)\n"
     "  --dry-run               render, convert and check everything, print the plan\n"
     "                          and the size and time estimate; no port is opened\n"
+    "  --changed-only          leave out the pictures and clock sets the controller's\n"
+    "                          send journal shows it holds; the list always goes.\n"
+    "                          Without a journal, or when the numbering changed,\n"
+    "                          everything is sent\n"
     "  --at TIME               the time the clock fields and timers are drawn at\n"
     "LINK overrides replace the link of every screen sent:\n"
     "  --udp IP [--local-port N]                 (default: the screen's local port)\n"
@@ -160,6 +166,7 @@ int CmdSend(QStringList args) {
     const bool listOnly = TakeFlag(args, QStringLiteral("--list-only"));
     const bool planOnly = TakeFlag(args, QStringLiteral("--plan-only")) || listOnly;
     const bool dryRun = TakeFlag(args, QStringLiteral("--dry-run"));
+    const bool changedOnly = TakeFlag(args, QStringLiteral("--changed-only"));
     bool ok = true;
     const QString udp = TakeOption(args, QStringLiteral("--udp"), {}, &ok);
     const QString serial = TakeOption(args, QStringLiteral("--serial"), {}, &ok);
@@ -184,8 +191,8 @@ int CmdSend(QStringList args) {
         return Usage(QStringLiteral("Give at most one of --screen, --all-screens, --all-groups."));
     if (planOnly && (allScreens || allGroups))
         return Usage(QStringLiteral("--list-only sends the list of one screen."));
-    if (planOnly && dryRun)
-        return Usage(QStringLiteral("Give either --list-only or --dry-run."));
+    if (planOnly + dryRun + changedOnly > 1)
+        return Usage(QStringLiteral("Give only one of --list-only, --dry-run, --changed-only."));
     if (!udp.isEmpty() && !serial.isEmpty())
         return Usage(QStringLiteral("Give either --udp or --serial."));
     if ((hasLocalPort && udp.isEmpty()) || ((hasBaud || hasAddress) && serial.isEmpty()))
@@ -284,18 +291,26 @@ int CmdSend(QStringList args) {
                 : allGroups  ? SendKind::AllGroups
                 : allScreens ? SendKind::Group
                              : SendKind::Screen);
+    // Every send keeps the controllers' journals; only --changed-only reads them.
+    job.SetJournal({DefaultJournalFolder(), changedOnly, [](const QString& text) { Out(text); }});
     JobHooks hooks;
     hooks.message = [](const QString& text) { Err(text); };
-    hooks.transfer = [](const SendProgress& p) {
-        Out(QStringLiteral("%1 %2/%3 %4: %5 bytes%6")
+    int transfers = 0, unchanged = 0;
+    hooks.transfer = [&](const SendProgress& p) {
+        ++transfers;
+        unchanged += p.unchanged ? 1 : 0;
+        const QString what = p.unchanged ? OwnLabel(s.Language, "journal.unchanged")
+                                         : QStringLiteral("%1 bytes").arg(p.bytes);
+        Out(QStringLiteral("%1 %2/%3 %4: %5%6")
                 .arg(p.clockSet ? QStringLiteral("clock set") : QStringLiteral("picture"))
                 .arg(p.number)
                 .arg(p.total)
-                .arg(p.screen)
-                .arg(p.bytes)
+                .arg(p.screen, what)
                 .arg(p.result < 0 ? QStringLiteral(" (result code %1)").arg(p.result) : QString()));
     };
     job.Run(hooks);
+    if (changedOnly)
+        Out(OwnLabel(s.Language, "journal.summary").arg(transfers - unchanged).arg(unchanged));
     const CommandOutcome& out = job.result().outcome;
     for (const QString& line : job.result().sendStatus)
         Out(line);

@@ -15,6 +15,7 @@
 #include "lang/ownlabels.h"
 
 #include <QElapsedTimer>
+#include <QScopeGuard>
 
 #include <algorithm>
 
@@ -115,11 +116,12 @@ bool ListFits(SendEnv& env, const TGroupParam& g, const ProgrammeList& list, con
 }
 
 void Report(SendEnv& env, const Link& link, int group, int screenIndex, const TScrParam& screen,
-            int number, int total, bool clockSet, qint64 bytes, qint64& sent, int result) {
+            int number, int total, bool clockSet, qint64 bytes, qint64& sent, int result,
+            bool unchanged) {
     sent += bytes;
     if (env.progress)
         env.progress({screen.ScrName, number, total, clockSet, bytes, sent, result, group,
-                      screenIndex, &link});
+                      screenIndex, &link, unchanged});
 }
 
 // A failure while the operator's Cancel was pending is the cancellation.
@@ -209,8 +211,21 @@ int SendPicture(SendEnv& env, Link& link, const PictureNumbers& numbers, int gro
         return 0;
     CommContext& ctx = env.comm;
     const QImage picture = RenderSendPicture(RenderContextFor(s, ctx), *g, page, area, item, frame);
-    return link.SendPicture(ctx, picture, Planes(*scr), Selector(*scr),
-                            numbers.Number(page, area, item, frame), numbers.Total());
+    const int number = numbers.Number(page, area, item, frame);
+    ScreenJournal* journal = env.screenJournal;
+    QByteArray digest;
+    if (journal && journal->Active()) {
+        digest = PictureDigest(picture, Planes(*scr), Selector(*scr), ctx.ColorSetValue, number,
+                               numbers.Total());
+        if (journal->Holds(number, digest))
+            return kResultUnchanged;
+        journal->Sending(number);
+    }
+    const int r =
+        link.SendPicture(ctx, picture, Planes(*scr), Selector(*scr), number, numbers.Total());
+    if (r >= 0 && journal)
+        journal->Acknowledged(number, digest);
+    return r;
 }
 
 int SendPicture(SendEnv& env, const PictureNumbers& numbers, int group, int screen, int frame,
@@ -259,12 +274,22 @@ int SendClockSet(SendEnv& env, Link& link, const PictureNumbers& numbers, int gr
         return -1;
     const QList<QByteArray> records = ClockRecords(s, *it, numbers.Number(page, area, item, 0));
     const int clockSet = numbers.Number(page, area, item, PictureNumbers::kClockSetFrame);
+    ScreenJournal* journal = env.screenJournal;
+    QByteArray digest;
+    if (journal && journal->Active() && !records.isEmpty()) {
+        digest = ClockSetDigest(records, clockSet, it->ClockCount(), numbers.Total());
+        if (journal->Holds(clockSet, digest))
+            return kResultUnchanged;
+        journal->Sending(clockSet);
+    }
     for (int i = 0; i < records.size(); ++i) {
         const int r = link.SendClockRecord(env.comm, records[i], i + 1, it->ClockCount(),
                                            numbers.Total(), clockSet);
         if (r < 0)
             return r;
     }
+    if (journal && !records.isEmpty())
+        journal->Acknowledged(clockSet, digest);
     return 0;
 }
 
@@ -340,6 +365,16 @@ int SendScreen(SendEnv& env, int group, int screen) {
         return kListBlockTooLong;
     }
 
+    // The journal of the screen's controller: what it holds, and what it
+    // acknowledges from now on.
+    JournalSettings journalSettings = env.journal;
+    if (!journalSettings.note)
+        journalSettings.note = [&env](const QString& text) { Tell(env, text); };
+    ScreenJournal journal(journalSettings, l, numbers,
+                          g->GroupName + QStringLiteral(" / ") + scr->ScrName, s.Language);
+    env.screenJournal = &journal;
+    const auto journalGone = qScopeGuard([&env] { env.screenJournal = nullptr; });
+
     qint64 sent = 0;
     auto failed = [&](int number, int r) {
         r = Normalised(env, r);
@@ -362,11 +397,13 @@ int SendScreen(SendEnv& env, int group, int screen) {
         const int r =
             SendPicture(env, l, numbers, group, screen, pic.frame, pic.item, pic.area, pic.page);
         const TItemParam& it = g->pages[pic.page].areas[pic.area].items[pic.item];
-        const qint64 bytes = it.ItemType > 2
+        const bool unchanged = r == kResultUnchanged;
+        const qint64 bytes = it.ItemType > 2 || unchanged
                                  ? 0
                                  : l.PictureWireBytes(PictureChunks(it.Width, it.Height,
                                                                     Planes(*scr), Selector(*scr)));
-        Report(env, l, group, screen, *scr, pic.number, total, false, r < 0 ? 0 : bytes, sent, r);
+        Report(env, l, group, screen, *scr, pic.number, total, false, r < 0 ? 0 : bytes, sent, r,
+               unchanged);
         if (r < 0)
             return failed(pic.number, r);
     }
@@ -381,10 +418,13 @@ int SendScreen(SendEnv& env, int group, int screen) {
                 const int r = SendClockSet(env, l, numbers, group, screen, i, a, p);
                 const TItemParam& it = g->pages[p].areas[a].items[i];
                 if (it.ClockCount() > 0) {
+                    const bool unchanged = r == kResultUnchanged;
                     const qint64 bytes =
-                        l.ClockSetWireBytes(ClockRecords(s, it, numbers.Number(p, a, i, 0)));
+                        unchanged
+                            ? 0
+                            : l.ClockSetWireBytes(ClockRecords(s, it, numbers.Number(p, a, i, 0)));
                     Report(env, l, group, screen, *scr, number, total, true, r < 0 ? 0 : bytes,
-                           sent, r);
+                           sent, r, unchanged);
                 }
                 if (r < 0)
                     return failed(number, r);
@@ -395,7 +435,10 @@ int SendScreen(SendEnv& env, int group, int screen) {
         AddStatusLine(env, WithReason(prefix + SendFailedWord(s), ctx.LastFailure, s.Language));
         return kResultCancelled;
     }
+    journal.SendingList();
     const int r = Normalised(env, l.SendList(ctx, list));
+    if (r >= 0)
+        journal.ListAcknowledged(ListDigest(list));
     if (env.refreshPanels)
         env.refreshPanels();
     if (r < 0) {
@@ -670,6 +713,15 @@ SendJobResult RunSendJob(SendSnapshot& snap, SendKind kind, const StatusCallback
         };
     SendEnv env(s, snap.comm, status, onTransfer,
                 [&res](const QString& m) { res.messages.append(m); });
+    env.journal = snap.journal;
+    // Why a changed-only send went in full outlasts the transfers' texts.
+    QStringList notes;
+    if (!env.journal.note)
+        env.journal.note = [&notes, &status](const QString& text) {
+            notes.append(text);
+            if (status)
+                status(text);
+        };
     switch (kind) {
     case SendKind::Screen:
         res.outcome = SendCurrentScreen(env);
@@ -683,6 +735,11 @@ SendJobResult RunSendJob(SendSnapshot& snap, SendKind kind, const StatusCallback
     case SendKind::Plan:
         res.outcome = SendPlan(env);
         break;
+    }
+    if (res.outcome.code == 0 && !notes.isEmpty()) {
+        res.outcome.status += notes.join(QStringLiteral("  "));
+        if (status)
+            status(res.outcome.status);
     }
     res.cancelled = res.outcome.code == kResultCancelled;
     res.sendStatus = env.sendStatus;

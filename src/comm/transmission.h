@@ -4,6 +4,7 @@
 #include "controlcommands.h"
 #include "link.h"
 #include "programmelist.h"
+#include "sendjournal.h"
 
 #include "model/session.h"
 #include "render/rendercontext.h"
@@ -37,6 +38,7 @@ struct SendProgress {
     int group = -1;       // indexes of the screen being sent
     int screenIndex = -1;
     const Link* link = nullptr; // the screen's link, during the callback
+    bool unchanged = false;     // left out: the controller holds these bytes
 };
 using ProgressCallback = std::function<void(const SendProgress&)>;
 using MessageCallback = std::function<void(const QString&)>;
@@ -65,6 +67,9 @@ struct SendEnv {
     std::function<void()> refreshPanels;
     // The send-status list: one line per failed screen.
     QStringList sendStatus;
+    // The controllers' send journals, and the one of the screen being sent.
+    JournalSettings journal;
+    ScreenJournal* screenJournal = nullptr;
 };
 
 RenderContext RenderContextFor(const Session& s, const CommContext& ctx);
@@ -97,11 +102,12 @@ int ScreenLayoutSelector(const TScrParam& screen);
 // One frame of one item: rendered, with the clock fields drawn into frame 0
 // of an area's first item, converted for the screen's controller and
 // transferred. 0 (also for item types that send nothing) or the transfer's
-// negative result; -1 for an index that names nothing.
+// negative result; -1 for an index that names nothing; kResultUnchanged when
+// a changed-only send's journal shows the controller holds these bytes.
 int SendPicture(SendEnv& env, Link& link, const PictureNumbers& numbers, int group, int screen,
                 int frame, int item, int area, int page);
 // The clock records of one item, digital fields first, with frame numbers 1,
-// 2, ...; 0 for an item without clock fields.
+// 2, ...; 0 for an item without clock fields; kResultUnchanged as above.
 int SendClockSet(SendEnv& env, Link& link, const PictureNumbers& numbers, int group, int screen,
                  int item, int area, int page);
 // The programme list with the stored frame counts; -1 for a screen index
@@ -164,6 +170,7 @@ SendEstimate EstimateSend(const Session& s, const CommContext& ctx, int group, i
 struct SendSnapshot {
     Session session;  // the project, cursor, labels and settings, copied
     CommContext comm; // the link settings, copied; Cancel set by the job owner
+    JournalSettings journal;
 };
 // Built in place (a CommContext is not copied whole), so it comes by pointer.
 std::unique_ptr<SendSnapshot> TakeSendSnapshot(const Session& live, const CommContext& ctx,

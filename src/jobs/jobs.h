@@ -60,6 +60,9 @@ struct MergeOutcome {
 class SendJob {
 public:
     SendJob(const Session& live, const CommContext& ctx, SendKind kind);
+    // The controllers' send journals and whether only changes go out; without
+    // this call no journal is read or written.
+    void SetJournal(JournalSettings settings) { snap_->journal = std::move(settings); }
     void Run(const JobHooks& hooks);
     // The recounted frame counts go into the groups that were sent.
     MergeOutcome Merge(Session& live) const;

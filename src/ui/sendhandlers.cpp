@@ -134,7 +134,7 @@ void TForm1::MergeJob(const std::function<MergeOutcome(Session&)>& merge) {
         SetStatusText(m.status);
 }
 
-void TForm1::RunSend(SendKind kind) {
+void TForm1::RunSend(SendKind kind, bool changedOnly) {
     if (RefuseSecondJob())
         return;
     ScrSendStatusPanel_->Clear();
@@ -143,6 +143,9 @@ void TForm1::RunSend(SendKind kind) {
     CommContext ctx;
     InitCommContext(ctx);
     auto job = std::make_shared<SendJob>(session_, ctx, kind);
+    // Plain sends refresh the journals too, so that a later "Send changes"
+    // knows what the controller holds.
+    job->SetJournal({DefaultJournalFolder(), changedOnly, {}});
     jobs_->Start([job](JobControl& control) { job->Run(HooksFor(control)); },
                  [this, job](bool) {
                      // Recounted frame counts are no edit of the operator's.
@@ -202,6 +205,10 @@ void TForm1::sendall1Click() {
 
 void TForm1::sendplain1Click() {
     RunSend(SendKind::Plan);
+}
+
+void TForm1::sendchanges1Click() {
+    RunSend(SendKind::Screen, true);
 }
 
 void TForm1::cmdUSBSaveClick() {

@@ -148,6 +148,8 @@ void TForm1::BuildMenus() {
             [this] { sendplain1Click(); });
     connect(NamedAction(send1, "sendscr1"), &QAction::triggered, this,
             [this] { scmdSendScrClick(); });
+    connect(NamedAction(send1, "sendchanges1"), &QAction::triggered, this,
+            [this] { sendchanges1Click(); });
     connect(NamedAction(send1, "sendgroup1"), &QAction::triggered, this,
             [this] { sendgroup1Click(); });
     connect(NamedAction(send1, "sendall1"), &QAction::triggered, this, [this] { sendall1Click(); });
@@ -535,6 +537,7 @@ void TForm1::retranslate(const LabelTables& labels) {
         const char* key;
     } own[] = {
         {"edit1", "window.edit"},
+        {"sendchanges1", "window.sendChanges"},
         {"ClockAnalogue", "window.clockAnalogue"},
         {"ClockDigital", "window.clockDigital"},
         {"ClockTwoLines", "window.clockTwoLines"},

@@ -103,6 +103,8 @@ public:
     void sendgroup1Click();
     void sendall1Click();
     void sendplain1Click();
+    // The current screen, leaving out what its controller holds already.
+    void sendchanges1Click();
     void cmdUSBSaveClick();
     void new1Click();
     void open1Click();
@@ -163,7 +165,7 @@ private:
     bool RefuseSecondJob();
     void JobBusyChanged(bool busy);
     void ShowJobProgress(const JobProgress& p);
-    void RunSend(SendKind kind);
+    void RunSend(SendKind kind, bool changedOnly = false);
     void FinishSend(const QStringList& lines, bool cancelled, const QStringList& messages);
     // The hooks through which a job on the runner reports to this window.
     static JobHooks HooksFor(JobControl& job);

@@ -5,8 +5,10 @@
 
 #include <gtest/gtest.h>
 
+#include <QFile>
 #include <QGuiApplication>
 #include <QStringList>
+#include <QTemporaryDir>
 
 #include <cstdio>
 
@@ -52,6 +54,11 @@ int main(int argc, char** argv) {
     const QProcessEnvironment child = ChildEnvironment();
     for (const char* name : {"ASAN_OPTIONS", "UBSAN_OPTIONS"})
         qputenv(name, child.value(QLatin1String(name)).toLocal8Bit());
+    // Per-user data that the code and the programs under test write (the
+    // send journals) lands in a folder of this run, never in the user's own.
+    const QTemporaryDir dataHome;
+    if (dataHome.isValid())
+        qputenv("XDG_DATA_HOME", QFile::encodeName(dataHome.path()));
     if (program.needs & kLedFonts)
         quorlin::PrepareLedFonts();
     ::testing::InitGoogleTest(&argc, argv);
