@@ -95,6 +95,11 @@ int PictureCache::conversions() const {
     return conversions_;
 }
 
+qint64 PictureCache::heldBytes() const {
+    const std::lock_guard<std::mutex> lock(mutex_);
+    return bytes_;
+}
+
 qint64 PictureCache::peakBytes() const {
     const std::lock_guard<std::mutex> lock(mutex_);
     return peak_;

@@ -52,6 +52,7 @@ public:
     // How many pictures were made, and the most bytes held at once.
     int conversions() const;
     qint64 peakBytes() const;
+    qint64 heldBytes() const;
 
 private:
     using Kind = std::tuple<int, int, int>; // group, planes, selector
