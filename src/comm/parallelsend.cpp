@@ -14,6 +14,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cstdint>
 #include <functional>
 #include <mutex>
 #include <thread>
@@ -40,8 +41,9 @@ struct Row {
 QString LaneOf(const TScrParam& scr, CommContext& ctx) {
     const TScrSendParam& send = scr.SendParam;
     if (send.ScrSendMode != 0) {
-        const QString ip = send.ScrIP.trimmed();
-        return IsBroadcastDestination(ip) ? QString() : QStringLiteral("udp ") + ip;
+        // By the address the text stands for: "10.0.0.010" is 10.0.0.8.
+        const std::uint32_t ip = UdpAddressFromText(send.ScrIP);
+        return IsBroadcastDestination(ip) ? QString() : QStringLiteral("udp %1").arg(ip);
     }
     return QStringLiteral("serial ") + (ctx.SerialDevice.isEmpty()
                                             ? ComPortDevice(send.ScrComPort, PortSettingsOf(ctx))
