@@ -84,11 +84,13 @@ TScrParam Screen(const QString& name, int colourSign = 0) {
     return s;
 }
 
-TScrParam NetworkScreen(const QString& name, const QString& ip, int colourSign = 0) {
+// Each test has a local port of its own (kSharedLocalPort + `port`): ctest
+// runs tests side by side, and a port is bound once.
+TScrParam NetworkScreen(const QString& name, const QString& ip, int port, int colourSign = 0) {
     TScrParam s = Screen(name, colourSign);
     s.SendParam.ScrSendMode = 1;
     s.SendParam.ScrIP = ip;
-    s.SendParam.ScrPort = kSharedLocalPort;
+    s.SendParam.ScrPort = kSharedLocalPort + port;
     return s;
 }
 
@@ -167,7 +169,7 @@ TEST_P(SendAtOnce, EveryScreenGetsTheBytesOfASendOneAfterAnother) {
         ASSERT_TRUE(sims.back()->started());
         const QString name = QStringLiteral("s%1").arg(i + 1);
         if (network) {
-            AddScreen(s, NetworkScreen(name, SimAddress(base + i), twoColour ? 1 : 0));
+            AddScreen(s, NetworkScreen(name, SimAddress(base + i), 10 + base, twoColour ? 1 : 0));
         } else {
             env.MapPort(i + 1, sims.back()->device());
             AddScreen(s, SerialScreen(name, i + 1));
@@ -227,7 +229,8 @@ TEST_P(SharedResource, ScreensTakeTurns) {
     Session s = GroupSession(2);
     for (int i = 0; i < 3; ++i) {
         const QString name = QStringLiteral("s%1").arg(i + 1);
-        AddScreen(s, c.serial ? SerialScreen(name, 4) : NetworkScreen(name, address));
+        AddScreen(s, c.serial ? SerialScreen(name, 4)
+                              : NetworkScreen(name, address, 3 + (c.serial ? 0 : 1)));
     }
     SendEnv e(s, env.ctx);
     EXPECT_EQ(SendGroup(e, 0), 0) << e.sendStatus.join(QLatin1Char('\n')).toStdString();
@@ -235,7 +238,8 @@ TEST_P(SharedResource, ScreensTakeTurns) {
     EXPECT_FALSE(log.contains(QStringLiteral("warning"))) << log.toStdString();
     // Three whole lists, one per screen.
     EXPECT_EQ(sim.Stop(), 0);
-    EXPECT_EQ(sim.output().count(QStringLiteral("saved list.bin")), 3) << sim.output().toStdString();
+    EXPECT_EQ(sim.output().count(QStringLiteral("saved list.bin")), 3)
+        << sim.output().toStdString();
 }
 
 INSTANTIATE_TEST_SUITE_P(Turns, SharedResource,
@@ -253,9 +257,9 @@ TEST(SendAtOnce, ScreenWithoutControllerDoesNotStopTheOthers) {
     env.ctx.UdpWaitTime = env.ctx.ConfiguredUdpWaitTime = 200;
     env.ctx.PictureUdpWaitTime = 200;
     Session s = GroupSession(2);
-    AddScreen(s, NetworkScreen(QStringLiteral("one"), SimAddress(40)));
-    AddScreen(s, NetworkScreen(QStringLiteral("two"), SimAddress(41)));
-    AddScreen(s, NetworkScreen(QStringLiteral("three"), SimAddress(42)));
+    AddScreen(s, NetworkScreen(QStringLiteral("one"), SimAddress(40), 5));
+    AddScreen(s, NetworkScreen(QStringLiteral("two"), SimAddress(41), 5));
+    AddScreen(s, NetworkScreen(QStringLiteral("three"), SimAddress(42), 5));
     QList<ScreenSendProgress> finals;
     SendEnv e(s, env.ctx);
     e.screenProgress = [&](const ScreenSendProgress& p) {
@@ -285,7 +289,7 @@ TEST(SendAtOnce, OneScreenCancelledTheOthersGoOn) {
         sims.push_back(std::make_unique<SimProcess>(
             SimAddress(50 + i), QStringList{QStringLiteral("--delay-ms"), QStringLiteral("20")}));
         ASSERT_TRUE(sims.back()->started());
-        AddScreen(s, NetworkScreen(QStringLiteral("s%1").arg(i + 1), SimAddress(50 + i)));
+        AddScreen(s, NetworkScreen(QStringLiteral("s%1").arg(i + 1), SimAddress(50 + i), 6));
     }
     ScreenCancelFlags cancel(3);
     std::atomic<bool> all{false};
