@@ -15,6 +15,10 @@
 
 #include <QFileInfo>
 
+#include <unistd.h>
+
+#include <vector>
+
 namespace quorlin::cli {
 namespace {
 
@@ -151,6 +155,46 @@ int DryRun(Session& s, CommContext& ctx, bool allGroups, bool allScreens) {
     }
     Out(QStringLiteral("Dry run: nothing was sent."));
     return 0;
+}
+
+QString StateWord(ScreenSendState state, int language) {
+    switch (state) {
+    case ScreenSendState::Waiting:
+        return OwnLabel(language, "send.stateWaiting");
+    case ScreenSendState::Sending:
+        return OwnLabel(language, "send.stateSending");
+    case ScreenSendState::Done:
+        return OwnLabel(language, "send.stateDone");
+    case ScreenSendState::Failed:
+        return OwnLabel(language, "send.stateFailed");
+    case ScreenSendState::Cancelled:
+        return OwnLabel(language, "send.stateCancelled");
+    }
+    return {};
+}
+
+// "g / s2: picture 3 of 9, sending"
+QString ScreenLine(const Session& s, const ScreenSendProgress& p, int language) {
+    QString line = s.project.groups[p.group].GroupName + QStringLiteral(" / ") + p.screenName +
+                   QStringLiteral(": ");
+    if (p.total > 0)
+        line += OwnLabel(language, "send.rowPicture").arg(p.picture).arg(p.total) +
+                QStringLiteral(", ");
+    return line + StateWord(p.state, language);
+}
+
+QString Summary(const std::vector<ScreenSendProgress>& screens, int language) {
+    int done = 0, failed = 0, cancelled = 0;
+    for (const ScreenSendProgress& p : screens) {
+        done += p.state == ScreenSendState::Done ? 1 : 0;
+        failed += p.state == ScreenSendState::Failed ? 1 : 0;
+        cancelled += p.state == ScreenSendState::Cancelled ? 1 : 0;
+    }
+    return OwnLabel(language, "send.summary")
+        .arg(screens.size())
+        .arg(done)
+        .arg(failed)
+        .arg(cancelled);
 }
 
 } // namespace
@@ -295,10 +339,27 @@ int CmdSend(QStringList args) {
     job.SetJournal({DefaultJournalFolder(), changedOnly, [](const QString& text) { Out(text); }});
     JobHooks hooks;
     hooks.message = [](const QString& text) { Err(text); };
+    // Several screens at once: on a terminal one line per screen whenever it
+    // moves on, instead of the lines per picture; otherwise a summary at the end.
+    const bool terminal = ::isatty(STDOUT_FILENO) == 1;
+    const int language = s.Language;
+    std::vector<ScreenSendProgress> screens(job.rows().size());
+    hooks.screens = [&](const ScreenSendProgress& p) {
+        if (p.row < 0 || p.row >= static_cast<int>(screens.size()))
+            return;
+        ScreenSendProgress& last = screens[p.row];
+        const bool moved = p.state != last.state || p.picture != last.picture;
+        last = p;
+        if (terminal && moved)
+            Out(ScreenLine(job.session(), p, language));
+    };
+    const bool perScreen = terminal && !screens.empty();
     int transfers = 0, unchanged = 0;
-    hooks.transfer = [&](const SendProgress& p) {
+    hooks.transfer = [&, perScreen](const SendProgress& p) {
         ++transfers;
         unchanged += p.unchanged ? 1 : 0;
+        if (perScreen)
+            return;
         const QString what = p.unchanged ? OwnLabel(s.Language, "journal.unchanged")
                                          : QStringLiteral("%1 bytes").arg(p.bytes);
         Out(QStringLiteral("%1 %2/%3 %4: %5%6")
@@ -311,6 +372,8 @@ int CmdSend(QStringList args) {
     job.Run(hooks);
     if (changedOnly)
         Out(OwnLabel(s.Language, "journal.summary").arg(transfers - unchanged).arg(unchanged));
+    if (!terminal && screens.size() > 1)
+        Out(Summary(screens, language));
     const CommandOutcome& out = job.result().outcome;
     for (const QString& line : job.result().sendStatus)
         Out(line);

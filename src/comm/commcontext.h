@@ -13,6 +13,7 @@
 namespace quorlin {
 
 class IniDocument;
+class UdpPortShare;
 
 // How often a job chose a link and read the settings file for it; a test
 // hands one in to see that a job does both once, not at every transfer.
@@ -82,10 +83,19 @@ struct CommContext {
     // Set from another thread (the window's Cancel) to end the running
     // operation at its next frame or datagram; owned by whoever runs the job.
     const std::atomic<bool>* Cancel = nullptr;
+    // The same for one screen of a send to several at once: the window's
+    // Cancel of that screen's row.
+    const std::atomic<bool>* ScreenCancel = nullptr;
+    // Local UDP ports shared by the screens of a send to several at once;
+    // without it every network operation binds its own socket.
+    std::shared_ptr<UdpPortShare> UdpPorts;
     // Filled by the protocol layer where an operation fails.
     CommFailure LastFailure;
 
-    bool Cancelled() const { return Cancel && Cancel->load(std::memory_order_relaxed); }
+    bool Cancelled() const {
+        return (Cancel && Cancel->load(std::memory_order_relaxed)) ||
+               (ScreenCancel && ScreenCancel->load(std::memory_order_relaxed));
+    }
     // Records `f` unless a cancellation is what ended the operation.
     void Fail(CommFailure f) {
         LastFailure = Cancelled() ? CommFailure{FailureKind::Cancelled} : f;
@@ -95,7 +105,8 @@ struct CommContext {
 // Copies the link settings of `from` into `to` (a job's own context): wait
 // times, threshold, settings file, device, clock. Not the USB-file state,
 // which belongs to the one export that opened it, nor the failure, the cancel
-// flag and the settings read (each job reads the file afresh).
+// flags, the shared ports and the settings read (each job reads the file
+// afresh).
 inline void CopyLinkSettings(CommContext& to, const CommContext& from) {
     to.ComWaitTime = from.ComWaitTime;
     to.UdpWaitTime = from.UdpWaitTime;

@@ -270,8 +270,8 @@ int SingleFrameOnLine(CommContext& ctx, const SerialTarget& t, int command, cons
     return SingleFrame(link, t.address, command, data, codes);
 }
 
-int ClockRecord(LineOrFile& link, int address, int pictureTotal, int clockPictureNumber, int clockCount,
-                int frameNumber, const QByteArray& record) {
+int ClockRecord(LineOrFile& link, int address, int pictureTotal, int clockPictureNumber,
+                int clockCount, int frameNumber, const QByteArray& record) {
     if (frameNumber == 1) {
         const int r = WakeAndHeader(link, address, CmdPicture, clockCount);
         if (r != 0)
@@ -680,6 +680,11 @@ int ComSendPicture(CommContext& ctx, const SerialTarget& t, const QImage& bitmap
                    int height, int planes, int selector, int pictureNumber, int pictureTotal) {
     const PictureData picture =
         PreparePicture(bitmap, width, height, planes, selector, ctx.ColorSetValue);
+    return ComSendPreparedPicture(ctx, t, picture, width, height, pictureNumber, pictureTotal);
+}
+
+int ComSendPreparedPicture(CommContext& ctx, const SerialTarget& t, const PictureData& picture,
+                           int width, int height, int pictureNumber, int pictureTotal) {
     ComPort port;
     if (ctx.usb.IsOn()) {
         ctx.usb.SetTarget(UsbFileState::PictureFile);

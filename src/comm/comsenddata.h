@@ -16,6 +16,8 @@
 
 namespace quorlin {
 
+struct PictureData;
+
 // The serial controller protocol. Every command with a SerialTarget opens the
 // device itself ("n", 8, 1 at the target's baud rate) and closes it on every
 // path. Results: 0 (26 for ComReadParams) or a negative code saying where the
@@ -122,5 +124,8 @@ int ComSendClockRecord(CommContext& ctx, const SerialTarget& t, int pictureTotal
 // it in 512-byte chunks.
 int ComSendPicture(CommContext& ctx, const SerialTarget& t, const QImage& bitmap, int width,
                    int height, int planes, int selector, int pictureNumber, int pictureTotal);
+// The same with the picture converted already.
+int ComSendPreparedPicture(CommContext& ctx, const SerialTarget& t, const PictureData& picture,
+                           int width, int height, int pictureNumber, int pictureTotal);
 
 } // namespace quorlin

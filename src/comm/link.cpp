@@ -96,6 +96,12 @@ int SerialLink::SendPicture(CommContext& ctx, const QImage& picture, int planes,
                           selector, number, total);
 }
 
+int SerialLink::SendPreparedPicture(CommContext& ctx, const PictureData& data, int width,
+                                    int height, int number, int total) {
+    const WaitScope wait(ctx.ComWaitTime, waitMs_);
+    return ComSendPreparedPicture(ctx, target_, data, width, height, number, total);
+}
+
 int SerialLink::SendClockRecord(CommContext& ctx, const QByteArray& record, int frameNumber,
                                 int clockCount, int total, int clockSet) {
     const WaitScope wait(ctx.ComWaitTime, waitMs_);
@@ -227,6 +233,12 @@ int UdpLink::SendPicture(CommContext& ctx, const QImage& picture, int planes, in
     const WaitScope wait(ctx.UdpWaitTime, pictureWaitMs_);
     return UdpSendPicture(ctx, target_, number, total, picture, picture.width(), picture.height(),
                           planes, selector);
+}
+
+int UdpLink::SendPreparedPicture(CommContext& ctx, const PictureData& data, int width, int height,
+                                 int number, int total) {
+    const WaitScope wait(ctx.UdpWaitTime, pictureWaitMs_);
+    return UdpSendPreparedPicture(ctx, target_, number, total, data, width, height);
 }
 
 int UdpLink::SendClockRecord(CommContext& ctx, const QByteArray& record, int frameNumber,

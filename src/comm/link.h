@@ -35,6 +35,7 @@ struct NetworkChange {
 };
 
 struct SendEstimate;
+struct PictureData;
 
 class Link {
 public:
@@ -60,6 +61,10 @@ public:
     // Controller operations; results as the protocol layers give them.
     virtual int SendPicture(CommContext& ctx, const QImage& picture, int planes, int selector,
                             int number, int total) = 0;
+    // The same with the picture converted already (shared by the screens of
+    // one colour type when several are sent at once).
+    virtual int SendPreparedPicture(CommContext& ctx, const PictureData& data, int width,
+                                    int height, int number, int total) = 0;
     // One clock record as frame `frameNumber` (1, 2, ...) of clock set
     // `clockSet`, which holds `clockCount` records.
     virtual int SendClockRecord(CommContext& ctx, const QByteArray& record, int frameNumber,
@@ -100,6 +105,8 @@ public:
     void Close() override;
     int SendPicture(CommContext& ctx, const QImage& picture, int planes, int selector, int number,
                     int total) override;
+    int SendPreparedPicture(CommContext& ctx, const PictureData& data, int width, int height,
+                            int number, int total) override;
     int SendClockRecord(CommContext& ctx, const QByteArray& record, int frameNumber, int clockCount,
                         int total, int clockSet) override;
     int SendList(CommContext& ctx, const ProgrammeList& list) override;
@@ -138,6 +145,8 @@ public:
     void Close() override;
     int SendPicture(CommContext& ctx, const QImage& picture, int planes, int selector, int number,
                     int total) override;
+    int SendPreparedPicture(CommContext& ctx, const PictureData& data, int width, int height,
+                            int number, int total) override;
     int SendClockRecord(CommContext& ctx, const QByteArray& record, int frameNumber, int clockCount,
                         int total, int clockSet) override;
     int SendList(CommContext& ctx, const ProgrammeList& list) override;

@@ -90,15 +90,13 @@ QString JournalFile(const QString& folder, const QString& identity) {
                                  QStringLiteral(".journal"));
 }
 
-QByteArray PictureDigest(const QImage& picture, int planes, int selector, int threshold, int number,
-                         int total) {
-    const PictureData data =
-        PreparePicture(picture, picture.width(), picture.height(), planes, selector, threshold);
+QByteArray PictureDigest(const PictureData& data, int width, int height, int planes, int selector,
+                         int number, int total) {
     QCryptographicHash h(QCryptographicHash::Sha256);
     h.addData(QByteArrayView("picture "));
     for (const qint64 v :
-         {qint64(number), qint64(total), qint64(picture.width()), qint64(picture.height()),
-          qint64(planes), qint64(selector), qint64(data.chunks), qint64(data.bytesToSend)})
+         {qint64(number), qint64(total), qint64(width), qint64(height), qint64(planes),
+          qint64(selector), qint64(data.chunks), qint64(data.bytesToSend)})
         AddInt(h, v);
     h.addData(QByteArrayView(data.buffer)
                   .first(std::min<qsizetype>(data.buffer.size(), std::max(0, data.bytesToSend))));

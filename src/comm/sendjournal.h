@@ -1,5 +1,6 @@
 #pragma once
 
+#include "picturedata.h"
 #include "programmelist.h"
 
 #include "model/scrparamunit.h"
@@ -52,8 +53,8 @@ QString LinkIdentity(const Link& link);
 QString JournalFile(const QString& folder, const QString& identity);
 
 // Digests of exactly what goes to the controller under a number.
-QByteArray PictureDigest(const QImage& picture, int planes, int selector, int threshold, int number,
-                         int total);
+QByteArray PictureDigest(const PictureData& data, int width, int height, int planes, int selector,
+                         int number, int total);
 QByteArray ClockSetDigest(const QList<QByteArray>& records, int clockSet, int clockCount,
                           int total);
 QByteArray ListDigest(const ProgrammeList& list);

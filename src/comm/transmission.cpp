@@ -18,6 +18,8 @@
 #include <QScopeGuard>
 
 #include <algorithm>
+#include <map>
+#include <utility>
 
 namespace quorlin {
 namespace {
@@ -210,19 +212,31 @@ int SendPicture(SendEnv& env, Link& link, const PictureNumbers& numbers, int gro
     if (it->ItemType > 2)
         return 0;
     CommContext& ctx = env.comm;
-    const QImage picture = RenderSendPicture(RenderContextFor(s, ctx), *g, page, area, item, frame);
     const int number = numbers.Number(page, area, item, frame);
+    auto convert = [&] {
+        const QImage picture =
+            RenderSendPicture(RenderContextFor(s, ctx), *g, page, area, item, frame);
+        return ConvertedPicture{PreparePicture(picture, picture.width(), picture.height(),
+                                               Planes(*scr), Selector(*scr), ctx.ColorSetValue),
+                                picture.width(), picture.height()};
+    };
+    // In a send to several screens at once the picture is made by the first
+    // screen of this colour type and layout that gets here.
+    const std::shared_ptr<const ConvertedPicture> converted =
+        env.pictures && env.pictures->cache
+            ? env.pictures->cache->Take(env.pictures->screen, number, convert)
+            : std::make_shared<const ConvertedPicture>(convert());
     ScreenJournal* journal = env.screenJournal;
     QByteArray digest;
     if (journal && journal->Active()) {
-        digest = PictureDigest(picture, Planes(*scr), Selector(*scr), ctx.ColorSetValue, number,
-                               numbers.Total());
+        digest = PictureDigest(converted->data, converted->width, converted->height, Planes(*scr),
+                               Selector(*scr), number, numbers.Total());
         if (journal->Holds(number, digest))
             return kResultUnchanged;
         journal->Sending(number);
     }
-    const int r =
-        link.SendPicture(ctx, picture, Planes(*scr), Selector(*scr), number, numbers.Total());
+    const int r = link.SendPreparedPicture(ctx, converted->data, converted->width,
+                                           converted->height, number, numbers.Total());
     if (r >= 0 && journal)
         journal->Acknowledged(number, digest);
     return r;
@@ -337,10 +351,13 @@ int SendScreen(SendEnv& env, int group, int screen) {
     if (!scr)
         return -1;
     CommContext& ctx = env.comm;
-    QStringList cuts;
-    RecountFrames(RenderContextFor(s, ctx), *g, &cuts);
-    for (const QString& cut : std::as_const(cuts))
-        AddStatusLine(env, cut);
+    // A send to several screens counted the frames once for all of them.
+    if (!env.framesCounted) {
+        QStringList cuts;
+        RecountFrames(RenderContextFor(s, ctx), *g, &cuts);
+        for (const QString& cut : std::as_const(cuts))
+            AddStatusLine(env, cut);
+    }
     if (g->PageCount() == 0)
         return 0;
     Tell(env, Preparing(s));
@@ -452,6 +469,9 @@ int SendGroup(SendEnv& env, int group) {
     const TGroupParam* g = GroupAt(env.session, group);
     if (!g)
         return -1;
+    // The export files take one screen; everything else goes to all at once.
+    if (!env.comm.usb.IsOn())
+        return SendScreensAtOnce(env, {group});
     int first = 0;
     for (int i = 0; i < g->ScrCount(); ++i) {
         const int r = SendScreen(env, group, i);
@@ -554,13 +574,10 @@ CommandOutcome SendAllGroups(SendEnv& env) {
             return out;
         }
     Tell(env, Working(s));
-    for (int g = 0; g < groups; ++g) {
-        const int r = SendGroup(env, g);
-        if (r < 0 && out.code == 0)
-            out.code = r;
-        if (r == kResultCancelled)
-            break;
-    }
+    QList<int> all;
+    for (int g = 0; g < groups; ++g)
+        all.append(g);
+    out.code = SendScreensAtOnce(env, all);
     FinishGroupStatus(env, out);
     return out;
 }
@@ -667,19 +684,34 @@ int ScreensOfJob(const Session& s, SendKind kind) {
 
 } // namespace
 
+QList<ScreenSlot> ScreensOfSend(const Session& s, SendKind kind) {
+    QList<int> groups;
+    if (kind == SendKind::Group && GroupAt(s, s.cursor.CurGroup))
+        groups.append(s.cursor.CurGroup);
+    if (kind == SendKind::AllGroups)
+        for (int g = 0; g < s.project.groups.size(); ++g)
+            groups.append(g);
+    return ScreensOfGroups(s, groups);
+}
+
 SendJobResult RunSendJob(SendSnapshot& snap, SendKind kind, const StatusCallback& status,
-                         const JobProgressCallback& progress, const ProgressCallback& transfer) {
+                         const JobProgressCallback& progress, const ProgressCallback& transfer,
+                         const ScreenProgressCallback& screens,
+                         const ScreenCancelFlags* screenCancel) {
     SendJobResult res;
     Session& s = snap.session;
     const int screenCount = ScreensOfJob(s, kind);
 
     // Per screen: the estimate is taken at its first transfer, when the send
     // has recounted the frames; the time left follows the rate measured so
-    // far, or the estimate's own until the first transfer is done.
-    int lastGroup = -1, lastScreen = -1, started = 0;
-    SendEstimate estimate;
-    QElapsedTimer clock;
-    clock.start();
+    // far, or the estimate's own until the first transfer is done. Screens
+    // sent at once report in turns, so each keeps its own.
+    struct Pace {
+        int index = 0;
+        SendEstimate estimate;
+        QElapsedTimer clock;
+    };
+    std::map<std::pair<int, int>, Pace> paces;
     ProgressCallback onTransfer;
     if (progress || transfer)
         onTransfer = [&](const SendProgress& p) {
@@ -687,17 +719,19 @@ SendJobResult RunSendJob(SendSnapshot& snap, SendKind kind, const StatusCallback
                 transfer(p);
             if (!progress)
                 return;
-            if (p.group != lastGroup || p.screenIndex != lastScreen) {
-                lastGroup = p.group;
-                lastScreen = p.screenIndex;
-                ++started;
-                estimate = p.link ? EstimateSend(s, *p.link, p.group, p.screenIndex, false)
-                                  : SendEstimate{};
-                clock.restart();
+            auto [at, first] = paces.try_emplace({p.group, p.screenIndex});
+            Pace& pace = at->second;
+            if (first) {
+                pace.index = static_cast<int>(paces.size());
+                pace.estimate = p.link ? EstimateSend(s, *p.link, p.group, p.screenIndex, false)
+                                       : SendEstimate{};
+                pace.clock.start();
             }
+            const SendEstimate& estimate = pace.estimate;
+            const QElapsedTimer& clock = pace.clock;
             JobProgress j;
             j.screen = p.screen;
-            j.screenIndex = started;
+            j.screenIndex = pace.index;
             j.screenCount = screenCount;
             j.picture = p.number;
             j.total = p.total;
@@ -722,6 +756,8 @@ SendJobResult RunSendJob(SendSnapshot& snap, SendKind kind, const StatusCallback
             if (status)
                 status(text);
         };
+    env.screenProgress = screens;
+    env.screenCancel = screenCancel;
     switch (kind) {
     case SendKind::Screen:
         res.outcome = SendCurrentScreen(env);

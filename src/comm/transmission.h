@@ -3,6 +3,8 @@
 #include "commcontext.h"
 #include "controlcommands.h"
 #include "link.h"
+#include "parallelsend.h"
+#include "picturecache.h"
 #include "programmelist.h"
 #include "sendjournal.h"
 
@@ -70,6 +72,16 @@ struct SendEnv {
     // The controllers' send journals, and the one of the screen being sent.
     JournalSettings journal;
     ScreenJournal* screenJournal = nullptr;
+
+    // A send to several screens at once (SendGroup, SendAllGroups): each
+    // screen's state as it changes, from the lanes' threads one call at a
+    // time, and one Cancel per screen by row (may be null).
+    ScreenProgressCallback screenProgress;
+    const ScreenCancelFlags* screenCancel = nullptr;
+    // Set for each screen of such a send: the frames were counted once for
+    // all screens, and the pictures come from the shared cache.
+    bool framesCounted = false;
+    const SharedPictures* pictures = nullptr;
 };
 
 RenderContext RenderContextFor(const Session& s, const CommContext& ctx);
@@ -123,8 +135,9 @@ int SendList(SendEnv& env, int group, int screen);
 // clock sets and list. A failure ends the screen's send and adds its line to
 // the send-status list.
 int SendScreen(SendEnv& env, int group, int screen);
-// Every screen of the group; a failing screen does not stop the others. The
-// first negative result, or 0.
+// Every screen of the group, all at once (SendScreensAtOnce) unless the USB
+// export runs; a failing screen does not stop the others. The first negative
+// result, or 0.
 int SendGroup(SendEnv& env, int group);
 
 // The send commands of the window, on the selection cursor. `ran` is false
@@ -201,9 +214,15 @@ struct SendJobResult {
 // Runs the send on the snapshot (the snapshot's project receives the
 // recounted frame counts). `status` gets the status-bar texts.
 // `transfer` gets every picture and clock set as the send reports it.
+// A group or all-groups send reports each screen to `screens` and takes one
+// Cancel per screen from `screenCancel` (rows as ScreensOfSend lists them).
 SendJobResult RunSendJob(SendSnapshot& snap, SendKind kind, const StatusCallback& status,
-                         const JobProgressCallback& progress,
-                         const ProgressCallback& transfer = {});
+                         const JobProgressCallback& progress, const ProgressCallback& transfer = {},
+                         const ScreenProgressCallback& screens = {},
+                         const ScreenCancelFlags* screenCancel = nullptr);
+// The rows of a group or all-groups send: the screens it goes to, in order;
+// empty for the other kinds.
+QList<ScreenSlot> ScreensOfSend(const Session& s, SendKind kind);
 
 // Copies the recounted frame counts of a sent project into the live one,
 // item by item where the live project still has that item.

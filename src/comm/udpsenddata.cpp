@@ -4,6 +4,7 @@
 #include "comsenddata.h"
 #include "picturedata.h"
 #include "protocolconstants.h"
+#include "udpportshare.h"
 #include "udpsocketunit.h"
 
 #include <QDateTime>
@@ -11,6 +12,7 @@
 #include <algorithm>
 #include <array>
 #include <cstdint>
+#include <memory>
 
 namespace quorlin {
 
@@ -52,6 +54,26 @@ QByteArray DataDatagram(int frameNumber, const QByteArray& data) {
     return d;
 }
 
+// The socket of one operation: its own, bound for it, or an attachment to a
+// local port that the screens of one send share (ctx.UdpPorts).
+class Endpoint {
+public:
+    Endpoint() = default;
+    explicit Endpoint(UdpSocket own) : own_(std::move(own)) {}
+    explicit Endpoint(std::unique_ptr<UdpPortShare::Attachment> shared)
+        : shared_(std::move(shared)) {}
+    bool IsOpen() const { return shared_ || own_.IsOpen(); }
+    int handle() const { return shared_ ? shared_->handle() : own_.handle(); }
+    int ReceiveWait(CommContext& ctx, const QString& ip, QByteArray* buffer, int capacity) const {
+        return shared_ ? shared_->ReceiveWait(ctx, buffer, capacity)
+                       : UdpReceiveWait(ctx, own_.handle(), ip, buffer, capacity);
+    }
+
+private:
+    UdpSocket own_;
+    std::unique_ptr<UdpPortShare::Attachment> shared_;
+};
+
 struct Answer {
     int send = 0;    // the code of UdpSend
     int length = -1; // of the answer, -1 when none came
@@ -64,7 +86,7 @@ QString Peer(const QString& ip, int port) {
 // One datagram and its answer, checked against the length the controller
 // acknowledges with; the failure is recorded in ctx. A cancelled operation
 // sends nothing more and counts as a failed send.
-Answer Exchange(CommContext& ctx, const UdpSocket& sock, const QString& ip, int port,
+Answer Exchange(CommContext& ctx, const Endpoint& sock, const QString& ip, int port,
                 const QByteArray& datagram, int capacity, int expectedLength, int frame,
                 QByteArray* reply = nullptr) {
     Answer a;
@@ -79,7 +101,7 @@ Answer Exchange(CommContext& ctx, const UdpSocket& sock, const QString& ip, int 
         return a;
     }
     QByteArray buffer;
-    a.length = UdpReceiveWait(ctx, sock.handle(), ip, &buffer, capacity);
+    a.length = sock.ReceiveWait(ctx, ip, &buffer, capacity);
     if (a.length < 0)
         ctx.Fail({FailureKind::NoAnswer, Peer(ip, port),
                   std::max(ctx.UdpWaitTime, kUdpMinimumWaitTime), 0, 0, frame});
@@ -91,10 +113,11 @@ Answer Exchange(CommContext& ctx, const UdpSocket& sock, const QString& ip, int 
 }
 
 // The socket of one operation; a port that cannot be bound is recorded.
-UdpSocket OpenSocket(CommContext& ctx, int localPort) {
-    UdpSocket sock(UdpOpen(localPort));
+Endpoint OpenSocket(CommContext& ctx, const UdpTarget& target) {
+    Endpoint sock = ctx.UdpPorts ? Endpoint(ctx.UdpPorts->Attach(target.localPort, target.ip))
+                                 : Endpoint(UdpSocket(UdpOpen(target.localPort)));
     if (!sock.IsOpen())
-        ctx.Fail({FailureKind::Bind, QString::number(localPort)});
+        ctx.Fail({FailureKind::Bind, QString::number(target.localPort)});
     return sock;
 }
 
@@ -102,7 +125,7 @@ UdpSocket OpenSocket(CommContext& ctx, int localPort) {
 int SingleExchange(CommContext& ctx, const UdpTarget& target, int port, const QByteArray& datagram,
                    int expectedLength, QByteArray* reply = nullptr) {
     ctx.LastFailure = {};
-    UdpSocket sock = OpenSocket(ctx, target.localPort);
+    const Endpoint sock = OpenSocket(ctx, target);
     if (!sock.IsOpen())
         return -1;
     const Answer a =
@@ -116,7 +139,7 @@ int SingleExchange(CommContext& ctx, const UdpTarget& target, int port, const QB
 
 // The command datagram that opens a transfer: the code of UdpSend, -3 no
 // answer, -4 wrong answer, 0 acknowledged.
-int TransferCommand(CommContext& ctx, const UdpSocket& sock, const UdpTarget& target,
+int TransferCommand(CommContext& ctx, const Endpoint& sock, const UdpTarget& target,
                     const QByteArray& datagram, int capacity) {
     const Answer a =
         Exchange(ctx, sock, target.ip, kUdpCommandPort, datagram, capacity, kCommandLength, 0);
@@ -228,7 +251,7 @@ int UdpSendList(CommContext& ctx, const UdpTarget& target, int c0, int c1, int c
         return kUdpListBlocksInconsistent;
 
     ctx.LastFailure = {};
-    UdpSocket sock = OpenSocket(ctx, target.localPort);
+    const Endpoint sock = OpenSocket(ctx, target);
     if (!sock.IsOpen())
         return -1;
     // 00 00 06 | c0 c1 c2 | 00 x9 | N (16 bits) | 00 00
@@ -279,7 +302,7 @@ int UdpSendClockRecord(CommContext& ctx, const UdpTarget& target, int destPort,
                        const QByteArray& record, int frameNumber, int clockCount, int pictureTotal,
                        int clockPictureNumber) {
     ctx.LastFailure = {};
-    UdpSocket sock = OpenSocket(ctx, target.localPort);
+    const Endpoint sock = OpenSocket(ctx, target);
     if (!sock.IsOpen())
         return -1;
     if (frameNumber == 1) {
@@ -309,11 +332,16 @@ int UdpSendPicture(CommContext& ctx, const UdpTarget& target, int pictureNumber,
                    const QImage& bitmap, int width, int height, int planes, int selector) {
     const PictureData data =
         PreparePicture(bitmap, width, height, planes, selector, ctx.ColorSetValue);
+    return UdpSendPreparedPicture(ctx, target, pictureNumber, pictureTotal, data, width, height);
+}
+
+int UdpSendPreparedPicture(CommContext& ctx, const UdpTarget& target, int pictureNumber,
+                           int pictureTotal, const PictureData& data, int width, int height) {
     if (data.buffer.isEmpty())
         return kUdpPictureNotConverted;
 
     ctx.LastFailure = {};
-    UdpSocket sock = OpenSocket(ctx, target.localPort);
+    const Endpoint sock = OpenSocket(ctx, target);
     if (!sock.IsOpen())
         return -1;
     // 00 00 0E 00 | total | number | width | height (16 bits each) | 00 00 00 | K (16) | 00 00

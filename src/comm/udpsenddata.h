@@ -8,6 +8,7 @@
 namespace quorlin {
 
 struct CommContext;
+struct PictureData;
 struct UdpTarget;
 
 // Network controller commands. Each opens its own socket on target.localPort,
@@ -72,5 +73,9 @@ int UdpSendClockRecord(CommContext& ctx, const UdpTarget& target, int destPort,
 // wrong answer; the remaining chunks are not sent after a failure.
 int UdpSendPicture(CommContext& ctx, const UdpTarget& target, int pictureNumber, int pictureTotal,
                    const QImage& bitmap, int width, int height, int planes, int selector);
+// The same with the picture converted already (kUdpPictureNotConverted for
+// an empty buffer).
+int UdpSendPreparedPicture(CommContext& ctx, const UdpTarget& target, int pictureNumber,
+                           int pictureTotal, const PictureData& data, int width, int height);
 
 } // namespace quorlin

@@ -69,11 +69,19 @@ bool FindScreen(const Session& live, const ScreenRef& ref, int* group, int* scre
 // ---- Sends ---------------------------------------------------------------------
 
 SendJob::SendJob(const Session& live, const CommContext& ctx, SendKind kind)
-    : snap_(TakeSendSnapshot(live, ctx, nullptr)), kind_(kind) {}
+    : snap_(TakeSendSnapshot(live, ctx, nullptr)), kind_(kind),
+      rows_(ScreensOfSend(snap_->session, kind)),
+      screenCancel_(std::make_unique<ScreenCancelFlags>(rows_.size())) {}
+
+void SendJob::CancelScreen(int row) {
+    if (row >= 0 && row < static_cast<int>(screenCancel_->size()))
+        (*screenCancel_)[row] = true;
+}
 
 void SendJob::Run(const JobHooks& hooks) {
     snap_->comm.Cancel = hooks.cancel;
-    result_ = RunSendJob(*snap_, kind_, hooks.status, hooks.progress, hooks.transfer);
+    result_ = RunSendJob(*snap_, kind_, hooks.status, hooks.progress, hooks.transfer, hooks.screens,
+                         screenCancel_.get());
     if (hooks.message)
         for (const QString& m : std::as_const(result_.messages))
             hooks.message(m);

@@ -44,6 +44,8 @@ struct JobHooks {
     ProgressCallback transfer;    // after every picture and clock set
     JobProgressCallback progress; // the same, as counts for a progress bar
     MessageCallback message;      // refusals, for a message box
+    // A group or all-groups send: each screen's state, by its row (SendJob::rows).
+    ScreenProgressCallback screens;
 };
 
 // What merging a result did to the live session.
@@ -72,10 +74,19 @@ public:
     Session& session() { return snap_->session; }
     CommContext& comm() { return snap_->comm; }
 
+    // The screens a group or all-groups send goes to, one row each, in the
+    // order its progress names them; empty for the other kinds.
+    const QList<ScreenSlot>& rows() const { return rows_; }
+    // Stops the send to that row's screen at its next frame or datagram; the
+    // others go on. Any thread.
+    void CancelScreen(int row);
+
 private:
     std::unique_ptr<SendSnapshot> snap_;
     SendKind kind_;
     SendJobResult result_;
+    QList<ScreenSlot> rows_;
+    std::unique_ptr<ScreenCancelFlags> screenCancel_;
 };
 
 class UsbExportJob {

@@ -11,6 +11,7 @@
 #include "projecttrees.h"
 #include "scrsendstatuspanel.h"
 #include "sendparampanel.h"
+#include "sendprogresspanel.h"
 #include "txtpagepanel.h"
 
 #include "comm/discovery.h"
@@ -146,13 +147,37 @@ void TForm1::RunSend(SendKind kind, bool changedOnly) {
     // Plain sends refresh the journals too, so that a later "Send changes"
     // knows what the controller holds.
     job->SetJournal({DefaultJournalFolder(), changedOnly, {}});
-    jobs_->Start([job](JobControl& control) { job->Run(HooksFor(control)); },
-                 [this, job](bool) {
-                     // Recounted frame counts are no edit of the operator's.
-                     job->Merge(session_);
-                     const SendJobResult& r = job->result();
-                     FinishSend(r.sendStatus, r.cancelled, r.messages);
-                 });
+    // Several screens at once: a row for each, each with its own Cancel.
+    const bool rows = !job->rows().isEmpty();
+    if (rows) {
+        QStringList names;
+        for (const ScreenSlot& at : job->rows())
+            names.append(session_.project.groups[at.group].GroupName + QStringLiteral(" / ") +
+                         session_.project.groups[at.group].screens[at.screen].ScrName);
+        SendProgress_->Start(
+            names, [job](int row) { job->CancelScreen(row); }, [this] { jobs_->Cancel(); });
+        SendProgress_->show();
+        SendProgress_->raise();
+    }
+    const bool started = jobs_->Start(
+        [this, job, rows](JobControl& control) {
+            JobHooks hooks = HooksFor(control);
+            if (rows)
+                hooks.screens = [this, &control](const ScreenSendProgress& p) {
+                    control.post([this, p] { SendProgress_->Show(p); });
+                };
+            job->Run(hooks);
+        },
+        [this, job, rows](bool) {
+            if (rows)
+                SendProgress_->Finish();
+            // Recounted frame counts are no edit of the operator's.
+            job->Merge(session_);
+            const SendJobResult& r = job->result();
+            FinishSend(r.sendStatus, r.cancelled, r.messages);
+        });
+    if (!started && rows)
+        SendProgress_->hide();
 }
 
 void TForm1::RunControl(const ControlRequest& request) {

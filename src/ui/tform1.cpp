@@ -15,6 +15,7 @@
 #include "projecttrees.h"
 #include "scrsendstatuspanel.h"
 #include "sendparampanel.h"
+#include "sendprogresspanel.h"
 #include "skin.h"
 #include "txtpagepanel.h"
 
@@ -464,6 +465,7 @@ void TForm1::BuildStatusBar() {
     });
     bar->addPermanentWidget(JobProgress_);
     bar->addPermanentWidget(JobCancel_);
+    SendProgress_ = new SendProgressPanel(this);
     connect(ZoomBox_, &QComboBox::currentIndexChanged, this, [this](int index) {
         ScrPanel_->setZoom(index + 1);
         LayoutPreview();
@@ -565,6 +567,7 @@ void TForm1::ApplyCaptions() {
     ControlPanel_->retranslate(session_.labels);
     CheckScrPanel_->retranslate(session_.labels);
     JobCancel_->setText(OwnLabel(session_.Language, "job.cancel"));
+    SendProgress_->retranslate(session_.Language);
     ApplyToolTips();
 }
 

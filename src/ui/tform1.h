@@ -46,6 +46,7 @@ class LayoutChooser;
 class PageAreaPanel;
 class PageCanvas;
 class ScrSendStatusPanel;
+class SendProgressPanel;
 class PlaybackBand;
 class TxtPagePanel;
 
@@ -116,6 +117,7 @@ public:
 
     // The controller job running off this window's thread; at most one.
     JobRunner& jobs() { return *jobs_; }
+    SendProgressPanel& sendProgress() { return *SendProgress_; }
     // Counts the link choices and settings reads of the jobs this window
     // starts from now on (tests).
     void setLinkCounters(LinkCounters* counters) { linkCounters_ = counters; }
@@ -231,6 +233,8 @@ private:
     LinkCounters* linkCounters_ = nullptr;
     QProgressBar* JobProgress_ = nullptr;
     QToolButton* JobCancel_ = nullptr;
+    // A group or all-groups send: one row per screen.
+    SendProgressPanel* SendProgress_ = nullptr;
     LayoutChooser* Panel1_ = nullptr;
     QLabel* statusPanels_[3] = {nullptr, nullptr, nullptr};
     QComboBox* ZoomBox_ = nullptr;

@@ -234,6 +234,27 @@ TEST(Send, SilentSecondScreenDoesNotStopTheThird) {
     EXPECT_LT(r.elapsedMs, 15000);
 }
 
+// Two screens on one local port, sent at once; into a pipe the command
+// prints one summary line for them.
+TEST(Send, ScreensOnOneLocalPortGetTheirProgrammesAtOnce) {
+    SimProcess one(QStringLiteral("127.0.11.1"));
+    SimProcess two(QStringLiteral("127.0.11.2"));
+    ASSERT_TRUE(one.started() && two.started());
+    Project p({TextItem()});
+    p.group().screens.append(
+        NetworkScreen(QStringLiteral("one"), QStringLiteral("127.0.11.1"), 22350));
+    p.group().screens.append(
+        NetworkScreen(QStringLiteral("two"), QStringLiteral("127.0.11.2"), 22350));
+    const CliRun r =
+        RunCli(QStringList{QStringLiteral("send"), p.Write(), QStringLiteral("--all-screens")} +
+               kShortWait);
+    ASSERT_EQ(r.code, 0) << r.out.toStdString() << r.err.toStdString();
+    EXPECT_TRUE(r.out.contains(QStringLiteral("2 screens: 2 done, 0 failed, 0 cancelled")))
+        << r.out.toStdString();
+    for (const SimProcess* sim : {&one, &two})
+        EXPECT_TRUE(Has(*sim, QStringLiteral("list.bin")));
+}
+
 // Every way a screen's send can fail, each with its send-status line.
 struct FailureCase {
     const char* name;

@@ -8,6 +8,7 @@
 #include "lang/inifile.h"
 #include "model/projectfile.h"
 #include "ui/jobrunner.h"
+#include "ui/sendprogresspanel.h"
 #include "ui/tform1.h"
 
 #include <QAction>
@@ -15,10 +16,15 @@
 #include <QDir>
 #include <QFile>
 #include <QLabel>
+#include <QListWidget>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QToolButton>
 
 #include <gtest/gtest.h>
+
+#include <memory>
+#include <vector>
 
 using namespace quorlin;
 
@@ -99,6 +105,80 @@ TEST(SendJobFromWindow, OneLinkPerScreenAndOneSettingsReadPerJob) {
     EXPECT_TRUE(sim.WaitForLine(QStringLiteral("serial list"))) << sim.output().toStdString();
     EXPECT_EQ(counters.linksOpened.load(), 2);
     EXPECT_EQ(counters.settingsReads.load(), 1);
+}
+
+// "Send group" to three screens at once: a row for each; the second one's
+// Cancel stops that screen alone, and its send-status line says so.
+TEST(SendJobFromWindow, CancelOfOneScreenLeavesTheOthersGoing) {
+    std::vector<std::unique_ptr<SimProcess>> sims;
+    for (int i = 0; i < 3; ++i) {
+        // Slow answers keep every screen busy until the Cancel lands.
+        sims.push_back(std::make_unique<SimProcess>(
+            QStringLiteral("127.0.10.%1").arg(i + 1),
+            QStringList{QStringLiteral("--colors"), QStringLiteral("2"),
+                        QStringLiteral("--delay-ms"), QStringLiteral("60")}));
+        ASSERT_TRUE(sims.back()->started());
+    }
+    QTemporaryDir dir;
+    const QDir bin(QStringLiteral(QUORLIN_BIN_DIR));
+    const QDir examples(QStringLiteral(QUORLIN_EXAMPLES_DIR));
+    for (const char* f : {"1.ini", "2.ini", "3.ini", "Quorlin.ini"})
+        ASSERT_TRUE(QFile::copy(bin.filePath(QLatin1String(f)), dir.filePath(QLatin1String(f))));
+    ASSERT_TRUE(QFile::copy(examples.filePath(QStringLiteral("welcome.bmp")),
+                            dir.filePath(QStringLiteral("welcome.bmp"))));
+    ProjectReadResult r = ReadProjectFile(examples.filePath(QStringLiteral("welcome.qn3")));
+    ASSERT_TRUE(r.ok) << r.error.toStdString();
+    TGroupParam& g = r.project.groups[0];
+    TScrParam screen = g.screens[0];
+    while (g.ScrCount() > 0)
+        g.screens.remove(0);
+    for (int i = 0; i < 3; ++i) {
+        screen.ScrName = QStringLiteral("sign%1").arg(i + 1);
+        screen.SendParam.ScrSendMode = 1;
+        screen.SendParam.ScrIP = QStringLiteral("127.0.10.%1").arg(i + 1);
+        screen.SendParam.ScrPort = 22340;
+        ASSERT_TRUE(g.screens.append(screen));
+    }
+    const QString project = dir.filePath(QStringLiteral("welcome.qn3"));
+    ASSERT_TRUE(WriteProjectFile(r.project, project, nullptr));
+    const QString ini = dir.filePath(QStringLiteral("Quorlin.ini"));
+    Set(ini, "Save", "Default", project);
+    Set(ini, "Save", "LanID", QStringLiteral("1"));
+
+    AppPaths paths;
+    paths.programFolder = paths.dataFolder = dir.path();
+    QuietDialogs dialogs;
+    TForm1 window(paths, nullptr, &dialogs);
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    window.findChild<QAction*>(QStringLiteral("sendgroup1"))->trigger();
+    SendProgressPanel& rows = window.sendProgress();
+    ASSERT_EQ(rows.rowCount(), 3);
+    EXPECT_TRUE(rows.isVisible());
+    for (int i = 0; i < 400 && rows.pictureText(1).isEmpty(); ++i)
+        QTest::qWait(10);
+    ASSERT_FALSE(rows.pictureText(1).isEmpty());
+    EXPECT_EQ(rows.stateText(1), QStringLiteral("sending"));
+    auto* cancel = rows.findChild<QToolButton*>(QStringLiteral("SendProgressCancel1"));
+    ASSERT_NE(cancel, nullptr);
+    cancel->click();
+    for (int i = 0; i < 1200 && window.jobs().busy(); ++i)
+        QTest::qWait(50);
+    ASSERT_FALSE(window.jobs().busy());
+    EXPECT_EQ(rows.stateText(0), QStringLiteral("done"));
+    EXPECT_EQ(rows.stateText(1), QStringLiteral("cancelled"));
+    EXPECT_EQ(rows.stateText(2), QStringLiteral("done"));
+    EXPECT_TRUE(rows.pictureText(0).startsWith(QStringLiteral("picture ")))
+        << rows.pictureText(0).toStdString();
+    const auto* list = window.findChild<QListWidget*>(QStringLiteral("listscrsendstatus"));
+    ASSERT_NE(list, nullptr);
+    ASSERT_EQ(list->count(), 1);
+    EXPECT_TRUE(list->item(0)->text().contains(QStringLiteral("sign2")));
+    EXPECT_TRUE(list->item(0)->text().endsWith(QStringLiteral("failed: cancelled")))
+        << list->item(0)->text().toStdString();
+    for (int i : {0, 2})
+        EXPECT_TRUE(QFile::exists(QDir(sims[i]->outDir()).filePath(QStringLiteral("list.bin"))));
+    EXPECT_FALSE(QFile::exists(QDir(sims[1]->outDir()).filePath(QStringLiteral("list.bin"))));
 }
 
 const quorlin::test::Program kProgram(quorlin::test::Application<QApplication>);
