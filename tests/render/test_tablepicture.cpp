@@ -974,6 +974,20 @@ TEST_F(KeptOffice, CancelEndsLibreOfficeAtOnce) {
     EXPECT_EQ(office.starts(), 2);
 }
 
+TEST_F(KeptOffice, ADamagedWorkbookIsReportedAndTheNextOneIsServed) {
+    const QString xlsx = Workbook("xlsx");
+    // A zip that ends in its middle.
+    const QString damaged = WriteText(dir.filePath(QStringLiteral("board.xlsx")),
+                                      QByteArray("PK\x03\x04\x14\x00\x00\x00\x08\x00", 10) +
+                                          QByteArray(300, '\x5A'));
+    const TablePicture bad = MakeTablePicture(damaged, Options());
+    EXPECT_EQ(bad.failure, TableFailure::Unreadable);
+    EXPECT_TRUE(TableFailureText(bad, damaged, 1).contains(QStringLiteral("cannot be read")));
+    const TablePicture good = MakeTablePicture(xlsx, Options());
+    EXPECT_EQ(good.failure, TableFailure::None) << good.detail.toStdString();
+    EXPECT_EQ(office.starts(), 1);
+}
+
 TEST_F(KeptOffice, AHungOneIsEndedAtTheTimeLimit) {
     // A LibreOffice that never answers, with a child of its own as the real
     // one has.
