@@ -977,9 +977,9 @@ TEST_F(KeptOffice, CancelEndsLibreOfficeAtOnce) {
 TEST_F(KeptOffice, ADamagedWorkbookIsReportedAndTheNextOneIsServed) {
     const QString xlsx = Workbook("xlsx");
     // A zip that ends in its middle.
-    const QString damaged = WriteText(dir.filePath(QStringLiteral("board.xlsx")),
-                                      QByteArray("PK\x03\x04\x14\x00\x00\x00\x08\x00", 10) +
-                                          QByteArray(300, '\x5A'));
+    const QString damaged =
+        WriteText(dir.filePath(QStringLiteral("board.xlsx")),
+                  QByteArray("PK\x03\x04\x14\x00\x00\x00\x08\x00", 10) + QByteArray(300, '\x5A'));
     const TablePicture bad = MakeTablePicture(damaged, Options());
     EXPECT_EQ(bad.failure, TableFailure::Unreadable);
     EXPECT_TRUE(TableFailureText(bad, damaged, 1).contains(QStringLiteral("cannot be read")));

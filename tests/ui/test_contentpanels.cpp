@@ -709,13 +709,10 @@ TEST_F(ContentPanels, EditTableOpensTheWorkbookOrANewOne) {
     EXPECT_TRUE(Item().text.isEmpty());
 }
 
-// A workbook LibreOffice itself wrote (".xlsx") from the red cell.
+// A workbook LibreOffice itself wrote (".xlsx") from the test prices table.
 QString OfficeWorkbook(const QString& folder) {
-    const QString fods = QDir(folder).filePath(QStringLiteral("cell.fods"));
-    QFile f(fods);
-    EXPECT_TRUE(f.open(QIODevice::WriteOnly));
-    f.write(kRedCell);
-    f.close();
+    const QString fods = QDir(folder).filePath(QStringLiteral("prices.fods"));
+    EXPECT_TRUE(QFile::copy(DataFile("tables/prices.fods"), fods));
     QTemporaryDir profile;
     QProcess p;
     p.start(QStringLiteral("soffice"), {QStringLiteral("--headless"),
@@ -724,7 +721,7 @@ QString OfficeWorkbook(const QString& folder) {
                                         QStringLiteral("--convert-to"), QStringLiteral("xlsx"),
                                         QStringLiteral("--outdir"), folder, fods});
     EXPECT_TRUE(p.waitForFinished(120000));
-    const QString out = QDir(folder).filePath(QStringLiteral("cell.xlsx"));
+    const QString out = QDir(folder).filePath(QStringLiteral("prices.xlsx"));
     EXPECT_TRUE(QFileInfo::exists(out)) << p.readAll().toStdString();
     return out;
 }
@@ -766,7 +763,7 @@ TEST_F(ContentPanels, OneLibreOfficeServesTheWindowAndEndsWithIt) {
         QTRY_VERIFY_WITH_TIMEOUT(!panel->converting(), 90000);
         EXPECT_TRUE(content_.messages.isEmpty()) << content_.messages.join(u'\n').toStdString();
         EXPECT_FALSE(Item().savestr.isEmpty());
-        EXPECT_EQ(PixelsOf(Preview(), qRgb(255, 0, 0)) > 0, true);
+        EXPECT_GT(LitPixels(Preview()), 0);
     };
     convert();
     const pid_t group = panel->office().processGroup();
@@ -780,6 +777,7 @@ TEST_F(ContentPanels, OneLibreOfficeServesTheWindowAndEndsWithIt) {
     ASSERT_NE(idle, nullptr);
     EXPECT_TRUE(idle->isActive());
     idle->start(1);
+    QTRY_VERIFY_WITH_TIMEOUT(panel->office().processGroup() == 0, 10000);
     EXPECT_TRUE(test::GroupEnds(group));
     idle->setInterval(ImgPagePanel::kOfficeIdleMs);
     convert();
