@@ -105,6 +105,7 @@ void ImgPagePanel::EndOffice() {
     if (tableCancel_)
         *tableCancel_ = true;
     officeIdle_->stop();
+    officeEnded_ = true;
     // Closed for good: a conversion still running cannot start it again.
     office_->Close();
     office_ = std::make_shared<OfficeInstance>();
@@ -296,6 +297,9 @@ void ImgPagePanel::StartTablePicture(const QString& path) {
             busy->deleteLater();
             converting_ = false;
             tableCancel_.reset();
+            // The window closed: nobody is there for the outcome.
+            if (officeEnded_)
+                return;
             officeIdle_->start();
             // The busy dialog kept the selection; should it have moved all the same,
             // the picture is dropped rather than given to another item.

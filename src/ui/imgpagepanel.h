@@ -98,6 +98,7 @@ private:
     std::shared_ptr<OfficeInstance> office_;
     std::shared_ptr<std::atomic<bool>> tableCancel_;
     QTimer* officeIdle_;
+    bool officeEnded_ = false;
     QTimer* player_;
     QList<int> playFrames_;
     int playAt_ = 0;

@@ -403,6 +403,25 @@ TEST_F(ContentPanels, PictureDialogOffersAllSupportedFilesAndRemembersTheFolder)
         EXPECT_TRUE(all.contains(QLatin1String(pattern))) << pattern;
 }
 
+TEST_F(ContentPanels, PictureDialogStartsInTheLastFolderAfterARestart) {
+    GroupWithOneArea(128, 64);
+    Click("scmdImgPage");
+    content_.picture = DataFile("pictures/gradient100x40.jpg");
+    Click("CmdSelPic");
+    window_->close();
+    window_.reset();
+    window_ = std::make_unique<TForm1>(paths_, nullptr, &dialogs_);
+    window_->setContentDialogs(&content_);
+    window_->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(window_.get()));
+    GroupWithOneArea(128, 64);
+    Click("scmdImgPage");
+    content_.picture.reset();
+    Click("CmdSelPic");
+    ASSERT_EQ(content_.starts.size(), 2);
+    EXPECT_EQ(content_.starts[1], QFileInfo(DataFile("pictures/gradient100x40.jpg")).path());
+}
+
 TEST_F(ContentPanels, GammaTrackBarChangesThePreview) {
     GroupWithOneArea(128, 64);
     Click("scmdImgPage");
