@@ -10,7 +10,7 @@ QUORLIN_PACKAGES=(
   libgtest-dev libbenchmark-dev
   fonts-wqy-zenhei xfonts-wqy fonts-liberation2
   xvfb xauth socat iproute2
-  libreoffice-calc-nogui libreoffice-writer-nogui imagemagick exiv2
+  libreoffice-calc-nogui libreoffice-writer-nogui python3-uno imagemagick exiv2
   clang libclang-rt-14-dev
   dpkg-dev file desktop-file-utils lintian
 )

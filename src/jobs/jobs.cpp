@@ -258,10 +258,11 @@ void DiscoveryJob::Run(const JobHooks& hooks, const FoundCallback& found) {
 
 // ---- Tables and playback ---------------------------------------------------------------
 
-TableJob::TableJob(QString path) : path_(QFileInfo(path).absoluteFilePath()) {}
+TableJob::TableJob(QString path, OfficeOptions options)
+    : path_(QFileInfo(path).absoluteFilePath()), options_(std::move(options)) {}
 
 void TableJob::Run() {
-    result_ = MakeTablePicture(path_);
+    result_ = MakeTablePicture(path_, options_);
 }
 
 PlaybackBuildJob::PlaybackBuildJob(const Session& live, int group, int screen)

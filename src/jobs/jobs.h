@@ -205,13 +205,16 @@ private:
 
 class TableJob {
 public:
-    explicit TableJob(QString path);
+    // `options` say how LibreOffice is reached: the window hands its kept
+    // instance and its Cancel flag, the command line the defaults.
+    explicit TableJob(QString path, OfficeOptions options = {});
     void Run();
     const QString& path() const { return path_; }
     const TablePicture& result() const { return result_; }
 
 private:
     QString path_;
+    OfficeOptions options_;
     TablePicture result_;
 };
 

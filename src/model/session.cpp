@@ -28,10 +28,16 @@ QString AppPaths::DefaultProjectFile() const {
     return QDir(dataFolder).filePath(QStringLiteral("1.qn3"));
 }
 
+QString AppPaths::UserStateFile() const {
+    return QDir(userFolder.isEmpty() ? dataFolder : userFolder)
+        .filePath(QStringLiteral("window.ini"));
+}
+
 AppPaths AppPaths::Resolve(const QString& programFolder, const QString& userConfigFolder) {
     AppPaths p;
     p.programFolder = QDir::cleanPath(programFolder);
     p.dataFolder = p.programFolder;
+    p.userFolder = QDir::cleanPath(userConfigFolder);
     // An installed copy (bin/ next to share/quorlin/) ships its language files
     // there, and even a root that could write into bin/ must not keep its
     // settings among the system's programs.

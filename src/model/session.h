@@ -16,9 +16,14 @@ namespace quorlin {
 struct AppPaths {
     QString programFolder;
     QString dataFolder;
+    // The operator's own folder (~/.config/Quorlin); empty: `dataFolder`.
+    QString userFolder;
 
     QString SettingsFile() const;
     QString DefaultProjectFile() const;
+    // What the window remembers for this operator between runs (recent
+    // files, dialog folders, zoom, preview height): never the shipped files.
+    QString UserStateFile() const;
     // Resolves the folders for a program in `programFolder`; when that folder
     // is not writable or the program is installed, uses `userConfigFolder` and
     // seeds it with the shipped settings and language files that it lacks.

@@ -2,7 +2,16 @@
 
 #include <QString>
 
+#include <atomic>
+#include <memory>
+#include <mutex>
+#include <sys/types.h>
+
+class QTemporaryDir;
+
 namespace quorlin {
+
+class OfficeInstance;
 
 // How LibreOffice is started for a conversion. The defaults are what the
 // program uses; tests shorten the time limit and change the search path.
@@ -12,15 +21,26 @@ struct OfficeOptions {
     int timeoutMs = 60000;
     // Where `program` is looked for; empty means the PATH of the environment.
     QString searchPath;
+    // Set by the operator's Cancel: the conversion ends at once, and the
+    // LibreOffice doing it with it. Must outlive the conversion.
+    const std::atomic<bool>* cancel = nullptr;
+    // A LibreOffice kept running between conversions (the window's); null
+    // starts one for this conversion alone. Must outlive the conversion.
+    OfficeInstance* instance = nullptr;
+    // The interpreter that runs the instance's converter (it needs the
+    // Debian package python3-uno); without it every conversion starts its
+    // own LibreOffice.
+    QString python = QStringLiteral("/usr/bin/python3");
 };
 
 enum class OfficeFailure {
     None,
-    Missing,    // no LibreOffice on the search path, or it could not be started
-    TimedOut,   // killed at the time limit
-    Unreadable, // it ran but wrote no result (a damaged or foreign file)
-    TooLarge,   // the workbook is beyond the size this program converts
-    FileMissing // the workbook does not exist
+    Missing,     // no LibreOffice on the search path, or it could not be started
+    TimedOut,    // killed at the time limit
+    Unreadable,  // it ran but wrote no result (a damaged or foreign file)
+    TooLarge,    // the workbook is beyond the size this program converts
+    FileMissing, // the workbook does not exist
+    Cancelled    // the operator cancelled; LibreOffice was ended
 };
 
 struct OfficeResult {
@@ -34,10 +54,58 @@ constexpr qint64 kMaxWorkbookBytes = qint64(64) << 20;
 
 // Converts `workbook` into flat OpenDocument ("fods") in the existing folder
 // `outDir`. LibreOffice runs headless with a private user profile made and
-// removed here, so that an instance the operator has open changes nothing; it
-// sees a copy of the workbook under a fixed name, never the operator's path.
+// removed here (or the instance's, when options.instance is set), so that an
+// instance the operator has open changes nothing; it sees a copy of the
+// workbook under a fixed name, never the operator's path.
 // Blocks up to options.timeoutMs; call it off the user-interface thread.
 OfficeResult ConvertToFlatOds(const QString& workbook, const QString& outDir,
                               const OfficeOptions& options = {});
+
+// One headless LibreOffice with its own private profile, started by the
+// first conversion and handed every later one, so that only the first pays
+// for LibreOffice's start. A small converter run by options.python talks to
+// it over a private pipe. A cancelled or timed-out conversion ends it with
+// all its processes; one that crashed or hangs is started again by the next
+// conversion. Conversions run one at a time; any thread.
+class OfficeInstance {
+public:
+    OfficeInstance();
+    ~OfficeInstance();
+    OfficeInstance(const OfficeInstance&) = delete;
+    OfficeInstance& operator=(const OfficeInstance&) = delete;
+
+    // What ConvertToFlatOds does, through this instance.
+    OfficeResult Convert(const QString& workbook, const QString& outDir,
+                         const OfficeOptions& options);
+    // Ends LibreOffice (the next conversion starts it again).
+    void Shutdown();
+    // Ends LibreOffice unless a conversion is running; true when none runs now.
+    bool ShutdownIfIdle();
+    // Shutdown for good: a running conversion ends as cancelled, later ones
+    // are refused as cancelled.
+    void Close();
+
+    // The process group of the running LibreOffice, 0 when none runs.
+    pid_t processGroup();
+    // The folder holding the private profile; empty when none runs.
+    QString profileFolder();
+    // How often LibreOffice was started.
+    int starts();
+
+private:
+    bool AliveLocked();
+    bool StartLocked(const QString& program, const OfficeOptions& options, QString* detail);
+    void KillLocked();
+
+    std::mutex convert_; // one conversion at a time
+    std::mutex mutex_;   // the fields below
+    pid_t pid_ = 0;
+    std::unique_ptr<QTemporaryDir> home_;
+    QString pipeName_;
+    QString script_;
+    bool closed_ = false;
+    int starts_ = 0;
+    std::atomic<bool> busy_{false};
+};
 
 } // namespace quorlin

@@ -125,6 +125,8 @@ TableFailure FromOffice(OfficeFailure f) {
         return TableFailure::TooLarge;
     case OfficeFailure::FileMissing:
         return TableFailure::FileMissing;
+    case OfficeFailure::Cancelled:
+        return TableFailure::Cancelled;
     }
     return TableFailure::Unreadable;
 }
@@ -234,6 +236,8 @@ QString TableFailureText(const TablePicture& picture, const QString& path, int l
         return OwnLabel(language, "table.fileMissing").arg(path);
     case TableFailure::Empty:
         return OwnLabel(language, "table.empty").arg(path);
+    case TableFailure::Cancelled:
+        return OwnLabel(language, "table.cancelled").arg(path);
     }
     return {};
 }

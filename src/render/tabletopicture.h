@@ -20,7 +20,8 @@ enum class TableFailure {
     Unreadable,
     TooLarge,
     FileMissing,
-    Empty, // the first sheet has nothing to draw
+    Empty,    // the first sheet has nothing to draw
+    Cancelled // the operator cancelled the conversion
 };
 
 struct TablePicture {

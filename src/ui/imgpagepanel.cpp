@@ -1,16 +1,17 @@
 #include "imgpagepanel.h"
 
 #include "captions.h"
-#include "jobrunner.h"
-#include "jobs/jobs.h"
 #include "contentdialogs.h"
 #include "effectbox.h"
+#include "jobrunner.h"
+#include "jobs/jobs.h"
 #include "panelkit.h"
 #include "ui_imgpagepanel.h"
 
 #include "lang/genformfun.h"
 #include "lang/ownlabels.h"
 #include "model/session.h"
+#include "model/userstate.h"
 #include "render/itemstyle.h"
 #include "render/picturerender.h"
 #include "render/tabletemplate.h"
@@ -50,9 +51,18 @@ QString PictureFilter(int language) {
 } // namespace
 
 ImgPagePanel::ImgPagePanel(Session& session, ContentDialogs* dialogs, QWidget* parent)
-    : EditorPanel(parent), s_(session), dialogs_(dialogs), player_(new QTimer(this)),
-      ui_(std::make_unique<Ui::ImgPagePanel>()) {
+    : EditorPanel(parent), s_(session), dialogs_(dialogs),
+      office_(std::make_shared<OfficeInstance>()), officeIdle_(new QTimer(this)),
+      player_(new QTimer(this)), ui_(std::make_unique<Ui::ImgPagePanel>()) {
     setObjectName(QStringLiteral("ImgPagePanel"));
+    // An idle LibreOffice holds memory the operator may want back.
+    officeIdle_->setObjectName(QStringLiteral("OfficeIdle"));
+    officeIdle_->setSingleShot(true);
+    officeIdle_->setInterval(kOfficeIdleMs);
+    connect(officeIdle_, &QTimer::timeout, this, [this] {
+        if (!office_->ShutdownIfIdle())
+            officeIdle_->start();
+    });
     setAttribute(Qt::WA_StyledBackground);
     player_->setSingleShot(true);
     connect(player_, &QTimer::timeout, this, [this] { PlayNextFrame(); });
@@ -87,7 +97,19 @@ ImgPagePanel::ImgPagePanel(Session& session, ContentDialogs* dialogs, QWidget* p
     ShowGifControls(false);
 }
 
-ImgPagePanel::~ImgPagePanel() = default;
+ImgPagePanel::~ImgPagePanel() {
+    EndOffice();
+}
+
+void ImgPagePanel::EndOffice() {
+    if (tableCancel_)
+        *tableCancel_ = true;
+    officeIdle_->stop();
+    officeEnded_ = true;
+    // Closed for good: a conversion still running cannot start it again.
+    office_->Close();
+    office_ = std::make_shared<OfficeInstance>();
+}
 
 void ImgPagePanel::retranslate(const LabelTables& labels) {
     static constexpr CaptionRow kCaptions[] = {
@@ -227,14 +249,17 @@ void ImgPagePanel::CmdSelPicClick() {
     if (!PictureItem() || !dialogs_ || converting_)
         return;
     const QString current = ui_->TxtPicFileName->text();
-    // The folder of the last file chosen, else the item's own, else the program's.
-    const QString start = !lastFolder_.isEmpty() ? lastFolder_
-                          : current.isEmpty()    ? s_.paths.programFolder
-                                                 : QFileInfo(current).path();
+    // The folder of the last file chosen (also in an earlier run), else the
+    // item's own, else the program's.
+    UserState remembered(s_.paths.UserStateFile());
+    const QString lastFolder = remembered.LastFolder(QStringLiteral("Picture"));
+    const QString start = !lastFolder.isEmpty() ? lastFolder
+                          : current.isEmpty()   ? s_.paths.programFolder
+                                                : QFileInfo(current).path();
     const std::optional<QString> chosen =
         dialogs_->ChoosePictureFile(start, PictureFilter(s_.Language));
     if (chosen)
-        lastFolder_ = QFileInfo(*chosen).path();
+        remembered.SetLastFolder(QStringLiteral("Picture"), QFileInfo(*chosen).path());
     if (chosen && IsTablePath(*chosen)) {
         StartTablePicture(*chosen);
         return;
@@ -248,20 +273,34 @@ void ImgPagePanel::CmdSelPicClick() {
 void ImgPagePanel::StartTablePicture(const QString& path) {
     converting_ = true;
     const TSelectionCursor cursor = s_.cursor;
-    auto* busy = new QProgressDialog(OwnLabel(s_.Language, "table.busy"), QString(), 0, 0, this);
+    auto* busy = new QProgressDialog(OwnLabel(s_.Language, "table.busy"),
+                                     OwnLabel(s_.Language, "job.cancel"), 0, 0, this);
     busy->setObjectName(QStringLiteral("TableBusy"));
     busy->setWindowModality(Qt::WindowModal);
     busy->setMinimumDuration(0);
-    busy->setCancelButton(nullptr);
+    auto cancel = std::make_shared<std::atomic<bool>>(false);
+    tableCancel_ = cancel;
+    // Cancel ends LibreOffice at once; the job then reports as cancelled.
+    connect(busy, &QProgressDialog::canceled, this, [cancel] { *cancel = true; });
     busy->show();
-    auto job = std::make_shared<TableJob>(path);
+    officeIdle_->stop();
+    OfficeOptions options;
+    options.cancel = cancel.get();
+    options.instance = office_.get();
+    auto job = std::make_shared<TableJob>(path, options);
+    std::shared_ptr<OfficeInstance> office = office_;
     JobRunner::RunBeside(
-        this, [job] { job->Run(); },
+        this, [job, cancel, office] { job->Run(); },
         [this, busy, job, path, cursor] {
             const TablePicture* result = &job->result();
             busy->close();
             busy->deleteLater();
             converting_ = false;
+            tableCancel_.reset();
+            // The window closed: nobody is there for the outcome.
+            if (officeEnded_)
+                return;
+            officeIdle_->start();
             // The busy dialog kept the selection; should it have moved all the same,
             // the picture is dropped rather than given to another item.
             if (!(s_.cursor == cursor) || !PictureItem())

@@ -7,9 +7,11 @@
 
 #include <QImage>
 
+#include <atomic>
 #include <memory>
 
 class QLabel;
+class QProgressDialog;
 class QTimer;
 
 namespace Ui {
@@ -20,6 +22,7 @@ namespace quorlin {
 
 struct Session;
 class ContentDialogs;
+class OfficeInstance;
 
 // The editor panel of a picture or animation item: the file, its placement,
 // effect and timing, the gamma, and for GIF files the frame list with the
@@ -56,6 +59,12 @@ public:
     void Button5Click();
     // A table picture is being made off the user-interface thread.
     bool converting() const { return converting_; }
+    // The LibreOffice kept for this window's table conversions.
+    OfficeInstance& office() { return *office_; }
+    // The window closes: LibreOffice ends, a running conversion is cancelled.
+    void EndOffice();
+    // LibreOffice ends after this long without a conversion.
+    static constexpr int kOfficeIdleMs = 5 * 60 * 1000;
 
 signals:
     // The preview shows the item again without a change of the item (the
@@ -85,8 +94,11 @@ private:
     PicturePanelState state_;
     bool filling_ = false;
     bool converting_ = false;
-    // Where the picture dialog opened a file last.
-    QString lastFolder_;
+    // Shared with the conversion job, which may outlive the panel by a moment.
+    std::shared_ptr<OfficeInstance> office_;
+    std::shared_ptr<std::atomic<bool>> tableCancel_;
+    QTimer* officeIdle_;
+    bool officeEnded_ = false;
     QTimer* player_;
     QList<int> playFrames_;
     int playAt_ = 0;

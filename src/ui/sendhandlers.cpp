@@ -78,12 +78,19 @@ void TForm1::ShowJobProgress(const JobProgress& p) {
     JobProgress_->setValue(p.picture);
     QString text =
         OwnLabel(session_.Language, "job.picture").arg(p.picture).arg(p.total).arg(p.bytesSent);
-    if (p.screenCount > 1)
+    // The bar shows a short form that fits it; the long one is its tooltip.
+    QString shortText = OwnLabel(session_.Language, "job.pictureShort").arg(p.picture).arg(p.total);
+    if (p.screenCount > 1) {
         text = QStringLiteral("%1 (%2/%3) ").arg(p.screen).arg(p.screenIndex).arg(p.screenCount) +
                text;
-    if (p.msLeft >= 0)
-        text += OwnLabel(session_.Language, "job.left").arg((p.msLeft + 999) / 1000);
-    JobProgress_->setFormat(text);
+        shortText = QStringLiteral("(%1/%2) ").arg(p.screenIndex).arg(p.screenCount) + shortText;
+    }
+    if (p.msLeft >= 0) {
+        const int seconds = int((p.msLeft + 999) / 1000);
+        text += OwnLabel(session_.Language, "job.left").arg(seconds);
+        shortText += OwnLabel(session_.Language, "job.leftShort").arg(seconds);
+    }
+    JobProgress_->setFormat(shortText);
     JobProgress_->setToolTip(text);
 }
 

@@ -30,8 +30,10 @@
 #include <QCloseEvent>
 #include <QComboBox>
 #include <QCursor>
+#include <QDir>
 #include <QEventLoop>
 #include <QFileInfo>
+#include <QFontMetrics>
 #include <QGroupBox>
 #include <QKeySequence>
 #include <QLabel>
@@ -50,6 +52,9 @@
 #include <QToolButton>
 #include <QTreeWidget>
 #include <QVBoxLayout>
+
+#include <algorithm>
+#include <utility>
 
 // The icons live in this static library; its resource initialiser is kept
 // only when something calls it.
@@ -72,11 +77,32 @@ QMenu* NamedMenu(QMenuBar* bar, const char* name) {
     return m;
 }
 
+// A recent file's menu entry is elided in its middle to this width.
+constexpr int kRecentEntryWidth = 420;
+
+// Open's questions for one known file: the open dialog answers `path`, the
+// save prompt before it is asked as usual.
+class OpenKnownFile : public FileDialogs {
+public:
+    OpenKnownFile(FileDialogs& inner, QString path) : inner_(inner), path_(std::move(path)) {}
+    QString SaveFileName(const QString& proposed) override { return inner_.SaveFileName(proposed); }
+    QString OpenFileName(const QString&) override { return std::exchange(path_, QString()); }
+    bool AskYesNo(const QString& caption, const QString& text) override {
+        return inner_.AskYesNo(caption, text);
+    }
+    void ShowMessage(const QString& text) override { inner_.ShowMessage(text); }
+
+private:
+    FileDialogs& inner_;
+    QString path_;
+};
+
 } // namespace
 
 TForm1::TForm1(const AppPaths& paths, QWidget* parent, FileDialogs* dialogs)
-    : QMainWindow(parent), ownDialogs_(this), dialogs_(dialogs ? dialogs : &ownDialogs_),
-      ownContentDialogs_(this) {
+    : QMainWindow(parent), ownDialogs_(this),
+      folderDialogs_(dialogs ? dialogs : &ownDialogs_, paths.UserStateFile()),
+      dialogs_(&folderDialogs_), ownContentDialogs_(this) {
     setObjectName(QStringLiteral("Form1"));
     setWindowTitle(QStringLiteral("Quorlin6.25"));
     resize(1024, 720);
@@ -102,9 +128,13 @@ void TForm1::FormCreate() {
     connect(&editor_, &EditorController::projectChanged, this, &TForm1::ShowProjectChange);
     connect(&editor_, &EditorController::selectionChanged, this, &TForm1::ShowRestoredState);
     Startup(session_, *dialogs_);
-    const int zoom = ReadProfileString(session_.paths.SettingsFile(), CodePage::Gbk,
-                                       QStringLiteral("Window"), QStringLiteral("Zoom"), QString())
-                         .toInt();
+    int zoom = UserSettings().Zoom();
+    // Earlier versions kept the zoom in the settings file.
+    if (zoom == 0)
+        zoom = ReadProfileString(session_.paths.SettingsFile(), CodePage::Gbk,
+                                 QStringLiteral("Window"), QStringLiteral("Zoom"), QString())
+                   .toInt();
+    bandHeight_ = std::max(0, UserSettings().PreviewHeight());
     if (zoom >= 1 && zoom <= PageCanvas::kMaxZoom)
         ZoomBox_->setCurrentIndex(zoom - 1);
     Panel1_->ShowLayoutChooser(session_.labels.Text(Lan::LanShowMessageStr0, 14));
@@ -132,6 +162,11 @@ void TForm1::BuildMenus() {
     QAction* saveas1 = NamedAction(file1, "saveas1");
     saveas1->setShortcut(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_S));
     connect(saveas1, &QAction::triggered, this, [this] { saveas1Click(); });
+    file1->addSeparator();
+    recent1_ = file1->addMenu(QString());
+    recent1_->setObjectName(QStringLiteral("recent1"));
+    recent1_->setToolTipsVisible(true);
+    FillRecentMenu();
     file1->addSeparator();
     connect(NamedAction(file1, "exit1"), &QAction::triggered, this, [this] { exit1Click(); });
     edit1_ = NamedMenu(bar, "edit1");
@@ -305,6 +340,11 @@ void TForm1::BuildCentralArea() {
     TntSplitter1_->addWidget(panel7_);
     TntSplitter1_->addWidget(TntPanel5_);
     TntSplitter1_->setStretchFactor(1, 1);
+    // The operator's own height of the preview stays, also for the next run.
+    connect(TntSplitter1_, &QSplitter::splitterMoved, this, [this] {
+        bandHeight_ = panel7_->height();
+        UserSettings().SetPreviewHeight(bandHeight_);
+    });
     row->addWidget(left);
     row->addWidget(TntSplitter1_, 1);
     setCentralWidget(central);
@@ -470,8 +510,7 @@ void TForm1::BuildStatusBar() {
         ScrPanel_->setZoom(index + 1);
         LayoutPreview();
         // The next run starts at this zoom.
-        WriteProfileString(session_.paths.SettingsFile(), CodePage::Gbk, QStringLiteral("Window"),
-                           QStringLiteral("Zoom"), QString::number(index + 1));
+        UserSettings().SetZoom(index + 1);
     });
     bar->installEventFilter(this);
 }
@@ -540,6 +579,7 @@ void TForm1::retranslate(const LabelTables& labels) {
     } own[] = {
         {"edit1", "window.edit"},
         {"sendchanges1", "window.sendChanges"},
+        {"recent1", "window.recent"},
         {"ClockAnalogue", "window.clockAnalogue"},
         {"ClockDigital", "window.clockDigital"},
         {"ClockTwoLines", "window.clockTwoLines"},
@@ -839,6 +879,8 @@ void TForm1::LayoutPreview() {
     if (!PlaybackBand_->isHidden())
         band += PlaybackBand_->sizeHint().height() + panel7_->layout()->spacing();
     band = std::min(band, height() / 2);
+    if (bandHeight_ > 0)
+        band = bandHeight_;
     const int total = TntSplitter1_->height();
     TntSplitter1_->setSizes({band, std::max(0, total - band - TntSplitter1_->handleWidth())});
     CenterPanels();
@@ -1011,18 +1053,70 @@ void TForm1::open1Click() {
     // A running job would put its outcome into the other project.
     if (RefuseSecondJob())
         return;
-    if (OpenProject(session_, *dialogs_))
+    if (OpenProject(session_, *dialogs_)) {
         editor_.ProjectReplaced();
+        RememberRecentFile();
+    }
     UpdateTitle();
 }
 
+void TForm1::OpenRecentFile(const QString& path) {
+    if (RefuseSecondJob())
+        return;
+    if (!QFileInfo(path).isFile()) {
+        ShowMessage(OwnLabel(session_.Language, "window.recentMissing")
+                        .arg(QDir::toNativeSeparators(path)));
+        UserSettings().RemoveRecentFile(path);
+        FillRecentMenu();
+        return;
+    }
+    OpenKnownFile known(*dialogs_, path);
+    if (OpenProject(session_, known)) {
+        editor_.ProjectReplaced();
+        RememberRecentFile();
+    }
+    UpdateTitle();
+}
+
+void TForm1::RememberRecentFile() {
+    if (session_.ProjectFile.isEmpty() || !QFileInfo(session_.ProjectFile).isFile())
+        return;
+    UserSettings().AddRecentFile(session_.ProjectFile);
+    FillRecentMenu();
+}
+
+void TForm1::FillRecentMenu() {
+    // The entry being triggered may be among them: it goes once its signal is done.
+    for (QAction* a : recent1_->actions()) {
+        recent1_->removeAction(a);
+        a->deleteLater();
+    }
+    const QStringList files = UserSettings().RecentFiles();
+    const QFontMetrics metrics(recent1_->font());
+    for (int i = 0; i < files.size(); ++i) {
+        const QString path = files[i];
+        const QString shown = QDir::toNativeSeparators(path);
+        QString text = metrics.elidedText(shown, Qt::ElideMiddle, kRecentEntryWidth);
+        // "&" would mark a shortcut key; the number before it is the key.
+        text.replace(QLatin1Char('&'), QStringLiteral("&&"));
+        QAction* a = recent1_->addAction(QStringLiteral("&%1 %2").arg(i + 1).arg(text));
+        a->setObjectName(QStringLiteral("recentFile%1").arg(i + 1));
+        a->setToolTip(shown);
+        a->setStatusTip(shown);
+        connect(a, &QAction::triggered, this, [this, path] { OpenRecentFile(path); });
+    }
+    recent1_->setEnabled(!files.isEmpty());
+}
+
 void TForm1::save1Click() {
-    SaveProject(session_, *dialogs_);
+    if (SaveProject(session_, *dialogs_))
+        RememberRecentFile();
     UpdateTitle();
 }
 
 void TForm1::saveas1Click() {
-    SaveProjectAs(session_, *dialogs_);
+    if (SaveProjectAs(session_, *dialogs_))
+        RememberRecentFile();
     UpdateTitle();
 }
 
@@ -1040,9 +1134,11 @@ void TForm1::closeEvent(QCloseEvent* event) {
         if (jobs_->busy())
             loop.exec(QEventLoop::ExcludeUserInputEvents);
     }
-    if (SaveOnClose(session_, *dialogs_))
+    if (SaveOnClose(session_, *dialogs_)) {
         event->accept();
-    else
+        // No LibreOffice outlives the window.
+        ImgPagePanel_->EndOffice();
+    } else
         event->ignore();
 }
 

@@ -9,6 +9,7 @@
 #include "edit/editorcontroller.h"
 #include "jobs/jobs.h"
 #include "model/session.h"
+#include "model/userstate.h"
 
 #include <QElapsedTimer>
 #include <QMainWindow>
@@ -68,7 +69,9 @@ public:
     EditorController& editor() { return editor_; }
 
     // Replaces the dialogs (tests answer them without a user).
-    void setDialogs(FileDialogs* dialogs) { dialogs_ = dialogs ? dialogs : &ownDialogs_; }
+    void setDialogs(FileDialogs* dialogs) {
+        folderDialogs_.setInner(dialogs ? dialogs : &ownDialogs_);
+    }
     // Replaces the font, colour and picture choosers of the content panels.
     void setContentDialogs(ContentDialogs* dialogs);
 
@@ -112,6 +115,9 @@ public:
     void save1Click();
     void saveas1Click();
     void exit1Click();
+    // File > Recent files: opens `path` as Open does; a file that is gone is
+    // reported and leaves the list.
+    void OpenRecentFile(const QString& path);
     // The Set menu: the screen-control panel.
     void set1Click();
 
@@ -182,6 +188,9 @@ private:
     void CmdComIPSet(const NetworkChange& change, bool viaNetwork);
     void Button6Click();
     void ApplyToolTips();
+    void FillRecentMenu();
+    void RememberRecentFile();
+    UserState UserSettings() const { return UserState(session_.paths.UserStateFile()); }
 
     void scrTreeClick(QTreeWidgetItem* item);
     void PageTreeClick(QTreeWidgetItem* item);
@@ -194,6 +203,7 @@ private:
     Session& session_ = editor_.session();
     EditHistory& history_ = editor_.history();
     WidgetDialogs ownDialogs_;
+    FolderRememberingDialogs folderDialogs_;
     FileDialogs* dialogs_;
 
     // The text box being typed into: its keystrokes, each within a second of
@@ -203,6 +213,9 @@ private:
     QElapsedTimer burstClock_;
 
     QMenu* lan1_ = nullptr;
+    QMenu* recent1_ = nullptr;
+    // The preview band's height as the operator dragged it; 0: follow the group.
+    int bandHeight_ = 0;
     QMenu* edit1_ = nullptr;
     QAction* undo1_ = nullptr;
     QAction* redo1_ = nullptr;

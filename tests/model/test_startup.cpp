@@ -4,9 +4,11 @@
 #include "lang/labeltables.h"
 #include "model/projectfile.h"
 #include "model/startup.h"
+#include "model/userstate.h"
 
 #include <QDir>
 #include <QFile>
+#include <QSettings>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -250,6 +252,40 @@ TEST(AppPathsTest, UnwritableProgramFolderMovesDataToTheUserFolder) {
     const AppPaths p = AppPaths::Resolve(prog.filePath(QStringLiteral("nope")),
                                          user.filePath(QStringLiteral("cfg")));
     EXPECT_EQ(p.dataFolder, QDir::cleanPath(user.filePath(QStringLiteral("cfg"))));
+}
+
+TEST(UserStateTest, KeptForTheOperatorEvenBesideAWritableProgram) {
+    QTemporaryDir prog, user;
+    const AppPaths p = AppPaths::Resolve(prog.path(), user.path());
+    EXPECT_EQ(p.dataFolder, QDir::cleanPath(prog.path()));
+    EXPECT_EQ(p.UserStateFile(), QDir(user.path()).filePath(QStringLiteral("window.ini")));
+
+    // Eight at most, newest first, a path once; a hand-edited list is cleaned.
+    UserState state(p.UserStateFile());
+    for (int i = 0; i < 10; ++i)
+        state.AddRecentFile(prog.filePath(QStringLiteral("p%1.qn3").arg(i)));
+    state.AddRecentFile(prog.filePath(QStringLiteral("p5.qn3")));
+    QStringList files = state.RecentFiles();
+    ASSERT_EQ(files.size(), UserState::kMaxRecentFiles);
+    EXPECT_EQ(files[0], prog.filePath(QStringLiteral("p5.qn3")));
+    EXPECT_EQ(files[1], prog.filePath(QStringLiteral("p9.qn3")));
+    EXPECT_EQ(files.count(prog.filePath(QStringLiteral("p5.qn3"))), 1);
+    state.RemoveRecentFile(files[0]);
+    EXPECT_EQ(state.RecentFiles()[0], prog.filePath(QStringLiteral("p9.qn3")));
+    {
+        QSettings edited(p.UserStateFile(), QSettings::IniFormat);
+        edited.setValue(QStringLiteral("Recent/Files"),
+                        QStringList{QStringLiteral("/a.qn3"), QString(), QStringLiteral("/a.qn3")});
+    }
+    EXPECT_EQ(state.RecentFiles(), QStringList{QStringLiteral("/a.qn3")});
+
+    // A folder that is gone is not offered.
+    const QString sub = prog.filePath(QStringLiteral("sub"));
+    ASSERT_TRUE(QDir().mkpath(sub));
+    state.SetLastFolder(QStringLiteral("Picture"), sub);
+    EXPECT_EQ(state.LastFolder(QStringLiteral("Picture")), sub);
+    ASSERT_TRUE(QDir(sub).removeRecursively());
+    EXPECT_TRUE(state.LastFolder(QStringLiteral("Picture")).isEmpty());
 }
 
 TEST_F(StartupTest, ClosingRewritesTheProjectOnlyWhenItChanged) {

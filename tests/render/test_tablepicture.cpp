@@ -5,6 +5,7 @@
 #include "render/tablesheet.h"
 #include "render/tabletemplate.h"
 #include "render/tabletopicture.h"
+#include "support/processgroup.h"
 #include "support/testmain.h"
 #include "testnames.h"
 
@@ -19,11 +20,15 @@
 #include <QSet>
 #include <QStandardPaths>
 #include <QTemporaryDir>
+#include <QThread>
 #include <QUrl>
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <csignal>
 #include <ostream>
+#include <thread>
 #include <tuple>
 
 void PrintTo(const QString& s, std::ostream* os) {
@@ -882,6 +887,134 @@ TEST(TableFonts, OutlineFacesAreDrawnWithTheCrispFace) {
         const QImage one = glyph(crisp, QChar(u'一'));
         EXPECT_GT(InkIn(one, one.rect(), 0xFFFFFFFF).count, points / 2) << points;
     }
+}
+
+// --- One LibreOffice kept between conversions ---------------------------------
+
+using test::GroupEnds;
+
+class KeptOffice : public TableFiles {
+protected:
+    // `format` written by LibreOffice itself from the test workbook.
+    QString Workbook(const char* format) {
+        QDir(dir.path()).mkdir(QStringLiteral("made"));
+        return ConvertWithOffice(Fods(), QLatin1String(format),
+                                 dir.filePath(QStringLiteral("made")));
+    }
+    OfficeInstance office;
+    std::atomic<bool> cancel{false};
+    OfficeOptions Options() {
+        OfficeOptions o;
+        o.instance = &office;
+        o.cancel = &cancel;
+        return o;
+    }
+};
+
+TEST_F(KeptOffice, LaterConversionsReuseItAndACrashedOneIsStartedAgain) {
+    const TablePicture direct = MakeTablePicture(Fods());
+    ASSERT_EQ(direct.failure, TableFailure::None);
+    const QString xlsx = Workbook("xlsx");
+    const QString ods = Workbook("ods");
+    const TablePicture first = MakeTablePicture(xlsx, Options());
+    ASSERT_EQ(first.failure, TableFailure::None) << first.detail.toStdString();
+    EXPECT_EQ(first.image, direct.image);
+    const pid_t group = office.processGroup();
+    ASSERT_GT(group, 0) << "LibreOffice stays for the next conversion";
+    QElapsedTimer second;
+    second.start();
+    const TablePicture again = MakeTablePicture(ods, Options());
+    RecordProperty("second_conversion_ms", int(second.elapsed()));
+    ASSERT_EQ(again.failure, TableFailure::None) << again.detail.toStdString();
+    EXPECT_EQ(again.image, direct.image);
+    EXPECT_EQ(office.starts(), 1);
+    EXPECT_EQ(office.processGroup(), group);
+
+    // LibreOffice crashes between conversions: the next one starts it again.
+    ::kill(-group, SIGKILL);
+    ASSERT_TRUE(GroupEnds(group));
+    const TablePicture afterCrash = MakeTablePicture(xlsx, Options());
+    ASSERT_EQ(afterCrash.failure, TableFailure::None) << afterCrash.detail.toStdString();
+    EXPECT_EQ(afterCrash.image, direct.image);
+    EXPECT_EQ(office.starts(), 2);
+
+    const pid_t restarted = office.processGroup();
+    ASSERT_GT(restarted, 0);
+    const QString home = QFileInfo(office.profileFolder()).path();
+    office.Close();
+    EXPECT_TRUE(GroupEnds(restarted)) << "no LibreOffice outlives its owner";
+    EXPECT_FALSE(QFileInfo::exists(home)) << "the private profile goes with it";
+    EXPECT_EQ(MakeTablePicture(xlsx, Options()).failure, TableFailure::Cancelled)
+        << "a closed instance starts nothing";
+    EXPECT_EQ(office.processGroup(), 0);
+}
+
+TEST_F(KeptOffice, CancelEndsLibreOfficeAtOnce) {
+    const QString xlsx = Workbook("xlsx");
+    TablePicture result;
+    std::thread worker([&] { result = MakeTablePicture(xlsx, Options()); });
+    // Cancelled while LibreOffice starts, the longest part of a first conversion.
+    pid_t group = 0;
+    QElapsedTimer wait;
+    wait.start();
+    while ((group = office.processGroup()) == 0 && wait.elapsed() < 20000)
+        QThread::msleep(10);
+    cancel = true;
+    worker.join();
+    ASSERT_GT(group, 0);
+    EXPECT_EQ(result.failure, TableFailure::Cancelled);
+    EXPECT_TRUE(GroupEnds(group));
+    EXPECT_EQ(office.processGroup(), 0);
+    EXPECT_TRUE(TableFailureText(result, xlsx, 1).contains(QStringLiteral("cancelled")));
+
+    // The next conversion starts a new one.
+    cancel = false;
+    const TablePicture next = MakeTablePicture(xlsx, Options());
+    EXPECT_EQ(next.failure, TableFailure::None) << next.detail.toStdString();
+    EXPECT_EQ(office.starts(), 2);
+}
+
+TEST_F(KeptOffice, ADamagedWorkbookIsReportedAndTheNextOneIsServed) {
+    const QString xlsx = Workbook("xlsx");
+    // A zip that ends in its middle.
+    const QString damaged =
+        WriteText(dir.filePath(QStringLiteral("board.xlsx")),
+                  QByteArray("PK\x03\x04\x14\x00\x00\x00\x08\x00", 10) + QByteArray(300, '\x5A'));
+    const TablePicture bad = MakeTablePicture(damaged, Options());
+    EXPECT_EQ(bad.failure, TableFailure::Unreadable);
+    EXPECT_TRUE(TableFailureText(bad, damaged, 1).contains(QStringLiteral("cannot be read")));
+    const TablePicture good = MakeTablePicture(xlsx, Options());
+    EXPECT_EQ(good.failure, TableFailure::None) << good.detail.toStdString();
+    EXPECT_EQ(office.starts(), 1);
+}
+
+TEST_F(KeptOffice, AHungOneIsEndedAtTheTimeLimit) {
+    // A LibreOffice that never answers, with a child of its own as the real
+    // one has.
+    const QString bin = dir.filePath(QStringLiteral("bin"));
+    QDir().mkpath(bin);
+    const QString fake = WriteText(QDir(bin).filePath(QStringLiteral("soffice")),
+                                   "#!/bin/sh\nsleep 300 &\nsleep 300\n");
+    QFile::setPermissions(fake, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    const QString workbook = WriteText(dir.filePath(QStringLiteral("board.xlsx")), "PK");
+    OfficeOptions options = Options();
+    options.searchPath = bin;
+    options.timeoutMs = 700;
+    TablePicture result;
+    std::thread worker([&] { result = MakeTablePicture(workbook, options); });
+    pid_t group = 0;
+    QElapsedTimer wait;
+    wait.start();
+    while ((group = office.processGroup()) == 0 && wait.elapsed() < 5000)
+        QThread::msleep(5);
+    worker.join();
+    EXPECT_EQ(result.failure, TableFailure::TimedOut);
+    EXPECT_TRUE(
+        TableFailureText(result, workbook, 1, options).contains(QStringLiteral("within 1")));
+    EXPECT_EQ(office.starts(), 1);
+    ASSERT_GT(group, 0);
+    EXPECT_TRUE(GroupEnds(group)) << "the fake and its child are ended";
+    EXPECT_EQ(office.processGroup(), 0) << "the hung one is not handed the next conversion";
 }
 
 TEST(TableFailureText, IsThereInEveryLanguage) {

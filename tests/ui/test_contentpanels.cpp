@@ -3,9 +3,11 @@
 // project file.
 #include "lang/codepage.h"
 #include "lang/inifile.h"
+#include "lang/ownlabels.h"
 #include "model/projectfile.h"
 #include "render/fontmap.h"
 #include "render/renderitem.h"
+#include "support/processgroup.h"
 #include "support/testmain.h"
 #include "ui/contentdialogs.h"
 #include "ui/imgpagepanel.h"
@@ -24,6 +26,9 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QMenu>
+#include <QProcess>
+#include <QProgressDialog>
+#include <QPushButton>
 #include <QSet>
 #include <QSlider>
 #include <QStackedWidget>
@@ -35,6 +40,7 @@
 #include <QTimer>
 #include <QToolButton>
 #include <QTreeWidget>
+#include <QUrl>
 
 #include <gtest/gtest.h>
 
@@ -397,6 +403,25 @@ TEST_F(ContentPanels, PictureDialogOffersAllSupportedFilesAndRemembersTheFolder)
         EXPECT_TRUE(all.contains(QLatin1String(pattern))) << pattern;
 }
 
+TEST_F(ContentPanels, PictureDialogStartsInTheLastFolderAfterARestart) {
+    GroupWithOneArea(128, 64);
+    Click("scmdImgPage");
+    content_.picture = DataFile("pictures/gradient100x40.jpg");
+    Click("CmdSelPic");
+    window_->close();
+    window_.reset();
+    window_ = std::make_unique<TForm1>(paths_, nullptr, &dialogs_);
+    window_->setContentDialogs(&content_);
+    window_->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(window_.get()));
+    GroupWithOneArea(128, 64);
+    Click("scmdImgPage");
+    content_.picture.reset();
+    Click("CmdSelPic");
+    ASSERT_EQ(content_.starts.size(), 2);
+    EXPECT_EQ(content_.starts[1], QFileInfo(DataFile("pictures/gradient100x40.jpg")).path());
+}
+
 TEST_F(ContentPanels, GammaTrackBarChangesThePreview) {
     GroupWithOneArea(128, 64);
     Click("scmdImgPage");
@@ -701,6 +726,86 @@ TEST_F(ContentPanels, EditTableOpensTheWorkbookOrANewOne) {
     EXPECT_TRUE(content_.opened[0].endsWith(QStringLiteral("table1.ods")));
     EXPECT_TRUE(QFileInfo(content_.opened[0]).isFile());
     EXPECT_TRUE(Item().text.isEmpty());
+}
+
+// A workbook LibreOffice itself wrote (".xlsx") from the test prices table.
+QString OfficeWorkbook(const QString& folder) {
+    const QString fods = QDir(folder).filePath(QStringLiteral("prices.fods"));
+    EXPECT_TRUE(QFile::copy(DataFile("tables/prices.fods"), fods));
+    QTemporaryDir profile;
+    QProcess p;
+    p.start(QStringLiteral("soffice"), {QStringLiteral("--headless"),
+                                        QStringLiteral("-env:UserInstallation=") +
+                                            QUrl::fromLocalFile(profile.path()).toString(),
+                                        QStringLiteral("--convert-to"), QStringLiteral("xlsx"),
+                                        QStringLiteral("--outdir"), folder, fods});
+    EXPECT_TRUE(p.waitForFinished(120000));
+    const QString out = QDir(folder).filePath(QStringLiteral("prices.xlsx"));
+    EXPECT_TRUE(QFileInfo::exists(out)) << p.readAll().toStdString();
+    return out;
+}
+
+TEST_F(ContentPanels, CancelOfATableConversionEndsLibreOfficeAndKeepsTheItem) {
+    const QString workbook = OfficeWorkbook(dir_.path());
+    GroupWithOneArea(64, 32);
+    Click("scmdImgPage");
+    const TItemParam before = Item();
+    content_.picture = workbook;
+    Click("CmdSelPic");
+    auto* panel = Find<ImgPagePanel>("ImgPagePanel");
+    auto* busy = window_->findChild<QProgressDialog*>(QStringLiteral("TableBusy"));
+    ASSERT_NE(busy, nullptr);
+    auto* cancel = busy->findChild<QPushButton*>();
+    ASSERT_NE(cancel, nullptr);
+    EXPECT_EQ(cancel->text(), OwnLabel(0, "job.cancel"));
+    // Cancelled while LibreOffice starts.
+    pid_t group = 0;
+    QTRY_VERIFY_WITH_TIMEOUT((group = panel->office().processGroup()) > 0, 30000);
+    cancel->click();
+    QTRY_VERIFY_WITH_TIMEOUT(!panel->converting(), 30000);
+    EXPECT_TRUE(test::GroupEnds(group)) << "no LibreOffice process is left";
+    ASSERT_EQ(content_.messages.size(), 1);
+    EXPECT_TRUE(content_.messages[0].contains(OwnLabel(0, "table.cancelled").left(6)))
+        << content_.messages[0].toStdString();
+    EXPECT_TRUE(Item() == before);
+    EXPECT_TRUE(Find<QLineEdit>("TxtPicFileName")->text().isEmpty());
+}
+
+TEST_F(ContentPanels, OneLibreOfficeServesTheWindowAndEndsWithIt) {
+    const QString workbook = OfficeWorkbook(dir_.path());
+    GroupWithOneArea(64, 32);
+    auto* panel = Find<ImgPagePanel>("ImgPagePanel");
+    auto convert = [&] {
+        Click("scmdImgPage");
+        content_.picture = workbook;
+        Click("CmdSelPic");
+        QTRY_VERIFY_WITH_TIMEOUT(!panel->converting(), 90000);
+        EXPECT_TRUE(content_.messages.isEmpty()) << content_.messages.join(u'\n').toStdString();
+        EXPECT_FALSE(Item().savestr.isEmpty());
+        EXPECT_GT(LitPixels(Preview()), 0);
+    };
+    convert();
+    const pid_t group = panel->office().processGroup();
+    ASSERT_GT(group, 0) << "LibreOffice stays for the next workbook";
+    convert();
+    EXPECT_EQ(panel->office().starts(), 1);
+    EXPECT_EQ(panel->office().processGroup(), group);
+
+    // Idle for long enough, it ends; the next workbook starts it again.
+    auto* idle = panel->findChild<QTimer*>(QStringLiteral("OfficeIdle"));
+    ASSERT_NE(idle, nullptr);
+    EXPECT_TRUE(idle->isActive());
+    idle->start(1);
+    QTRY_VERIFY_WITH_TIMEOUT(panel->office().processGroup() == 0, 10000);
+    EXPECT_TRUE(test::GroupEnds(group));
+    idle->setInterval(ImgPagePanel::kOfficeIdleMs);
+    convert();
+    EXPECT_EQ(panel->office().starts(), 2);
+    const pid_t second = panel->office().processGroup();
+    ASSERT_GT(second, 0);
+
+    window_->close();
+    EXPECT_TRUE(test::GroupEnds(second)) << "closing the window ends LibreOffice";
 }
 
 struct RtfCase {

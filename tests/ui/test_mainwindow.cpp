@@ -3,6 +3,7 @@
 #include "lang/codepage.h"
 #include "lang/inifile.h"
 #include "model/projectfile.h"
+#include "model/userstate.h"
 #include "play/gifwriter.h"
 #include "play/playbuild.h"
 #include "play/player.h"
@@ -31,12 +32,14 @@
 #include <QMenuBar>
 #include <QPainter>
 #include <QProcess>
+#include <QProgressBar>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QRegularExpression>
 #include <QScreen>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QSplitter>
 #include <QStyleOptionButton>
 #include <QTabBar>
 #include <QTemporaryDir>
@@ -61,8 +64,14 @@ namespace {
 // Answers the window's questions the way a test says, and records them.
 class ScriptedDialogs : public FileDialogs {
 public:
-    QString SaveFileName(const QString&) override { return saveName; }
-    QString OpenFileName(const QString&) override { return openName; }
+    QString SaveFileName(const QString& proposed) override {
+        proposals.append(proposed);
+        return saveName;
+    }
+    QString OpenFileName(const QString& proposed) override {
+        proposals.append(proposed);
+        return openName;
+    }
     bool AskYesNo(const QString& caption, const QString& text) override {
         questions.append(caption + QLatin1Char('|') + text);
         return answer;
@@ -74,6 +83,7 @@ public:
     bool answer = true;
     QStringList questions;
     QStringList messages;
+    QStringList proposals; // what the file dialogs were started with
 };
 
 QString Ini(const QString& file, const char* section, const char* key) {
@@ -628,6 +638,166 @@ TEST_F(MainWindow, ZoomIsRememberedForTheNextRun) {
     Open();
     EXPECT_EQ(Find<QComboBox>("ZoomBox")->currentIndex(), 2);
 }
+
+QString Native(const QString& path) {
+    return QDir::toNativeSeparators(path);
+}
+
+QByteArray FileBytes(const QString& path) {
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+TEST_F(MainWindow, RecentFilesListTheLastProjectsFirstAndForgetVanishedOnes) {
+    Open();
+    auto* recent = Find<QMenu>("recent1");
+    EXPECT_FALSE(recent->isEnabled()) << "nothing opened or saved yet";
+    Click("scmdAddGroup");
+    for (const char* name : {"first", "second"}) {
+        dialogs_.saveName = Path(name);
+        Find<QAction>("saveas1")->trigger();
+    }
+    ASSERT_TRUE(recent->isEnabled());
+    ASSERT_EQ(recent->actions().size(), 2);
+    EXPECT_EQ(recent->actions()[0]->toolTip(), Native(Path("second.qn3")));
+    EXPECT_TRUE(recent->actions()[0]->text().endsWith(QLatin1String("second.qn3")));
+    EXPECT_EQ(recent->actions()[1]->statusTip(), Native(Path("first.qn3")));
+    // The operator's own file, not the settings shipped with the program.
+    EXPECT_TRUE(FileBytes(Path("window.ini")).contains("first.qn3"));
+    EXPECT_FALSE(FileBytes(Path("Quorlin.ini")).contains("first.qn3"));
+
+    // Opening one asks about unsaved changes first, as Open does.
+    Click("scmdAddGroup");
+    dialogs_.answer = false;
+    recent->actions()[1]->trigger();
+    EXPECT_EQ(dialogs_.questions.size(), 1);
+    EXPECT_EQ(S().ProjectFile, Path("first.qn3"));
+    EXPECT_EQ(ScrTree()->topLevelItemCount(), 1);
+    EXPECT_EQ(recent->actions()[0]->toolTip(), Native(Path("first.qn3")));
+
+    // A file that is gone: a message naming it, the project as it was, and
+    // the entry leaves the list.
+    ASSERT_TRUE(QFile::remove(Path("second.qn3")));
+    recent->actions()[1]->trigger();
+    ASSERT_EQ(dialogs_.messages.size(), 1);
+    EXPECT_TRUE(dialogs_.messages[0].contains(Native(Path("second.qn3"))));
+    EXPECT_EQ(S().ProjectFile, Path("first.qn3"));
+    ASSERT_EQ(recent->actions().size(), 1);
+
+    // The list is kept for the next run, at most 8 long; a long path shows
+    // shortened in its middle, whole in its tooltip.
+    window_->close();
+    window_.reset();
+    UserState state(Path("window.ini"));
+    for (int i = 0; i < 10; ++i)
+        state.AddRecentFile(Path("more") + QString::number(i) + QStringLiteral(".qn3"));
+    const QString deep = Path("a") + QString(200, QLatin1Char('x')) + QStringLiteral("/deep.qn3");
+    state.AddRecentFile(deep);
+    Open();
+    const QList<QAction*> entries = Find<QMenu>("recent1")->actions();
+    ASSERT_EQ(entries.size(), UserState::kMaxRecentFiles);
+    EXPECT_EQ(entries[0]->toolTip(), Native(deep));
+    EXPECT_TRUE(entries[0]->text().contains(QChar(0x2026))) << entries[0]->text().toStdString();
+    EXPECT_TRUE(entries[0]->text().endsWith(QLatin1String("deep.qn3")));
+    EXPECT_EQ(entries[1]->toolTip(), Native(Path("more9.qn3")));
+}
+
+TEST_F(MainWindow, FileDialogsStartWhereAProjectWasLastOpenedOrSaved) {
+    Open();
+    ASSERT_TRUE(QDir().mkpath(Path("projects")));
+    Click("scmdAddGroup");
+    dialogs_.saveName = Path("projects/board");
+    Find<QAction>("saveas1")->trigger();
+    Find<QAction>("new1")->trigger();
+    dialogs_.saveName.clear();
+    dialogs_.proposals.clear();
+    Find<QAction>("saveas1")->trigger();
+    ASSERT_EQ(dialogs_.proposals.size(), 1);
+    EXPECT_EQ(QDir::cleanPath(dialogs_.proposals[0]), Path("projects"));
+
+    // After a restart on a project elsewhere, too.
+    window_->close();
+    window_.reset();
+    WriteProfileString(Path("Quorlin.ini"), CodePage::Gbk, QStringLiteral("Save"),
+                       QStringLiteral("Default"), Path("1.qn3"));
+    Open();
+    ASSERT_EQ(S().ProjectFile, Path("1.qn3"));
+    dialogs_.proposals.clear();
+    Find<QAction>("open1")->trigger();
+    ASSERT_EQ(dialogs_.proposals.size(), 1);
+    EXPECT_EQ(dialogs_.proposals[0], Path("projects/1.qn3"));
+}
+
+// Drags the splitter's handle by `dy` pixels as the mouse does.
+void DragSplitter(QSplitter* splitter, int dy) {
+    QSplitterHandle* handle = splitter->handle(1);
+    const QPoint from = handle->rect().center();
+    const QPoint to = from + QPoint(0, dy);
+    auto send = [handle](QEvent::Type type, QPoint at, Qt::MouseButton button,
+                         Qt::MouseButtons buttons) {
+        QMouseEvent e(type, QPointF(at), QPointF(handle->mapToGlobal(at)), button, buttons,
+                      Qt::NoModifier);
+        QApplication::sendEvent(handle, &e);
+    };
+    send(QEvent::MouseButtonPress, from, Qt::LeftButton, Qt::LeftButton);
+    send(QEvent::MouseMove, to, Qt::NoButton, Qt::LeftButton);
+    send(QEvent::MouseButtonRelease, to, Qt::LeftButton, Qt::NoButton);
+}
+
+TEST_F(MainWindow, PreviewHeightSetByTheOperatorStaysForTheNextRun) {
+    Open();
+    AddGroupOfSize(128, 32);
+    QWidget* band = Find("panel7");
+    const int computed = band->height();
+    DragSplitter(Find<QSplitter>("TntSplitter1"), 90);
+    const int dragged = band->height();
+    ASSERT_GT(dragged, computed + 45);
+    // Another selection lays the preview out again: the height stays.
+    ClickNode(ScrTree(), ScrTree()->topLevelItem(0));
+    EXPECT_EQ(band->height(), dragged);
+
+    window_->close();
+    window_.reset();
+    Open();
+    ClickNode(ScrTree(), ScrTree()->topLevelItem(0));
+    EXPECT_EQ(Find("panel7")->height(), dragged);
+}
+
+// The progress text of a send fits its bar at the window's first size, in
+// every language; the long form with the bytes is the bar's tooltip.
+class SendProgressText : public MainWindow, public ::testing::WithParamInterface<int> {};
+
+TEST_P(SendProgressText, FitsItsBarAtTheDefaultWindowSize) {
+    WriteProfileString(Path("Quorlin.ini"), CodePage::Gbk, QStringLiteral("Save"),
+                       QStringLiteral("LanID"), QString::number(GetParam()));
+    Open();
+    emit window_->jobs().busyChanged(true);
+    JobProgress p;
+    p.screen = QStringLiteral("显示屏12");
+    p.screenIndex = 12;
+    p.screenCount = 12;
+    p.picture = 999;
+    p.total = 999;
+    p.bytesSent = 98765432;
+    p.msLeft = 3599000;
+    emit window_->jobs().progressed(p);
+    auto* bar = Find<QProgressBar>("JobProgress");
+    QApplication::processEvents();
+    ASSERT_TRUE(bar->isVisible());
+    EXPECT_LE(bar->fontMetrics().horizontalAdvance(bar->text()), bar->contentsRect().width())
+        << bar->text().toStdString();
+    EXPECT_TRUE(bar->text().contains(QLatin1String("999/999")));
+    EXPECT_TRUE(bar->toolTip().contains(QLatin1String("98765432")));
+    EXPECT_TRUE(bar->toolTip().contains(p.screen));
+    emit window_->jobs().busyChanged(false);
+}
+
+INSTANTIATE_TEST_SUITE_P(Languages, SendProgressText, ::testing::Values(0, 1, 2),
+                         [](const auto& info) {
+                             return std::string(info.param == 0   ? "Simplified"
+                                                : info.param == 1 ? "English"
+                                                                  : "Traditional");
+                         });
 
 TEST_F(MainWindow, FileKeysShowInTheMenuAndUndoStartsGreyed) {
     Open();
