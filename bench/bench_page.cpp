@@ -14,6 +14,9 @@
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
+#include <ctime>
+
 using namespace quorlin;
 
 namespace {
@@ -107,25 +110,50 @@ struct Page {
     }
 };
 
+double CpuSeconds() {
+    timespec ts{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
+    return double(ts.tv_sec) + double(ts.tv_nsec) * 1e-9;
+}
+
+void FillAndCopy(QImage& image) {
+    image.fill(Qt::black);
+    const QImage copy = image.copy();
+    benchmark::DoNotOptimize(copy.constBits());
+}
+
+// Seconds per fill and copy, measured here in this process.
+double FillAndCopySeconds() {
+    QImage image(kW, kH, QImage::Format_RGB32);
+    constexpr int kRuns = 2000;
+    const double start = CpuSeconds();
+    for (int i = 0; i < kRuns; ++i)
+        FillAndCopy(image);
+    return (CpuSeconds() - start) / kRuns;
+}
+
 // Baseline: filling and copying a page-sized picture.
 void BM_FillAndCopy(benchmark::State& state) {
     QImage image(kW, kH, QImage::Format_RGB32);
-    for (auto _ : state) {
-        image.fill(Qt::black);
-        const QImage copy = image.copy();
-        benchmark::DoNotOptimize(copy.constBits());
-    }
+    for (auto _ : state)
+        FillAndCopy(image);
 }
 BENCHMARK(BM_FillAndCopy)->Unit(benchmark::kMicrosecond);
 
 void BM_RenderPage(benchmark::State& state) {
     const Page page;
+    const double baseline = FillAndCopySeconds();
     QImage image(kW, kH, QImage::Format_RGB32);
+    const double start = CpuSeconds();
     for (auto _ : state) {
         page.Render(&image);
         benchmark::DoNotOptimize(image.constBits());
     }
+    const double each =
+        (CpuSeconds() - start) / double(std::max<benchmark::IterationCount>(state.iterations(), 1));
     state.counters["areas"] = page.p.itemscrcount();
+    // processor time of a page over that of filling and copying its picture
+    state.counters["x_fill_copy"] = each / baseline;
 }
 BENCHMARK(BM_RenderPage)->Unit(benchmark::kMicrosecond);
 

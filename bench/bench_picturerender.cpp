@@ -7,6 +7,9 @@
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
+#include <ctime>
+
 using namespace quorlin;
 
 namespace {
@@ -108,6 +111,32 @@ TItemParam Item() {
     return item;
 }
 
+double CpuSeconds() {
+    timespec ts{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
+    return double(ts.tv_sec) + double(ts.tv_nsec) * 1e-9;
+}
+
+double PerIteration(const benchmark::State& state, double start) {
+    return (CpuSeconds() - start) /
+           double(std::max<benchmark::IterationCount>(state.iterations(), 1));
+}
+
+// Seconds per copy of the area, measured once in this process; every
+// rendering reports its time as a multiple of it (`x_copy`).
+double CopySeconds() {
+    static const double seconds = [] {
+        QImage area(kW * 2, kH * 2, QImage::Format_RGB32);
+        area.fill(Qt::darkCyan);
+        constexpr int kRuns = 20000;
+        const double start = CpuSeconds();
+        for (int i = 0; i < kRuns; ++i)
+            benchmark::DoNotOptimize(area.copy(0, 0, kW, kH));
+        return (CpuSeconds() - start) / kRuns;
+    }();
+    return seconds;
+}
+
 // Baseline: copying an area-sized picture once.
 void BM_CopyArea(benchmark::State& state) {
     QImage area(kW * 2, kH * 2, QImage::Format_RGB32);
@@ -124,11 +153,14 @@ void Render(benchmark::State& state, const TItemParam& item, int (*next)(int)) {
     const TItemScrParam a;
     QImage bitmap;
     int frame = 0;
+    const double baseline = CopySeconds();
+    const double start = CpuSeconds();
     for (auto _ : state) {
         RenderPictureItem(ctx, g, p, a, item, frame, &bitmap);
         benchmark::DoNotOptimize(bitmap.constBits());
         frame = next(frame);
     }
+    state.counters["x_copy"] = PerIteration(state, start) / baseline;
 }
 
 // The same frame again: no decoding, only gamma and placement.
@@ -166,8 +198,11 @@ void BM_GifCount(benchmark::State& state) {
     const TItemScrParam a;
     const TItemParam item = Item();
     QList<int> delays;
+    const double baseline = CopySeconds();
+    const double start = CpuSeconds();
     for (auto _ : state)
         benchmark::DoNotOptimize(RenderPictureItem(ctx, g, p, a, item, -1, nullptr, &delays));
+    state.counters["x_copy"] = PerIteration(state, start) / baseline;
 }
 BENCHMARK(BM_GifCount);
 

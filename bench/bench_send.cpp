@@ -1,7 +1,8 @@
 // Sending a programme of 32 pages x 4 areas (a text and a 4-frame GIF in
 // every area) to quorlin-sim: over UDP loopback against a plain datagram round
 // trip to the same simulator, and over its pseudo-terminal against the wire
-// time at 115200 baud.
+// time at 115200 baud plus the quiet time that ends every answer
+// (`ratio_to_wire_quiet`).
 #include "benchmain.h"
 #include "comm/transmission.h"
 #include "lang/labeltables.h"
@@ -31,6 +32,8 @@ using namespace quorlin;
 namespace {
 
 constexpr const char* kSimAddress = "127.0.2.200";
+// The silence after which a serial answer counts as complete.
+constexpr double kAnswerQuietSeconds = 0.020;
 constexpr int kLocalPort = 22190;
 
 // The simulator, its output thrown away so that it never waits for a reader.
@@ -241,11 +244,18 @@ void BM_SendProgrammePty(benchmark::State& state) {
     }
     if (state.iterations() == 0)
         return;
+    const double each = seconds / double(state.iterations());
     const double wire = double(e.bytes) * 10.0 / 115200.0;
+    // Every answer ends only after the line has been quiet for 20 ms: the
+    // least a send can take is its bytes on the wire plus that per answer.
+    const double quiet = double(e.answers) * kAnswerQuietSeconds;
     state.counters["bytes"] = double(e.bytes);
+    state.counters["answers"] = double(e.answers);
     state.counters["ms_wire_115200"] = wire * 1e3;
+    state.counters["ms_quiet"] = quiet * 1e3;
     state.counters["ms_estimate"] = double(e.Milliseconds());
-    state.counters["ratio_to_wire"] = seconds / double(state.iterations()) / wire;
+    state.counters["ratio_to_wire"] = each / wire;
+    state.counters["ratio_to_wire_quiet"] = each / (wire + quiet);
 }
 BENCHMARK(BM_SendProgrammePty)->Arg(8)->Unit(benchmark::kMillisecond)->Iterations(1);
 
