@@ -2,6 +2,7 @@
 // every probe sent first and the answers taken within one reply wait,
 // against the same search done one probe at a time (each waiting up to
 // 100 ms for its answer). The counter is the ratio of the two.
+#include "benchsim.h"
 #include "comm/discovery.h"
 #include "lang/labeltables.h"
 
@@ -28,38 +29,10 @@ namespace {
 
 const char* const kSimAddresses[] = {"127.0.5.17", "127.0.5.230"};
 
-// One simulator on `address`, without a serial side, its output thrown away.
-class Sim {
-public:
-    explicit Sim(const char* address) {
-        const QByteArray out = dir_.filePath(QStringLiteral("out")).toLocal8Bit();
-        const QByteArray first = dir_.filePath(QStringLiteral("first-line")).toLocal8Bit();
-        pid_ = fork();
-        if (pid_ == 0) {
-            const int fd = ::open(first.constData(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-            dup2(fd, 1);
-            execl(QUORLIN_BIN_DIR "/quorlin-sim", "quorlin-sim", "--out", out.constData(),
-                  "--no-serial", "--udp-address", address, static_cast<char*>(nullptr));
-            _exit(127);
-        }
-        for (int i = 0; i < 200 && !ready_; ++i) {
-            QThread::msleep(25);
-            QFile f(QString::fromLocal8Bit(first));
-            ready_ = f.open(QIODevice::ReadOnly) && f.readLine().endsWith('\n');
-        }
-    }
-    ~Sim() {
-        if (pid_ > 0) {
-            kill(pid_, SIGTERM);
-            waitpid(pid_, nullptr, 0);
-        }
-    }
-    bool Ready() const { return ready_; }
-
-private:
-    QTemporaryDir dir_;
-    pid_t pid_ = -1;
-    bool ready_ = false;
+struct Sim : BenchSim {
+    explicit Sim(const char* address)
+        : BenchSim({QStringLiteral("--no-serial"), QStringLiteral("--udp-address"),
+                    QString::fromLatin1(address)}) {}
 };
 
 int FreeLocalPort() {

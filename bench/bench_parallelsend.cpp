@@ -4,6 +4,7 @@
 // screens share one local port. Sent one after another the group would take
 // eight times as long as one screen; sent at once, about as long.
 #include "benchmain.h"
+#include "benchsim.h"
 #include "comm/transmission.h"
 #include "lang/labeltables.h"
 
@@ -36,40 +37,11 @@ QString SimAddress(int i) {
     return QStringLiteral("127.0.12.%1").arg(i + 1);
 }
 
-// One simulator, its output thrown away so that it never waits for a reader.
-class Sim {
-public:
-    explicit Sim(const QString& address) {
-        const QByteArray out = dir_.filePath(QStringLiteral("out")).toLocal8Bit();
-        const QByteArray first = dir_.filePath(QStringLiteral("first-line")).toLocal8Bit();
-        const QByteArray ip = address.toLatin1();
-        pid_ = fork();
-        if (pid_ == 0) {
-            const int fd = ::open(first.constData(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-            dup2(fd, 1);
-            execl(QUORLIN_BIN_DIR "/quorlin-sim", "quorlin-sim", "--out", out.constData(),
-                  "--udp-address", ip.constData(), "--no-serial", "--delay-ms", kAnswerDelayMs,
-                  static_cast<char*>(nullptr));
-            _exit(127);
-        }
-        for (int i = 0; i < 400 && !ready_; ++i) {
-            QThread::msleep(25);
-            QFile f(QString::fromLocal8Bit(first));
-            ready_ = f.open(QIODevice::ReadOnly) && f.readLine().endsWith('\n');
-        }
-    }
-    ~Sim() {
-        if (pid_ > 0) {
-            kill(pid_, SIGTERM);
-            waitpid(pid_, nullptr, 0);
-        }
-    }
-    bool ready() const { return ready_; }
-
-private:
-    QTemporaryDir dir_;
-    pid_t pid_ = -1;
-    bool ready_ = false;
+struct Sim : BenchSim {
+    explicit Sim(const QString& address)
+        : BenchSim({QStringLiteral("--udp-address"), address, QStringLiteral("--no-serial"),
+                    QStringLiteral("--delay-ms"), QString::fromLatin1(kAnswerDelayMs)},
+                   10000) {}
 };
 
 // A group of 8 pages of one 64 x 32 text each, to `screens` screens.
@@ -131,7 +103,7 @@ void BM_SendGroupOfEight(benchmark::State& state) {
     std::vector<std::unique_ptr<Sim>> sims;
     for (int i = 0; i < kScreens; ++i) {
         sims.push_back(std::make_unique<Sim>(SimAddress(i)));
-        if (!sims.back()->ready()) {
+        if (!sims.back()->Ready()) {
             state.SkipWithError("a simulator did not start");
             return;
         }

@@ -4,6 +4,7 @@
 // time at 115200 baud plus the quiet time that ends every answer
 // (`ratio_to_wire_quiet`).
 #include "benchmain.h"
+#include "benchsim.h"
 #include "comm/transmission.h"
 #include "lang/labeltables.h"
 #include "render/fontmap.h"
@@ -37,41 +38,9 @@ constexpr double kAnswerQuietSeconds = 0.020;
 constexpr int kLocalPort = 22190;
 
 // The simulator, its output thrown away so that it never waits for a reader.
-class Sim {
-public:
-    Sim() {
-        const QByteArray out = dir_.filePath(QStringLiteral("out")).toLocal8Bit();
-        const QByteArray first = dir_.filePath(QStringLiteral("first-line")).toLocal8Bit();
-        pid_ = fork();
-        if (pid_ == 0) {
-            const int fd = ::open(first.constData(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-            dup2(fd, 1);
-            execl(QUORLIN_BIN_DIR "/quorlin-sim", "quorlin-sim", "--out", out.constData(),
-                  "--udp-address", kSimAddress, static_cast<char*>(nullptr));
-            _exit(127);
-        }
-        for (int i = 0; i < 200 && device_.isEmpty(); ++i) {
-            QThread::msleep(25);
-            QFile f(QString::fromLocal8Bit(first));
-            if (f.open(QIODevice::ReadOnly)) {
-                const QByteArray line = f.readLine();
-                if (line.endsWith('\n'))
-                    device_ = QString::fromLocal8Bit(line.trimmed());
-            }
-        }
-    }
-    ~Sim() {
-        if (pid_ > 0) {
-            kill(pid_, SIGTERM);
-            waitpid(pid_, nullptr, 0);
-        }
-    }
-    QString Device() const { return device_; }
-
-private:
-    QTemporaryDir dir_;
-    pid_t pid_ = -1;
-    QString device_;
+struct Sim : BenchSim {
+    Sim() : BenchSim({QStringLiteral("--udp-address"), QString::fromLatin1(kSimAddress)}) {}
+    QString Device() const { return FirstLine(); }
 };
 
 Sim& TheSim() {

@@ -6,6 +6,7 @@
 // converted to compare it with the journal, one picture and the list (147
 // datagrams) travel. The time of a benchmark is that of its two full sends.
 #include "benchmain.h"
+#include "benchsim.h"
 #include "comm/sendjournal.h"
 #include "comm/transmission.h"
 #include "lang/labeltables.h"
@@ -31,38 +32,11 @@ constexpr const char* kSimAddress = "127.0.47.200";
 constexpr int kLocalPort = 23490;
 constexpr const char* kAnswerDelayMs = "5";
 
-class Sim {
-public:
-    Sim() {
-        const QByteArray out = dir_.filePath(QStringLiteral("out")).toLocal8Bit();
-        const QByteArray first = dir_.filePath(QStringLiteral("first-line")).toLocal8Bit();
-        pid_ = fork();
-        if (pid_ == 0) {
-            const int fd = ::open(first.constData(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-            dup2(fd, 1);
-            execl(QUORLIN_BIN_DIR "/quorlin-sim", "quorlin-sim", "--out", out.constData(),
-                  "--udp-address", kSimAddress, "--no-serial", "--delay-ms", kAnswerDelayMs,
-                  static_cast<char*>(nullptr));
-            _exit(127);
-        }
-        for (int i = 0; i < 200 && !ready_; ++i) {
-            QThread::msleep(25);
-            QFile f(QString::fromLocal8Bit(first));
-            ready_ = f.open(QIODevice::ReadOnly) && f.readLine().endsWith('\n');
-        }
-    }
-    ~Sim() {
-        if (pid_ > 0) {
-            kill(pid_, SIGTERM);
-            waitpid(pid_, nullptr, 0);
-        }
-    }
-    bool Ready() const { return ready_; }
-
-private:
-    QTemporaryDir dir_;
-    pid_t pid_ = -1;
-    bool ready_ = false;
+struct Sim : BenchSim {
+    Sim()
+        : BenchSim({QStringLiteral("--udp-address"), QString::fromLatin1(kSimAddress),
+                    QStringLiteral("--no-serial"), QStringLiteral("--delay-ms"),
+                    QString::fromLatin1(kAnswerDelayMs)}) {}
 };
 
 QByteArray TinyGif(int frames) {
