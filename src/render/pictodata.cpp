@@ -534,10 +534,10 @@ QUORLIN_AVX2_INLINE void GreyStep256(const quint32* px, uchar* dst, qsizetype B,
     }
 }
 
-// A single colour: one movemask per plane and 32 pixels is as fast as the
-// transposition here, whose gathering costs the same for one component as for
-// three. Two steps at a time: each plane's address is worked out once for
-// eight bytes.
+// A single colour keeps one movemask per plane and 32 pixels: eight of them per
+// 32 pixels are within what the CPU runs, while the transposition's gathering
+// costs as much for one component as for three. Two steps at a time: each
+// plane's address is worked out once for eight bytes.
 QUORLIN_AVX2 inline void GreyComponent64(__m256i x0, __m256i x1, uchar* dst, qsizetype P) {
     for (int e = 0; e < 8; ++e) {
         Put(dst + e * P, quint32(Bits32(x0)));
@@ -570,7 +570,9 @@ QUORLIN_AVX2 void GreyPlanesRedAvx2(const Pixels& px, int W, int H, const Layout
 }
 
 // Layout by value: stores through uchar* could otherwise alias it and force a
-// reload of B and P after each one.
+// reload of B and P after each one. When P is a multiple of 4 KB the eight
+// planes of a row share L1 sets and lines get fetched twice; gathering rows in
+// a buffer to write whole lines cost more than that here.
 template <int C>
 QUORLIN_AVX2 void GreyPlanesAvx2(const Pixels& px, int W, int H, const Layout l, uchar* out) {
     for (int y = 0; y < H; ++y) {
