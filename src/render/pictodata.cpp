@@ -428,27 +428,18 @@ template <int S> QUORLIN_AVX2_INLINE void SwapBitBlocks(__m256i& a, __m256i& b, 
     a = _mm256_xor_si256(a, _mm256_slli_epi16(t, S));
 }
 
-// Four pixels from lo into lane 0 and four from hi into lane 1; broadcasts
-// are plain loads, so this costs no shuffle.
-QUORLIN_AVX2_INLINE __m256i LoadLanes(const quint32* lo, const quint32* hi) {
-    const __m256i a =
-        _mm256_broadcastsi128_si256(_mm_loadu_si128(reinterpret_cast<const __m128i*>(lo)));
-    const __m256i b =
-        _mm256_broadcastsi128_si256(_mm_loadu_si128(reinterpret_cast<const __m128i*>(hi)));
-    return _mm256_blend_epi32(a, b, 0xF0);
-}
-
-// Pixels h*4 .. h*4+3 of the four groups at lo (lane 0) and at hi (lane 1),
-// one register per pixel position:
-//   per lane:  bytes 0..3 red of groups 0..3, 4..7 green, 8..11 blue, 12..15 alpha
-// A 4 x 4 transposition of pixels made of one dword shuffle and two blends per
-// register pair; it leaves register j with group d ^ j in dword d, which its
-// byte shuffle puts back in order along with splitting the components.
-QUORLIN_AVX2_INLINE void GatherPositions(const quint32* lo, const quint32* hi, int h, __m256i* x) {
+// The four groups of eight pixels at px, one register per pixel position j:
+//   lane 0 (pixel j)      bytes 0..3 red of groups 0..3, 4..7 green, 8..11 blue,
+//   lane 1 (pixel j + 4)  12..15 alpha
+// Each group comes in with one whole load, its first four pixels in lane 0. A
+// 4 x 4 transposition of pixels made of one dword shuffle and two blends per
+// register pair leaves register j with group d ^ j in dword d, which its byte
+// shuffle puts back in order along with splitting the components.
+QUORLIN_AVX2_INLINE void GatherPositions(const quint32* px, __m256i x[4]) {
     __m256i a[4];
     QUORLIN_UNROLL
     for (int k = 0; k < 4; ++k)
-        a[k] = LoadLanes(lo + 8 * k + 4 * h, hi + 8 * k + 4 * h);
+        a[k] = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(px + 8 * k));
     // p0 = [a0.0 a1.0 a0.2 a1.2]  p1 = [a1.1 a0.1 a1.3 a0.3], likewise p2, p3.
     const __m256i s1 = _mm256_shuffle_epi32(a[1], _MM_SHUFFLE(2, 3, 0, 1));
     const __m256i s3 = _mm256_shuffle_epi32(a[3], _MM_SHUFFLE(2, 3, 0, 1));
@@ -476,24 +467,22 @@ QUORLIN_AVX2_INLINE void GatherPositions(const quint32* lo, const quint32* hi, i
         x[j] = _mm256_shuffle_epi8(q[j], split[j]);
 }
 
-// Pixels h*4 .. h*4+3 of the 32 groups from px, one register per component
-// and pixel position:
-//   lane 0: bytes 0..15 groups 0..15     lane 1: groups 16..31
-// Chunk j holds groups 4j..4j+3 in lane 0 and 16+4j..19+4j in lane 1, so that a
-// 4 x 4 dword transposition of the four chunks puts them in order with no lane
-// crossing and leaves alpha out before the costly bit work.
-template <int C>
-QUORLIN_AVX2_INLINE void GatherComponents(const quint32* px, int h, __m256i x[C][4]) {
+// The 16 groups at px, one register per component and pixel position j:
+//   lane 0: byte k = pixel j of group k     lane 1: pixel j + 4 of group k
+// A 4 x 4 dword transposition of four GatherPositions puts the groups in
+// order and leaves alpha out before the costly bit work.
+template <int C> QUORLIN_AVX2_INLINE void GatherComponents(const quint32* px, __m256i x[C][4]) {
     __m256i q[4][4];
     QUORLIN_UNROLL
     for (int j = 0; j < 4; ++j)
-        GatherPositions(px + 32 * j, px + 128 + 32 * j, h, q[j]);
+        GatherPositions(px + 32 * j, q[j]);
     QUORLIN_UNROLL
     for (int i = 0; i < 4; ++i) {
         const __m256i t0 = _mm256_unpacklo_epi32(q[0][i], q[1][i]);
         const __m256i t2 = _mm256_unpacklo_epi32(q[2][i], q[3][i]);
         x[0][i] = _mm256_unpacklo_epi64(t0, t2);
-        x[1][i] = _mm256_unpackhi_epi64(t0, t2);
+        if constexpr (C >= 2)
+            x[1][i] = _mm256_unpackhi_epi64(t0, t2);
         if constexpr (C == 3) {
             const __m256i t1 = _mm256_unpackhi_epi32(q[0][i], q[1][i]);
             const __m256i t3 = _mm256_unpackhi_epi32(q[2][i], q[3][i]);
@@ -503,9 +492,10 @@ QUORLIN_AVX2_INLINE void GatherComponents(const quint32* px, int h, __m256i x[C]
 }
 
 // One step of 256 pixels (32 groups): C runs of 32 bytes per plane, written to
-// dst + e * P + c * B. The three swap stages commute: the two within each half
-// of the pixel positions come first, so that only the last one needs both
-// halves at once and hands over finished planes.
+// dst + e * P + c * B. The three swap stages commute: the two between pixel
+// positions that share a lane come first, on each half of the step; the last
+// one pairs lane 0 with lane 1 after the lanes of the two halves are
+// exchanged, which also puts the 32 groups of a plane in one register.
 template <int C>
 QUORLIN_AVX2_INLINE void GreyStep256(const quint32* px, uchar* dst, qsizetype B, qsizetype P) {
     const __m256i m4 = _mm256_set1_epi8(0x0F);
@@ -514,7 +504,7 @@ QUORLIN_AVX2_INLINE void GreyStep256(const quint32* px, uchar* dst, qsizetype B,
     __m256i x[2][C][4];
     QUORLIN_UNROLL
     for (int h = 0; h < 2; ++h) {
-        GatherComponents<C>(px, h, x[h]);
+        GatherComponents<C>(px + 128 * h, x[h]);
         QUORLIN_UNROLL
         for (int c = 0; c < C; ++c) {
             SwapBitBlocks<2>(x[h][c][2], x[h][c][0], m2);
@@ -527,9 +517,11 @@ QUORLIN_AVX2_INLINE void GreyStep256(const quint32* px, uchar* dst, qsizetype B,
     for (int c = 0; c < C; ++c) {
         QUORLIN_UNROLL
         for (int j = 0; j < 4; ++j) {
-            SwapBitBlocks<4>(x[1][c][j], x[0][c][j], m4);
-            _mm256_storeu_si256(reinterpret_cast<__m256i*>(dst + j * P + c * B), x[0][c][j]);
-            _mm256_storeu_si256(reinterpret_cast<__m256i*>(dst + (j + 4) * P + c * B), x[1][c][j]);
+            __m256i lo = _mm256_permute2x128_si256(x[0][c][j], x[1][c][j], 0x20);
+            __m256i hi = _mm256_permute2x128_si256(x[0][c][j], x[1][c][j], 0x31);
+            SwapBitBlocks<4>(hi, lo, m4);
+            _mm256_storeu_si256(reinterpret_cast<__m256i*>(dst + j * P + c * B), lo);
+            _mm256_storeu_si256(reinterpret_cast<__m256i*>(dst + (j + 4) * P + c * B), hi);
         }
     }
 }
