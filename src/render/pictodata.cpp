@@ -428,9 +428,9 @@ template <int S> QUORLIN_AVX2_INLINE void SwapBitBlocks(__m256i& a, __m256i& b, 
     a = _mm256_xor_si256(a, _mm256_slli_epi16(t, S));
 }
 
-// The four groups of eight pixels at px, one register per pixel position j:
-//   lane 0 (pixel j)      bytes 0..3 red of groups 0..3, 4..7 green, 8..11 blue,
-//   lane 1 (pixel j + 4)  12..15 alpha
+// The four groups of eight pixels at px, one register per pixel position j,
+// pixel j in lane 0 and pixel j + 4 in lane 1:
+//   per lane: bytes 0..3 red of groups 0..3, 4..7 green, 8..11 blue, 12..15 alpha
 // Each group comes in with one whole load, its first four pixels in lane 0. A
 // 4 x 4 transposition of pixels made of one dword shuffle and two blends per
 // register pair leaves register j with group d ^ j in dword d, which its byte
