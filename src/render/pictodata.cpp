@@ -12,6 +12,10 @@
 #include <immintrin.h>
 #define QUORLIN_PICTODATA_AVX2 1
 #define QUORLIN_AVX2 __attribute__((target("avx2")))
+// For the pieces of the grey-plane step, which only work as one block of
+// register code: out of line, their arrays of registers go through memory.
+#define QUORLIN_AVX2_INLINE __attribute__((target("avx2"), always_inline)) inline
+#define QUORLIN_UNROLL _Pragma("GCC unroll 8")
 #endif
 #endif
 
@@ -409,7 +413,123 @@ QUORLIN_AVX2 void RowPlanesAvx2(const Pixels& px, int W, int H, int T, const Lay
     }
 }
 
-// Two steps at a time: each plane's address is worked out once for eight bytes.
+// Grey planes by bit-matrix transposition rather than one movemask per plane
+// and 32 pixels, which this kind of CPU runs at one per cycle, too slow for
+// 24 of them per 32 pixels of three colours. Eight registers, one per pixel
+// position i of a group of eight, carry one component of 32 groups; three
+// delta swaps between register pairs exchange the register index with the bit
+// position, after which register e holds plane e of the 32 groups, left-most
+// pixel in bit 7.
+
+// Swaps bits S..2S-1 of each byte-sized block of a with bits 0..S-1 of b.
+template <int S> QUORLIN_AVX2_INLINE void SwapBitBlocks(__m256i& a, __m256i& b, __m256i mask) {
+    const __m256i t = _mm256_and_si256(_mm256_xor_si256(_mm256_srli_epi16(a, S), b), mask);
+    b = _mm256_xor_si256(b, t);
+    a = _mm256_xor_si256(a, _mm256_slli_epi16(t, S));
+}
+
+// The four groups of eight pixels at px, one register per pixel position j,
+// pixel j in lane 0 and pixel j + 4 in lane 1:
+//   per lane: bytes 0..3 red of groups 0..3, 4..7 green, 8..11 blue, 12..15 alpha
+// Each group comes in with one whole load, its first four pixels in lane 0. A
+// 4 x 4 transposition of pixels made of one dword shuffle and two blends per
+// register pair leaves register j with group d ^ j in dword d, which its byte
+// shuffle puts back in order along with splitting the components.
+QUORLIN_AVX2_INLINE void GatherPositions(const quint32* px, __m256i x[4]) {
+    __m256i a[4];
+    QUORLIN_UNROLL
+    for (int k = 0; k < 4; ++k)
+        a[k] = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(px + 8 * k));
+    // p0 = [a0.0 a1.0 a0.2 a1.2]  p1 = [a1.1 a0.1 a1.3 a0.3], likewise p2, p3.
+    const __m256i s1 = _mm256_shuffle_epi32(a[1], _MM_SHUFFLE(2, 3, 0, 1));
+    const __m256i s3 = _mm256_shuffle_epi32(a[3], _MM_SHUFFLE(2, 3, 0, 1));
+    const __m256i p0 = _mm256_blend_epi32(a[0], s1, 0xAA);
+    const __m256i p1 = _mm256_blend_epi32(s1, a[0], 0xAA);
+    const __m256i p2 = _mm256_blend_epi32(a[2], s3, 0xAA);
+    const __m256i p3 = _mm256_blend_epi32(s3, a[2], 0xAA);
+    const __m256i s2 = _mm256_shuffle_epi32(p2, _MM_SHUFFLE(1, 0, 3, 2));
+    const __m256i t3 = _mm256_shuffle_epi32(p3, _MM_SHUFFLE(1, 0, 3, 2));
+    const __m256i q[4] = {_mm256_blend_epi32(p0, s2, 0xCC), _mm256_blend_epi32(p1, t3, 0xCC),
+                          _mm256_blend_epi32(s2, p0, 0xCC), _mm256_blend_epi32(t3, p1, 0xCC)};
+    // Byte c * 4 + k takes byte (k ^ j) * 4 + {2, 1, 0, 3}[c].
+#define QUORLIN_SPLIT(j)                                                                           \
+    2 + 4 * (0 ^ j), 2 + 4 * (1 ^ j), 2 + 4 * (2 ^ j), 2 + 4 * (3 ^ j), 1 + 4 * (0 ^ j),           \
+        1 + 4 * (1 ^ j), 1 + 4 * (2 ^ j), 1 + 4 * (3 ^ j), 0 + 4 * (0 ^ j), 0 + 4 * (1 ^ j),       \
+        0 + 4 * (2 ^ j), 0 + 4 * (3 ^ j), 3 + 4 * (0 ^ j), 3 + 4 * (1 ^ j), 3 + 4 * (2 ^ j),       \
+        3 + 4 * (3 ^ j)
+    const __m256i split[4] = {_mm256_setr_epi8(QUORLIN_SPLIT(0), QUORLIN_SPLIT(0)),
+                              _mm256_setr_epi8(QUORLIN_SPLIT(1), QUORLIN_SPLIT(1)),
+                              _mm256_setr_epi8(QUORLIN_SPLIT(2), QUORLIN_SPLIT(2)),
+                              _mm256_setr_epi8(QUORLIN_SPLIT(3), QUORLIN_SPLIT(3))};
+#undef QUORLIN_SPLIT
+    QUORLIN_UNROLL
+    for (int j = 0; j < 4; ++j)
+        x[j] = _mm256_shuffle_epi8(q[j], split[j]);
+}
+
+// The 16 groups at px, one register per component and pixel position j:
+//   lane 0: byte k = pixel j of group k     lane 1: pixel j + 4 of group k
+// A 4 x 4 dword transposition of four GatherPositions puts the groups in
+// order and leaves alpha out before the costly bit work.
+template <int C> QUORLIN_AVX2_INLINE void GatherComponents(const quint32* px, __m256i x[C][4]) {
+    __m256i q[4][4];
+    QUORLIN_UNROLL
+    for (int j = 0; j < 4; ++j)
+        GatherPositions(px + 32 * j, q[j]);
+    QUORLIN_UNROLL
+    for (int i = 0; i < 4; ++i) {
+        const __m256i t0 = _mm256_unpacklo_epi32(q[0][i], q[1][i]);
+        const __m256i t2 = _mm256_unpacklo_epi32(q[2][i], q[3][i]);
+        x[0][i] = _mm256_unpacklo_epi64(t0, t2);
+        if constexpr (C >= 2)
+            x[1][i] = _mm256_unpackhi_epi64(t0, t2);
+        if constexpr (C == 3) {
+            const __m256i t1 = _mm256_unpackhi_epi32(q[0][i], q[1][i]);
+            const __m256i t3 = _mm256_unpackhi_epi32(q[2][i], q[3][i]);
+            x[2][i] = _mm256_unpacklo_epi64(t1, t3);
+        }
+    }
+}
+
+// One step of 256 pixels (32 groups): C runs of 32 bytes per plane, written to
+// dst + e * P + c * B. The three swap stages commute: the two between pixel
+// positions that share a lane come first, on each half of the step; the last
+// one pairs lane 0 with lane 1 after the lanes of the two halves are
+// exchanged, which also puts the 32 groups of a plane in one register.
+template <int C>
+QUORLIN_AVX2_INLINE void GreyStep256(const quint32* px, uchar* dst, qsizetype B, qsizetype P) {
+    const __m256i m4 = _mm256_set1_epi8(0x0F);
+    const __m256i m2 = _mm256_set1_epi8(0x33);
+    const __m256i m1 = _mm256_set1_epi8(0x55);
+    __m256i x[2][C][4];
+    QUORLIN_UNROLL
+    for (int h = 0; h < 2; ++h) {
+        GatherComponents<C>(px + 128 * h, x[h]);
+        QUORLIN_UNROLL
+        for (int c = 0; c < C; ++c) {
+            SwapBitBlocks<2>(x[h][c][2], x[h][c][0], m2);
+            SwapBitBlocks<2>(x[h][c][3], x[h][c][1], m2);
+            SwapBitBlocks<1>(x[h][c][1], x[h][c][0], m1);
+            SwapBitBlocks<1>(x[h][c][3], x[h][c][2], m1);
+        }
+    }
+    QUORLIN_UNROLL
+    for (int c = 0; c < C; ++c) {
+        QUORLIN_UNROLL
+        for (int j = 0; j < 4; ++j) {
+            __m256i lo = _mm256_permute2x128_si256(x[0][c][j], x[1][c][j], 0x20);
+            __m256i hi = _mm256_permute2x128_si256(x[0][c][j], x[1][c][j], 0x31);
+            SwapBitBlocks<4>(hi, lo, m4);
+            _mm256_storeu_si256(reinterpret_cast<__m256i*>(dst + j * P + c * B), lo);
+            _mm256_storeu_si256(reinterpret_cast<__m256i*>(dst + (j + 4) * P + c * B), hi);
+        }
+    }
+}
+
+// A single colour keeps one movemask per plane and 32 pixels: eight of them per
+// 32 pixels are within what the CPU runs, while the transposition's gathering
+// costs as much for one component as for three. Two steps at a time: each
+// plane's address is worked out once for eight bytes.
 QUORLIN_AVX2 inline void GreyComponent64(__m256i x0, __m256i x1, uchar* dst, qsizetype P) {
     for (int e = 0; e < 8; ++e) {
         Put(dst + e * P, quint32(Bits32(x0)));
@@ -426,8 +546,25 @@ QUORLIN_AVX2 inline void GreyComponent32(__m256i x, uchar* dst, qsizetype P, qsi
     }
 }
 
+QUORLIN_AVX2 void GreyPlanesRedAvx2(const Pixels& px, int W, int H, const Layout l, uchar* out) {
+    for (int y = 0; y < H; ++y) {
+        int avail = 0;
+        const quint32* row = px.Row(y, W, &avail);
+        uchar* dst = out + qsizetype(y) * l.B;
+        const qsizetype inside = std::min(W, avail);
+        qsizetype x0 = 0;
+        for (; x0 + 64 <= inside; x0 += 64)
+            GreyComponent64(Gather32(row + x0).r, Gather32(row + x0 + 32).r, dst + x0 / 8, l.P);
+        // Positions beyond W come from the black padding: 0 bits, no mask.
+        for (; x0 < W; x0 += 32)
+            GreyComponent32(Gather32At(row, avail, x0).r, dst + x0 / 8, l.P, l.B - x0 / 8);
+    }
+}
+
 // Layout by value: stores through uchar* could otherwise alias it and force a
-// reload of B and P after each one.
+// reload of B and P after each one. When P is a multiple of 4 KB the eight
+// planes of a row share L1 sets and lines get fetched twice; gathering rows in
+// a buffer to write whole lines cost more than that here.
 template <int C>
 QUORLIN_AVX2 void GreyPlanesAvx2(const Pixels& px, int W, int H, const Layout l, uchar* out) {
     for (int y = 0; y < H; ++y) {
@@ -436,26 +573,20 @@ QUORLIN_AVX2 void GreyPlanesAvx2(const Pixels& px, int W, int H, const Layout l,
         uchar* dst = out + qsizetype(y) * C * l.B;
         const qsizetype inside = std::min(W, avail);
         qsizetype x0 = 0;
-        for (; x0 + 64 <= inside; x0 += 64) {
-            const Gathered32 g0 = Gather32(row + x0);
-            const Gathered32 g1 = Gather32(row + x0 + 32);
-            uchar* d = dst + x0 / 8;
-            GreyComponent64(g0.r, g1.r, d, l.P);
-            if constexpr (C >= 2)
-                GreyComponent64(g0.g, g1.g, d + l.B, l.P);
-            if constexpr (C == 3)
-                GreyComponent64(g0.b, g1.b, d + 2 * l.B, l.P);
-        }
-        // Positions beyond W come from the black padding: 0 bits, no mask.
-        for (; x0 < W; x0 += 32) {
-            const Gathered32 g = Gather32At(row, avail, x0);
-            uchar* d = dst + x0 / 8;
-            const qsizetype n = l.B - x0 / 8;
-            GreyComponent32(g.r, d, l.P, n);
-            if constexpr (C >= 2)
-                GreyComponent32(g.g, d + l.B, l.P, n);
-            if constexpr (C == 3)
-                GreyComponent32(g.b, d + 2 * l.B, l.P, n);
+        for (; x0 + 256 <= inside; x0 += 256)
+            GreyStep256<C>(row + x0, dst + x0 / 8, l.B, l.P);
+        for (; x0 < W; x0 += 256) {
+            // The rest through a copy padded with black, which also gives 0
+            // for positions beyond W, and a scratch block of 32 bytes per run.
+            alignas(32) quint32 pad[256] = {};
+            if (inside > x0)
+                std::memcpy(pad, row + x0, size_t(std::min<qsizetype>(inside - x0, 256)) * 4);
+            alignas(32) uchar part[8][C][32];
+            GreyStep256<C>(pad, &part[0][0][0], 32, C * 32);
+            const size_t n = size_t(std::min<qsizetype>(32, l.B - x0 / 8));
+            for (int e = 0; e < 8; ++e)
+                for (int c = 0; c < C; ++c)
+                    std::memcpy(dst + e * l.P + c * l.B + x0 / 8, part[e][c], n);
         }
     }
 }
@@ -545,7 +676,7 @@ QByteArray BitmapToGreyPlanes(const QImage& picture, int W, int H, int C, LedDat
 #if defined(QUORLIN_PICTODATA_AVX2)
     case LedDataPath::Avx2:
         if (C == 1)
-            GreyPlanesAvx2<1>(px, W, H, l, out);
+            GreyPlanesRedAvx2(px, W, H, l, out);
         else if (C == 2)
             GreyPlanesAvx2<2>(px, W, H, l, out);
         else

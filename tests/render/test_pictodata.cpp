@@ -170,7 +170,7 @@ TEST(PicToData, PathsOfThisCpu) {
 }
 
 // Random pictures against the reference, on every code path this CPU runs:
-// widths around the 8-, 16-, 32- and 64-pixel steps, pictures smaller and
+// widths around the 8-, 16-, 32-, 64- and 256-pixel steps, pictures smaller and
 // larger than W x H, and formats that need a conversion first.
 using RandomCase = std::tuple<QImage::Format, int /*W*/, int /*C*/>;
 
@@ -244,7 +244,8 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Combine(::testing::Values(QImage::Format_RGB32, QImage::Format_ARGB32,
                                          QImage::Format_ARGB32_Premultiplied, QImage::Format_RGB888,
                                          QImage::Format_Indexed8),
-                       ::testing::Values(1, 7, 8, 12, 15, 16, 17, 31, 33, 63, 64, 65, 100, 513),
+                       ::testing::Values(1, 7, 8, 12, 15, 16, 17, 31, 33, 63, 64, 65, 100, 255, 256,
+                                         257, 513, 777),
                        ::testing::Values(1, 2, 3)),
     [](const auto& i) {
         return quorlin::CaseName(i.index, std::get<0>(i.param), std::get<1>(i.param),
