@@ -9,6 +9,7 @@
 #   scripts/fuzz.sh                      every target, 25 s each, one per processor at a time
 #   QUORLIN_FUZZ_SECONDS=3600 scripts/fuzz.sh fuzz_project   one target, an hour
 #   QUORLIN_FUZZ_JOBS=1 scripts/fuzz.sh  one target after the other
+#   QUORLIN_FUZZ_BUILD_ONLY=1 scripts/fuzz.sh   build the targets, run none
 set -euo pipefail
 cd "$(dirname "$0")/.."
 seconds="${QUORLIN_FUZZ_SECONDS:-25}"
@@ -26,6 +27,7 @@ generator=()
 CC=clang CXX=clang++ cmake -S . -B build-fuzz "${generator[@]}" -DCMAKE_BUILD_TYPE=RelWithDebInfo \
   -DQUORLIN_FUZZ=ON -DQUORLIN_BENCH=OFF -DQUORLIN_TESTS=OFF -DQUORLIN_WERROR=ON "${launcher[@]}" >/dev/null
 cmake --build build-fuzz -j"$(nproc)" --target "${targets[@]}"
+[[ ${QUORLIN_FUZZ_BUILD_ONLY:-0} != 1 ]] || exit 0
 
 export QT_QPA_PLATFORM=offscreen
 export ASAN_OPTIONS=detect_leaks=0:abort_on_error=1:allocator_may_return_null=1
