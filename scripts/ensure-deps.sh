@@ -4,7 +4,7 @@
 set -euo pipefail
 
 QUORLIN_PACKAGES=(
-  cmake g++ pkg-config
+  cmake ninja-build lld g++ pkg-config
   qt6-base-dev qt6-image-formats-plugins libqt6svg6 libgl-dev
   libopencc-dev opencc libgif-dev
   libgtest-dev libbenchmark-dev

@@ -190,7 +190,7 @@ int Finish(LinkArgs& link, const CommandOutcome& out, const TScrParam& before) {
     return 0;
 }
 
-bool Usage(const QString& error, const char* usage) {
+bool ControlUsage(const QString& error, const char* usage) {
     if (!error.isEmpty())
         Err(error);
     Err(QString::fromLatin1(usage));
@@ -240,7 +240,7 @@ int CmdControl(const QString& command, QStringList args) {
     LinkArgs link;
     QString error;
     if (!TakeLink(args, link, &error)) {
-        Usage(error, kLinkUsage);
+        ControlUsage(error, kLinkUsage);
         return 2;
     }
     Session& s = link.session;
@@ -250,7 +250,7 @@ int CmdControl(const QString& command, QStringList args) {
     if (command == QLatin1String("power")) {
         if (args.size() != 1 ||
             (args[0] != QLatin1String("on") && args[0] != QLatin1String("off"))) {
-            Usage({}, "usage: quorlin-cli power on|off LINK");
+            ControlUsage({}, "usage: quorlin-cli power on|off LINK");
             return 2;
         }
         out =
@@ -260,7 +260,7 @@ int CmdControl(const QString& command, QStringList args) {
         const auto adjust =
             IntOption(args, QStringLiteral("--adjust"), 0, -kYearSeconds, kYearSeconds, &error);
         if (!adjust || !args.isEmpty()) {
-            Usage(error, "usage: quorlin-cli time [--adjust SECONDS] LINK");
+            ControlUsage(error, "usage: quorlin-cli time [--adjust SECONDS] LINK");
             return 2;
         }
         ControlRequest r{ControlKind::Time};
@@ -269,8 +269,9 @@ int CmdControl(const QString& command, QStringList args) {
     } else if (command == QLatin1String("brightness")) {
         const std::optional<int> level = args.size() == 1 ? ParseInt32(args[0]) : std::nullopt;
         if (!level || *level < 0 || *level > 255) {
-            Usage({}, "usage: quorlin-cli brightness LEVEL LINK   (LEVEL 0..255, the panel offers "
-                      "1..16)");
+            ControlUsage(
+                {}, "usage: quorlin-cli brightness LEVEL LINK   (LEVEL 0..255, the panel offers "
+                    "1..16)");
             return 2;
         }
         ControlRequest r{ControlKind::Brightness};
@@ -283,7 +284,8 @@ int CmdControl(const QString& command, QStringList args) {
         const QString rule = TakeOption(args, QStringLiteral("--rule"), QStringLiteral("0"), &ok);
         if (!ok || !on || !off || (rule != QLatin1String("0") && rule != QLatin1String("1")) ||
             !args.isEmpty()) {
-            Usage({}, "usage: quorlin-cli schedule --on HH:MM --off HH:MM [--rule 0|1] LINK");
+            ControlUsage({},
+                         "usage: quorlin-cli schedule --on HH:MM --off HH:MM [--rule 0|1] LINK");
             return 2;
         }
         ControlRequest r{ControlKind::Schedule};
@@ -297,8 +299,9 @@ int CmdControl(const QString& command, QStringList args) {
         const bool json = TakeFlag(args, QStringLiteral("--json"));
         if (args.size() != 1 ||
             (args[0] != QLatin1String("read") && args[0] != QLatin1String("write"))) {
-            Usage({},
-                  "usage: quorlin-cli params read [--json] LINK | params write --project FILE ...");
+            ControlUsage(
+                {},
+                "usage: quorlin-cli params read [--json] LINK | params write --project FILE ...");
             return 2;
         }
         if (args[0] == QLatin1String("read")) {
@@ -329,9 +332,10 @@ int CmdControl(const QString& command, QStringList args) {
             }
         } else {
             if (link.projectPath.isEmpty()) {
-                Usage(QStringLiteral("params write sends the screen's stored card parameters: it "
-                                     "needs --project."),
-                      kLinkUsage);
+                ControlUsage(
+                    QStringLiteral("params write sends the screen's stored card parameters: it "
+                                   "needs --project."),
+                    kLinkUsage);
                 return 2;
             }
             const QStringList outside = CardParamsOutOfRange(s.CurrentScreen()->CardParam);
@@ -361,7 +365,8 @@ int CmdControl(const QString& command, QStringList args) {
             ok = false;
         }
         if (!ok || !port || !address || !baud || !args.isEmpty()) {
-            Usage(error, "usage: quorlin-cli network [--new-ip IP] [--new-port N] [--new-address "
+            ControlUsage(error,
+                         "usage: quorlin-cli network [--new-ip IP] [--new-port N] [--new-address "
                          "N] [--new-baud B] LINK");
             return 2;
         }

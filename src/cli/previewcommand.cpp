@@ -17,7 +17,7 @@ const char kPreviewUsage[] =
     "  an animated GIF of the programme as the screen plays it (group, screen and\n"
     "  page 1-based; every page without --page), each LED pixel as K x K pixels";
 
-int Usage(const QString& error) {
+int PreviewUsage(const QString& error) {
     if (!error.isEmpty())
         Err(error);
     Err(QString::fromLatin1(kPreviewUsage));
@@ -47,24 +47,24 @@ int CmdPreview(QStringList args) {
     const QString out = TakeOption(args, QStringLiteral("--out"), {}, &ok);
     const QString atText = TakeOption(args, QStringLiteral("--at"), {}, &ok);
     if (!ok)
-        return Usage(QStringLiteral("An option lacks its value."));
+        return PreviewUsage(QStringLiteral("An option lacks its value."));
     if (!group || !screen || !page || !seconds || !scale)
-        return Usage(QStringLiteral("--group, --screen, --page, --seconds and --scale take "
-                                    "numbers."));
+        return PreviewUsage(QStringLiteral("--group, --screen, --page, --seconds and --scale take "
+                                           "numbers."));
     if (args.size() != 1 || args[0].startsWith(QLatin1String("--")))
-        return Usage(args.isEmpty() ? QStringLiteral("Name the project file.")
-                                    : QStringLiteral("Unexpected \"%1\".").arg(args.last()));
+        return PreviewUsage(args.isEmpty() ? QStringLiteral("Name the project file.")
+                                           : QStringLiteral("Unexpected \"%1\".").arg(args.last()));
     if (out.isEmpty())
-        return Usage(QStringLiteral("Name the GIF file with --out."));
+        return PreviewUsage(QStringLiteral("Name the GIF file with --out."));
     if (*seconds < 1 || *seconds > 3600)
-        return Usage(QStringLiteral("--seconds takes 1 to 3600."));
+        return PreviewUsage(QStringLiteral("--seconds takes 1 to 3600."));
     if (*scale < 1 || *scale > 32)
-        return Usage(QStringLiteral("--scale takes 1 to 32."));
+        return PreviewUsage(QStringLiteral("--scale takes 1 to 32."));
     QDateTime at = QDateTime::currentDateTime();
     if (!atText.isEmpty()) {
         at = QDateTime::fromString(atText, QStringLiteral("yyyy-MM-dd HH:mm:ss"));
         if (!at.isValid())
-            return Usage(
+            return PreviewUsage(
                 QStringLiteral("--at takes \"yyyy-MM-dd HH:mm:ss\", not \"%1\".").arg(atText));
     }
 

@@ -35,7 +35,7 @@ const char kScreenUsage[] =
     "  --card-type NAME|INDEX            display type of the card-type library\n"
     "  --usb 0|1                         write the parameter file with the USB export";
 
-int Usage(const QString& error) {
+int ScreenUsage(const QString& error) {
     if (!error.isEmpty())
         Err(error);
     Err(QString::fromLatin1(kScreenUsage));
@@ -149,16 +149,16 @@ int CmdScreen(QStringList args) {
     const QString cardType = take("--card-type");
     const QString usb = take("--usb");
     if (!ok)
-        return Usage(QStringLiteral("An option lacks its value."));
+        return ScreenUsage(QStringLiteral("An option lacks its value."));
     if (args.size() != 1 || args[0].startsWith(QLatin1String("--")))
-        return Usage(args.isEmpty() ? QStringLiteral("Name the project file.")
-                                    : QStringLiteral("Unexpected \"%1\".").arg(args.last()));
+        return ScreenUsage(args.isEmpty() ? QStringLiteral("Name the project file.")
+                                          : QStringLiteral("Unexpected \"%1\".").arg(args.last()));
     if (!udp.isNull() && !serial.isNull())
-        return Usage(QStringLiteral("Give either --udp or --serial."));
+        return ScreenUsage(QStringLiteral("Give either --udp or --serial."));
     if ((!localPort.isNull() && udp.isNull()) ||
         ((!baud.isNull() || !address.isNull()) && serial.isNull()))
-        return Usage(QStringLiteral("--local-port goes with --udp, --baud and --address with "
-                                    "--serial."));
+        return ScreenUsage(QStringLiteral("--local-port goes with --udp, --baud and --address with "
+                                          "--serial."));
 
     // Every value is checked before the project is read, so a refusal
     // leaves the file as it was.

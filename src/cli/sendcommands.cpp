@@ -43,7 +43,7 @@ const char kSendUsage[] =
     "  --udp IP [--local-port N]                 (default: the screen's local port)\n"
     "  --serial DEVICE [--baud B] [--address A]  (default: the screen's baud rate and address)";
 
-int Usage(const QString& error) {
+int SendUsage(const QString& error) {
     if (!error.isEmpty())
         Err(error);
     Err(QString::fromLatin1(kSendUsage));
@@ -216,7 +216,7 @@ int CmdSend(QStringList args) {
     const QString serial = TakeOption(args, QStringLiteral("--serial"), {}, &ok);
     const QString atText = TakeOption(args, QStringLiteral("--at"), {}, &ok);
     if (!ok)
-        return Usage(QStringLiteral("An option lacks its value."));
+        return SendUsage(QStringLiteral("An option lacks its value."));
     QString error;
     bool hasScreen = false, hasLocalPort = false, hasBaud = false, hasAddress = false;
     const auto group = IntOption(args, QStringLiteral("--group"), 1, nullptr, &error);
@@ -227,27 +227,29 @@ int CmdSend(QStringList args) {
     const auto address = IntOption(args, QStringLiteral("--address"), 0, &hasAddress, &error);
     const auto waitMs = IntOption(args, QStringLiteral("--wait-ms"), -1, nullptr, &error);
     if (!group || !screen || !localPort || !baud || !address || !waitMs)
-        return Usage(error);
+        return SendUsage(error);
     if (args.size() != 1 || args[0].startsWith(QLatin1String("--")))
-        return Usage(args.isEmpty() ? QStringLiteral("Name the project file.")
-                                    : QStringLiteral("Unexpected \"%1\".").arg(args.last()));
+        return SendUsage(args.isEmpty() ? QStringLiteral("Name the project file.")
+                                        : QStringLiteral("Unexpected \"%1\".").arg(args.last()));
     if (hasScreen + allScreens + allGroups > 1)
-        return Usage(QStringLiteral("Give at most one of --screen, --all-screens, --all-groups."));
+        return SendUsage(
+            QStringLiteral("Give at most one of --screen, --all-screens, --all-groups."));
     if (planOnly && (allScreens || allGroups))
-        return Usage(QStringLiteral("--list-only sends the list of one screen."));
+        return SendUsage(QStringLiteral("--list-only sends the list of one screen."));
     if (planOnly + dryRun + changedOnly > 1)
-        return Usage(QStringLiteral("Give only one of --list-only, --dry-run, --changed-only."));
+        return SendUsage(
+            QStringLiteral("Give only one of --list-only, --dry-run, --changed-only."));
     if (!udp.isEmpty() && !serial.isEmpty())
-        return Usage(QStringLiteral("Give either --udp or --serial."));
+        return SendUsage(QStringLiteral("Give either --udp or --serial."));
     if ((hasLocalPort && udp.isEmpty()) || ((hasBaud || hasAddress) && serial.isEmpty()))
-        return Usage(QStringLiteral("--local-port goes with --udp, --baud and --address with "
-                                    "--serial."));
+        return SendUsage(QStringLiteral("--local-port goes with --udp, --baud and --address with "
+                                        "--serial."));
 
     QDateTime at;
     if (!atText.isEmpty()) {
         at = QDateTime::fromString(atText, QStringLiteral("yyyy-MM-dd HH:mm:ss"));
         if (!at.isValid())
-            return Usage(
+            return SendUsage(
                 QStringLiteral("--at takes \"yyyy-MM-dd HH:mm:ss\", not \"%1\".").arg(atText));
     }
 

@@ -15,23 +15,23 @@ constexpr int kMaxRun = 254;
 // Stay time of an animation frame that has none, in milliseconds.
 constexpr int kDefaultFrameTime = 10;
 
-void Put16(QByteArray& out, int value) {
+void PutListWord(QByteArray& out, int value) {
     out.append(static_cast<char>((value >> 8) & 0xFF));
     out.append(static_cast<char>(value & 0xFF));
 }
 
-void Put8(QByteArray& out, int value) {
+void PutListByte(QByteArray& out, int value) {
     out.append(static_cast<char>(value & 0xFF));
 }
 
 // picture (16) | effect | speed or time high | stay or time low | run length
 QByteArray Entry(int picture, int effect, int b3, int b4, int count) {
     QByteArray e;
-    Put16(e, picture);
-    Put8(e, effect);
-    Put8(e, b3);
-    Put8(e, b4);
-    Put8(e, count);
+    PutListWord(e, picture);
+    PutListByte(e, effect);
+    PutListByte(e, b3);
+    PutListByte(e, b4);
+    PutListByte(e, count);
     return e;
 }
 
@@ -204,10 +204,10 @@ ProgrammeList BuildProgrammeList(const TGroupParam& g, const PictureNumbers& num
 
     // FF x 10 | page count | per page: number, showtime (16)
     QByteArray header(10, '\xFF');
-    Put8(header, g.PageCount());
+    PutListByte(header, g.PageCount());
     for (int d = 0; d < g.PageCount(); ++d) {
-        Put8(header, d + 1);
-        Put16(header, g.pages[d].showtime);
+        PutListByte(header, d + 1);
+        PutListWord(header, g.pages[d].showtime);
     }
     list.blocks.append(header);
 
@@ -215,13 +215,13 @@ ProgrammeList BuildProgrammeList(const TGroupParam& g, const PictureNumbers& num
     int areaNumber = 0;
     for (const TPageParam& page : g.pages) {
         QByteArray block;
-        Put8(block, page.itemscrcount());
+        PutListByte(block, page.itemscrcount());
         for (const TItemScrParam& area : page.areas) {
-            Put8(block, ++areaNumber);
-            Put16(block, area.Left);
-            Put16(block, area.Top);
-            Put16(block, area.Width);
-            Put16(block, area.Height);
+            PutListByte(block, ++areaNumber);
+            PutListWord(block, area.Left);
+            PutListWord(block, area.Top);
+            PutListWord(block, area.Width);
+            PutListWord(block, area.Height);
         }
         list.blocks.append(block);
     }

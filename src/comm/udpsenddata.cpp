@@ -25,11 +25,11 @@ constexpr int kAnswerCapacity = 4096;
 constexpr int kPictureAnswerCapacity = 256;
 constexpr char kFill = char(0xAA);
 
-char Bcd(int value) {
+char UdpBcd(int value) {
     return char((value / 10) * 16 + value % 10);
 }
 
-void Put16(QByteArray& out, int value) {
+void PutUdpWord(QByteArray& out, int value) {
     out.append(char((value >> 8) & 0xFF));
     out.append(char(value & 0xFF));
 }
@@ -48,8 +48,8 @@ QByteArray Command(int code) {
 
 QByteArray DataDatagram(int frameNumber, const QByteArray& data) {
     QByteArray d;
-    Put16(d, frameNumber);
-    Put16(d, int(data.size()));
+    PutUdpWord(d, frameNumber);
+    PutUdpWord(d, int(data.size()));
     d.append(data);
     return d;
 }
@@ -159,12 +159,12 @@ int UdpSetTime(CommContext& ctx, const UdpTarget& target, int adjustSeconds) {
     // 00 00 08 | AA x5 | ss mm hh DD MM YY (BCD) | weekday 0=Mon | AA x4
     QByteArray g = Command(CmdTime);
     g.append(5, kFill);
-    g.append(Bcd(c.second()));
-    g.append(Bcd(c.minute()));
-    g.append(Bcd(c.hour()));
-    g.append(Bcd(d.day()));
-    g.append(Bcd(d.month()));
-    g.append(Bcd(((d.year() % 100) + 100) % 100));
+    g.append(UdpBcd(c.second()));
+    g.append(UdpBcd(c.minute()));
+    g.append(UdpBcd(c.hour()));
+    g.append(UdpBcd(d.day()));
+    g.append(UdpBcd(d.month()));
+    g.append(UdpBcd(((d.year() % 100) + 100) % 100));
     g.append(char(d.dayOfWeek() - 1));
     g.append(4, kFill);
     return SingleExchange(ctx, target, kUdpCommandPort, g, kCommandLength);
@@ -195,10 +195,10 @@ int UdpSetSchedule(CommContext& ctx, const UdpTarget& target, int onHour, int on
     // 00 00 00 | rule (80 every day, C0 not at weekends) | on hh mm, off hh mm (BCD) | AA x11
     QByteArray g = Command(0);
     g.append(char((rule * 64 + 128) & 0xFF));
-    g.append(Bcd(onHour));
-    g.append(Bcd(onMinute));
-    g.append(Bcd(offHour));
-    g.append(Bcd(offMinute));
+    g.append(UdpBcd(onHour));
+    g.append(UdpBcd(onMinute));
+    g.append(UdpBcd(offHour));
+    g.append(UdpBcd(offMinute));
     g.append(11, kFill);
     return SingleExchange(ctx, target, kUdpCommandPort, g, kCommandLength);
 }
@@ -209,7 +209,7 @@ int UdpSetNetwork(CommContext& ctx, const UdpTarget& target, int newPort, const 
         return -1;
     // write guard (4) | new port (16 bits) | new IP (4)
     QByteArray g(reinterpret_cast<const char*>(kWriteGuard.data()), int(kWriteGuard.size()));
-    Put16(g, newPort);
+    PutUdpWord(g, newPort);
     g.append(reinterpret_cast<const char*>(ip.data()), int(ip.size()));
     return SingleExchange(ctx, target, kUdpNetworkPort, g, kNetworkAnswerLength);
 }
@@ -260,7 +260,7 @@ int UdpSendList(CommContext& ctx, const UdpTarget& target, int c0, int c1, int c
     g.append(char(c1 & 0xFF));
     g.append(char(c2 & 0xFF));
     g.append(9, '\0');
-    Put16(g, n);
+    PutUdpWord(g, n);
     g.append(2, '\0');
     const int r = TransferCommand(ctx, sock, target, g, kAnswerCapacity);
     if (r != 0)
@@ -309,10 +309,10 @@ int UdpSendClockRecord(CommContext& ctx, const UdpTarget& target, int destPort,
         // 00 00 0E 01 | total (16) | clock picture number (16) | 00 x7 | clock count (16) | 00 00
         QByteArray g = Command(CmdPicture);
         g.append(char(1));
-        Put16(g, pictureTotal);
-        Put16(g, clockPictureNumber);
+        PutUdpWord(g, pictureTotal);
+        PutUdpWord(g, clockPictureNumber);
         g.append(7, '\0');
-        Put16(g, clockCount);
+        PutUdpWord(g, clockCount);
         g.append(2, '\0');
         const int r = TransferCommand(ctx, sock, target, g, kAnswerCapacity);
         if (r != 0)
@@ -347,12 +347,12 @@ int UdpSendPreparedPicture(CommContext& ctx, const UdpTarget& target, int pictur
     // 00 00 0E 00 | total | number | width | height (16 bits each) | 00 00 00 | K (16) | 00 00
     QByteArray g = Command(CmdPicture);
     g.append('\0');
-    Put16(g, pictureTotal);
-    Put16(g, pictureNumber);
-    Put16(g, width);
-    Put16(g, height);
+    PutUdpWord(g, pictureTotal);
+    PutUdpWord(g, pictureNumber);
+    PutUdpWord(g, width);
+    PutUdpWord(g, height);
     g.append(3, '\0');
-    Put16(g, data.chunks);
+    PutUdpWord(g, data.chunks);
     g.append(2, '\0');
     const int r = TransferCommand(ctx, sock, target, g, kPictureAnswerCapacity);
     if (r != 0)

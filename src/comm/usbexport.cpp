@@ -11,11 +11,11 @@
 namespace quorlin {
 namespace {
 
-const QString& Label(const Session& s, Lan table, int i) {
+const QString& UsbLabel(const Session& s, Lan table, int i) {
     return s.labels.Text(table, i);
 }
 
-void Tell(const SendEnv& env, const QString& text) {
+void TellUsb(const SendEnv& env, const QString& text) {
     if (env.status)
         env.status(text);
 }
@@ -161,8 +161,8 @@ UsbExportOutcome ExportToUsb(SendEnv& env, const UsbExportOptions& options) {
     if (!scr) {
         out.stop = UsbExportOutcome::Stop::NoScreen;
         out.code = -1;
-        out.status = Label(s, Lan::LanShowMessageStr2, 2);
-        Tell(env, out.status);
+        out.status = UsbLabel(s, Lan::LanShowMessageStr2, 2);
+        TellUsb(env, out.status);
         return out;
     }
     if (CheckGroupForSend(env, group, screen) < 0) {
@@ -199,19 +199,19 @@ UsbExportOutcome ExportToUsb(SendEnv& env, const UsbExportOptions& options) {
     if (!ctx.usb.SetUsbMode(true, &out.error)) {
         out.stop = UsbExportOutcome::Stop::FilesNotCreated;
         out.code = kUsbWriteFailed;
-        out.status = Label(s, Lan::LanShowMessageStr2, 2);
-        Tell(env, out.status);
+        out.status = UsbLabel(s, Lan::LanShowMessageStr2, 2);
+        TellUsb(env, out.status);
         return out;
     }
 
     // The send, the clock command and the parameter file; the files are
     // closed below whatever this leaves them in.
     const auto run = [&] {
-        Tell(env, Label(s, Lan::LanShowMessageStr0, 1));
+        TellUsb(env, UsbLabel(s, Lan::LanShowMessageStr0, 1));
         out.code = SendScreen(env, group, screen);
-        out.status = out.code < 0 ? Label(s, Lan::LanShowMessageStr2, 2)
-                                  : Label(s, Lan::LanShowMessageStr1, 2);
-        Tell(env, out.status);
+        out.status = out.code < 0 ? UsbLabel(s, Lan::LanShowMessageStr2, 2)
+                                  : UsbLabel(s, Lan::LanShowMessageStr1, 2);
+        TellUsb(env, out.status);
         if (out.code == kUsbWriteFailed) {
             out.stop = UsbExportOutcome::Stop::WriteFailed;
             out.error = ctx.usb.LastError();
@@ -228,7 +228,7 @@ UsbExportOutcome ExportToUsb(SendEnv& env, const UsbExportOptions& options) {
         }
         // The clock's own text would hide a failed send.
         if (out.code < 0)
-            Tell(env, out.status);
+            TellUsb(env, out.status);
         else
             out.status = clock.status;
 
@@ -260,8 +260,8 @@ UsbExportOutcome ExportToUsb(SendEnv& env, const UsbExportOptions& options) {
         out.stop = UsbExportOutcome::Stop::WriteFailed;
     }
     if (out.stop == UsbExportOutcome::Stop::WriteFailed && out.code >= 0) {
-        out.status = Label(s, Lan::LanShowMessageStr2, 2);
-        Tell(env, out.status);
+        out.status = UsbLabel(s, Lan::LanShowMessageStr2, 2);
+        TellUsb(env, out.status);
     }
     return out;
 }

@@ -9,7 +9,7 @@
 namespace quorlin {
 namespace {
 
-constexpr int kLanguageTraditional = 2;
+constexpr int kFormatTraditional = 2;
 
 bool IsPlaceholderCode(char c) {
     return c != '\0' && std::strchr("HMbcdehmstwy", c) != nullptr;
@@ -28,7 +28,7 @@ double DateTimeToDays(const QDateTime& t) {
 
 QByteArray ClockFormatForController(const QString& format, int kind, int language) {
     QByteArray bytes =
-        EncodeCodePage(format, language == kLanguageTraditional ? CodePage::Big5 : CodePage::Gbk);
+        EncodeCodePage(format, language == kFormatTraditional ? CodePage::Big5 : CodePage::Gbk);
     if (kind == 1)
         bytes += "%b";
     else if (kind == 2)

@@ -30,7 +30,7 @@ constexpr qint64 kMaxDecodedPixels = qint64(1) << 25;
 // Animation files beyond this size are not read at all.
 constexpr qint64 kMaxGifFileBytes = qint64(128) << 20;
 
-enum class Kind { Gif, Xls, Still };
+enum class PictureKind { Gif, Xls, Still };
 
 bool StartsAsGif(const QString& path) {
     QFile file(path);
@@ -42,12 +42,12 @@ bool StartsAsGif(const QString& path) {
 
 // Only a GIF named ".GIF" is an animation, as the programme list decides by
 // the name; any other picture is drawn as what its content is.
-Kind KindOf(const QString& name, const QString& path) {
+PictureKind PictureKindOf(const QString& name, const QString& path) {
     if (IsTablePath(name))
-        return Kind::Xls;
+        return PictureKind::Xls;
     if (name.right(4).toUpper() == QLatin1String(".GIF") && StartsAsGif(path))
-        return Kind::Gif;
-    return Kind::Still;
+        return PictureKind::Gif;
+    return PictureKind::Still;
 }
 
 bool IsFile(const QString& path) {
@@ -422,8 +422,8 @@ int RenderPictureItem(const RenderContext& ctx, const TGroupParam& g, const TPag
 
     const QString path = ResolvePicturePath(ctx, item.text);
     const QRgb background = qRgb(0, 0, 0);
-    switch (KindOf(item.text, path)) {
-    case Kind::Gif: {
+    switch (PictureKindOf(item.text, path)) {
+    case PictureKind::Gif: {
         GifSource* gif = OpenGif(path);
         if (want < 0) {
             // An unreadable animation still counts as one (black) frame.
@@ -437,7 +437,7 @@ int RenderPictureItem(const RenderContext& ctx, const TGroupParam& g, const TPag
         }
         break;
     }
-    case Kind::Xls: {
+    case PictureKind::Xls: {
         // Counting frames needs no picture: a still picture or table is one.
         if (want < 0)
             break;
@@ -453,7 +453,7 @@ int RenderPictureItem(const RenderContext& ctx, const TGroupParam& g, const TPag
         trim = 1;
         break;
     }
-    case Kind::Still:
+    case PictureKind::Still:
         // A picture under an animation's name is one frame of the file's time.
         if (want < 0 && delays && item.text.right(4).toUpper() == QLatin1String(".GIF"))
             *delays = QList<int>{0};

@@ -13,8 +13,8 @@
 namespace quorlin {
 namespace {
 
-constexpr int kMinHalfPoints = 2;
-constexpr int kMaxHalfPoints = 3276;
+constexpr int kWriteMinHalfPoints = 2;
+constexpr int kWriteMaxHalfPoints = 3276;
 
 // Chinese faces whose names are ASCII; every face with a non-ASCII name counts
 // as Chinese too.
@@ -37,7 +37,7 @@ bool IsCjkFace(const QString& face) {
 
 // What a paragraph cannot hold: structure characters of the text document and
 // control characters other than the tab.
-bool Droppable(QChar c) {
+bool DroppedOnWrite(QChar c) {
     const char16_t u = c.unicode();
     return (u < 0x20 && u != u'\t') || u == 0x7F || u == QChar::ParagraphSeparator || u == 0xFDD0 ||
            u == 0xFDD1 || u == QChar::ObjectReplacementCharacter;
@@ -101,7 +101,7 @@ private:
         for (auto it = block.begin(); !it.atEnd(); ++it) {
             const QTextFragment fragment = it.fragment();
             QString text = fragment.text();
-            text.removeIf(Droppable);
+            text.removeIf(DroppedOnWrite);
             if (text.isEmpty())
                 continue;
             empty = false;
@@ -148,7 +148,7 @@ private:
             points = base.pixelSize() * 72.0 / 96.0;
         if (points <= 0)
             points = 12;
-        r.halfPoints = std::clamp(qRound(points * 2), kMinHalfPoints, kMaxHalfPoints);
+        r.halfPoints = std::clamp(qRound(points * 2), kWriteMinHalfPoints, kWriteMaxHalfPoints);
         r.bold = f.fontWeight() >= QFont::DemiBold;
         r.italic = f.fontItalic();
         r.underline = f.fontUnderline();

@@ -58,7 +58,7 @@ constexpr int kMaxGlyphsPerFont = 4096;
 // Fonts kept across texts before the set is started afresh.
 constexpr int kMaxFonts = 256;
 
-struct FontEntry {
+struct RenderFontEntry {
     QFont font;
     QFontMetrics metrics;
     int height;
@@ -70,7 +70,7 @@ struct FontEntry {
 // The fonts the texts use, by their attributes. Typing changes the text, not
 // its fonts, so they outlive each text's run.
 struct FontSet {
-    std::vector<FontEntry> fonts;
+    std::vector<RenderFontEntry> fonts;
     QHash<QString, int> index;
 };
 
@@ -131,7 +131,7 @@ public:
 
     int Length() const { return static_cast<int>(units_.size()) - 1; }
     const Unit& At(int i) const { return units_[i]; }
-    FontEntry& Font(int index) const { return fonts_.fonts[size_t(index)]; }
+    RenderFontEntry& Font(int index) const { return fonts_.fonts[size_t(index)]; }
     int DefaultFont() const { return defaultFont_; }
 
     // The character position i stands for and the position after it: a CR
@@ -162,7 +162,7 @@ public:
     int Width(char32_t ch, int font) const {
         if (ch == kNoChar)
             return 0;
-        FontEntry& f = Font(font);
+        RenderFontEntry& f = Font(font);
         auto it = f.widths.constFind(ch);
         if (it == f.widths.cend()) {
             if (f.widths.size() >= kMaxGlyphsPerFont)
@@ -311,7 +311,7 @@ private:
     bool live_ = false;
 };
 
-GlyphStamp MakeStamp(const FontEntry& f, const QString& s, int w, int h) {
+GlyphStamp MakeStamp(const RenderFontEntry& f, const QString& s, int w, int h) {
     GlyphStamp stamp;
     if (w > kMaxStampCell || h > kMaxStampCell)
         return stamp;
@@ -401,7 +401,7 @@ public:
 
     void Draw(char32_t ch, int font, QRgb colour, int left, int top, int w, int h) {
         FillRect(image_, left, top, w, h, bg_);
-        FontEntry& f = text_.Font(font);
+        RenderFontEntry& f = text_.Font(font);
         auto it = f.stamps.constFind(ch);
         if (it == f.stamps.cend()) {
             if (f.stamps.size() >= kMaxGlyphsPerFont)

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QByteArray>
+
 #include <array>
 #include <cstdint>
 
@@ -8,6 +10,14 @@
 // on the sending side shows up as a refused frame instead of agreeing with
 // itself.
 namespace quorlin::card {
+
+// Big-endian fields of a received message; a byte past its end reads as 0.
+inline int u8(const QByteArray& b, qsizetype i) {
+    return i < b.size() ? static_cast<unsigned char>(b[i]) : 0;
+}
+inline int u16(const QByteArray& b, qsizetype i) {
+    return u8(b, i) << 8 | u8(b, i + 1);
+}
 
 // Leads every parameter-block and network-settings write: "QNWG".
 inline constexpr std::array<std::uint8_t, 4> kWriteGuard{0x51, 0x4E, 0x57, 0x47};

@@ -1,17 +1,15 @@
 #include "programmelist.h"
 
+#include "cardprotocol.h"
+
 #include <QJsonArray>
 
 namespace quorlin {
 
 namespace {
 
-int u8(const QByteArray& b, qsizetype i) {
-    return static_cast<unsigned char>(b[i]);
-}
-int u16(const QByteArray& b, qsizetype i) {
-    return u8(b, i) << 8 | u8(b, i + 1);
-}
+using card::u16;
+using card::u8;
 
 QJsonObject headerToJson(const QByteArray& block, QJsonArray& problems) {
     QJsonObject header;

@@ -22,13 +22,6 @@ constexpr qsizetype kMaxOutput = 64 * 1024;
 // poll; looking again after a pause keeps the loop from spinning.
 constexpr qint64 kHangupPauseMs = 50;
 
-int u8(const QByteArray& b, qsizetype i) {
-    return i < b.size() ? static_cast<unsigned char>(b[i]) : 0;
-}
-int u16(const QByteArray& b, qsizetype i) {
-    return u8(b, i) << 8 | u8(b, i + 1);
-}
-
 int xorOf(const QByteArray& bytes, qsizetype count) {
     int x = 0;
     for (qsizetype i = 0; i < count; ++i)

@@ -23,13 +23,6 @@ constexpr int kMaxDatagram = 4097;
 // step accepts.
 const QByteArray kRefusal(1, '\x15');
 
-int u8(const QByteArray& b, qsizetype i) {
-    return i < b.size() ? static_cast<unsigned char>(b[i]) : 0;
-}
-int u16(const QByteArray& b, qsizetype i) {
-    return u8(b, i) << 8 | u8(b, i + 1);
-}
-
 bool startsWith(const QByteArray& bytes, const std::array<std::uint8_t, 4>& marker) {
     if (bytes.size() < 4)
         return false;

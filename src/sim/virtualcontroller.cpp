@@ -20,13 +20,6 @@ constexpr int kMaxListBlocks = 4096;
 constexpr int kMaxClockRecords = 1024;
 constexpr qint64 kMaxDecodedPixels = 16 * 1024 * 1024;
 
-int u8(const QByteArray& b, qsizetype i) {
-    return i < b.size() ? static_cast<unsigned char>(b[i]) : 0;
-}
-int u16(const QByteArray& b, qsizetype i) {
-    return u8(b, i) << 8 | u8(b, i + 1);
-}
-
 QString hex(const QByteArray& bytes) {
     return QString::fromLatin1(bytes.toHex(' '));
 }

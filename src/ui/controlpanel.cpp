@@ -20,7 +20,7 @@ namespace quorlin {
 namespace {
 
 // This panel's captions.
-const CaptionRow kCaptions[] = {
+const CaptionRow kControlCaptions[] = {
     {"GroupBox3", Lan::LanGroupBoxStr, 4},
     {"GroupBox4", Lan::LanGroupBoxStr, 5},
     {"GroupBox5", Lan::LanGroupBoxStr, 6},
@@ -65,7 +65,7 @@ ControlPanel::ControlPanel(Session& session, QWidget* parent)
 ControlPanel::~ControlPanel() = default;
 
 void ControlPanel::retranslate(const LabelTables& labels) {
-    ApplyCaptionRows(this, labels, kCaptions);
+    ApplyCaptionRows(this, labels, kControlCaptions);
     ui_->GroupBoxColorSet->setTitle(OwnLabel(s_.Language, "control.threshold"));
     const int rule = ui_->comAutoScrRule->currentIndex();
     FillComboFromTable(ui_->comAutoScrRule, labels, Lan::LanScrAutorulestr, 1, rule < 0 ? 0 : rule);

@@ -27,7 +27,7 @@ namespace quorlin {
 namespace {
 
 // This panel's captions.
-const CaptionRow kCaptions[] = {
+const CaptionRow kSendParamCaptions[] = {
     {"Label1", Lan::LanLabelStr, 1},
     {"Label5", Lan::LanLabelStr, 5},
     {"Label6", Lan::LanLabelStr, 6},
@@ -179,7 +179,7 @@ void SendParamPanel::FillLists(const LabelTables& labels) {
 void SendParamPanel::retranslate(const LabelTables& labels) {
     filling_ = true;
     FillLists(labels);
-    ApplyCaptionRows(this, labels, kCaptions);
+    ApplyCaptionRows(this, labels, kSendParamCaptions);
     // The built-in display types are named in the current language.
     PullCard();
     const int at = cv_.comDisTypeIndex;

@@ -14,12 +14,12 @@
 namespace quorlin {
 namespace {
 
-QByteArray ReadBytes(const QString& path) {
+QByteArray ReadLanguageFile(const QString& path) {
     QFile f(path);
     return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
 }
 
-void WriteBytes(const QString& path, const QByteArray& bytes) {
+void WriteLanguageFile(const QString& path, const QByteArray& bytes) {
     QFile f(path);
     ASSERT_TRUE(f.open(QIODevice::WriteOnly));
     ASSERT_EQ(f.write(bytes), bytes.size());
@@ -220,10 +220,10 @@ protected:
 };
 
 TEST_F(LanguageFolder, KeyMatchIgnoresCase) {
-    WriteBytes(PathOf(QStringLiteral("1.ini")),
-               EncodeCodePage(QStringLiteral("[SETTING]\r\nLanScrAutoRuleStr0=每日相同\r\n"
-                                             "LANLABELSTR37=主控类型：\r\n"),
-                              CodePage::Gbk));
+    WriteLanguageFile(PathOf(QStringLiteral("1.ini")),
+                      EncodeCodePage(QStringLiteral("[SETTING]\r\nLanScrAutoRuleStr0=每日相同\r\n"
+                                                    "LANLABELSTR37=主控类型：\r\n"),
+                                     CodePage::Gbk));
     LabelTables tables;
     ASSERT_TRUE(LoadLanguage(tables, Folder(), 0));
     EXPECT_EQ(tables.Text(Lan::LanScrAutorulestr, 0), QStringLiteral("每日相同"));
@@ -249,8 +249,8 @@ TEST_F(LanguageFolder, UnreadableFileIsReportedAndEmptiesTheTables) {
 TEST_F(LanguageFolder, LaterLoadReplacesEveryEntry) {
     LabelTables writer;
     ASSERT_TRUE(WriteLanguageFile(writer, Folder(), 0));
-    WriteBytes(PathOf(QStringLiteral("2.ini")),
-               "[Setting]\r\nLanLabelStr37=MainBoard:\r\nLanShowMessageStr08=small\r\n");
+    WriteLanguageFile(PathOf(QStringLiteral("2.ini")),
+                      "[Setting]\r\nLanLabelStr37=MainBoard:\r\nLanShowMessageStr08=small\r\n");
 
     LabelTables tables;
     ASSERT_TRUE(LoadLanguage(tables, Folder(), 0));
@@ -268,8 +268,8 @@ TEST_F(LanguageFolder, LaterLoadReplacesEveryEntry) {
 // A language file a user wrote (or one from an earlier release) shows its own
 // texts, whatever the built-in defaults have become.
 TEST_F(LanguageFolder, UserFileKeepsItsOwnWording) {
-    WriteBytes(PathOf(QStringLiteral("2.ini")),
-               "[Setting]\r\nLanButtonStr21=Cancle\r\nLanLabelStr9=Locak Port:\r\n");
+    WriteLanguageFile(PathOf(QStringLiteral("2.ini")),
+                      "[Setting]\r\nLanButtonStr21=Cancle\r\nLanLabelStr9=Locak Port:\r\n");
     LabelTables tables;
     ASSERT_TRUE(LoadLanguage(tables, Folder(), 1));
     EXPECT_EQ(tables.Text(Lan::LanButtonStr, 21), QStringLiteral("Cancle"));
@@ -297,7 +297,7 @@ TEST_F(LanguageFolder, BuiltinTextsSurviveWriteAndRead) {
 TEST_F(LanguageFolder, GeneratorWritesTheKnownLinesInGbk) {
     LabelTables tables;
     ASSERT_TRUE(WriteLanguageFile(tables, Folder(), 0));
-    const QByteArray bytes = ReadBytes(PathOf(QStringLiteral("1.ini")));
+    const QByteArray bytes = ReadLanguageFile(PathOf(QStringLiteral("1.ini")));
     EXPECT_TRUE(bytes.startsWith("[Setting]\r\nLanPasswordStr0="));
     for (const char16_t* line :
          {u"LanLabelStr37=主控类型：\r\n",
@@ -312,13 +312,14 @@ TEST_F(LanguageFolder, GeneratorWritesTheKnownLinesInGbk) {
 }
 
 TEST_F(LanguageFolder, GeneratorKeepsFirstEntriesAndForeignLines) {
-    WriteBytes(PathOf(QStringLiteral("2.ini")),
-               "; translators' notes\r\n[Setting]\r\nlanlabelstr37=old\r\n[Other]\r\nx=1\r\n");
+    WriteLanguageFile(
+        PathOf(QStringLiteral("2.ini")),
+        "; translators' notes\r\n[Setting]\r\nlanlabelstr37=old\r\n[Other]\r\nx=1\r\n");
     LabelTables tables;
     tables.SetText(Lan::LanLabelStr, 0, QStringLiteral("kept"));
     tables.SetText(Lan::LanPageStr, 0, QStringLiteral("page"));
     ASSERT_TRUE(WriteLanguageFile(tables, Folder(), 1));
-    const QByteArray bytes = ReadBytes(PathOf(QStringLiteral("2.ini")));
+    const QByteArray bytes = ReadLanguageFile(PathOf(QStringLiteral("2.ini")));
     EXPECT_TRUE(
         bytes.startsWith("; translators' notes\r\n[Setting]\r\nlanlabelstr37=MainBoard:\r\n"));
     EXPECT_TRUE(bytes.endsWith("[Other]\r\nx=1\r\n"));
@@ -329,8 +330,8 @@ TEST_F(LanguageFolder, GeneratorKeepsFirstEntriesAndForeignLines) {
 }
 
 TEST_F(LanguageFolder, TraditionalFileIsBig5WhateverTheSystem) {
-    WriteBytes(PathOf(QStringLiteral("3.ini")),
-               "[Setting]\r\nlanScrStr0=\xC5\xE3\xA5\xDC\xAB\xCC\r\n");
+    WriteLanguageFile(PathOf(QStringLiteral("3.ini")),
+                      "[Setting]\r\nlanScrStr0=\xC5\xE3\xA5\xDC\xAB\xCC\r\n");
     LabelTables tables;
     ASSERT_TRUE(LoadLanguage(tables, Folder(), 2));
     EXPECT_EQ(tables.Text(Lan::lanScrStr, 0), QStringLiteral("顯示屏"));
@@ -338,7 +339,7 @@ TEST_F(LanguageFolder, TraditionalFileIsBig5WhateverTheSystem) {
     // Other numbers keep the tables as they stand and write them in Big5.
     tables.SetText(Lan::lanScrStr, 1, QStringLiteral("屏組"));
     ASSERT_TRUE(WriteLanguageFile(tables, Folder(), 2));
-    const QByteArray bytes = ReadBytes(PathOf(QStringLiteral("3.ini")));
+    const QByteArray bytes = ReadLanguageFile(PathOf(QStringLiteral("3.ini")));
     EXPECT_TRUE(bytes.contains("\r\nlanScrStr0=\xC5\xE3\xA5\xDC\xAB\xCC\r\n"));
     EXPECT_TRUE(bytes.contains(
         "\r\nlanScrStr1=" + EncodeCodePage(QStringLiteral("屏組"), CodePage::Big5) + "\r\n"));
@@ -383,13 +384,13 @@ protected:
 };
 
 TEST_F(Generator, WritesAllFilesAndTheTraditionalCaption) {
-    WriteBytes(SettingsPath(), "[Save]\r\nLanID=1\r\n[Setting]\r\nLanCount=3\r\n");
+    WriteLanguageFile(SettingsPath(), "[Save]\r\nLanID=1\r\n[Setting]\r\nLanCount=3\r\n");
     LabelTables tables;
     QString error;
     ASSERT_TRUE(GenerateLanguageFiles(tables, Folder(), SettingsPath(), true, &error))
         << error.toStdString();
 
-    EXPECT_EQ(ReadBytes(SettingsPath()),
+    EXPECT_EQ(ReadLanguageFile(SettingsPath()),
               "[Save]\r\nLanID=1\r\n[Setting]\r\nLanCount=3\r\nLanStr3=" +
                   EncodeCodePage(QStringLiteral("繁體中文"), CodePage::Gbk) + "\r\n");
 
@@ -421,17 +422,17 @@ TEST_F(Generator, WritesAllFilesAndTheTraditionalCaption) {
         }
     });
     EXPECT_TRUE(
-        ReadBytes(PathOf(QStringLiteral("3.ini")))
+        ReadLanguageFile(PathOf(QStringLiteral("3.ini")))
             .contains("\r\nLanScrAutoRuleStr0=" +
                       EncodeCodePage(ToTraditional(QStringLiteral("每日相同")), CodePage::Big5) +
                       "\r\n"));
 }
 
 TEST_F(Generator, TakesTheMaintainersBaseFile) {
-    WriteBytes(PathOf(QStringLiteral("103.ini")),
-               "[Setting]\r\nLanLabelStr37=" +
-                   EncodeCodePage(QStringLiteral("主機類型："), CodePage::Big5) +
-                   "\r\nLanButtonStr22=stale\r\nLanLabelStr49=Width:\r\n");
+    WriteLanguageFile(PathOf(QStringLiteral("103.ini")),
+                      "[Setting]\r\nLanLabelStr37=" +
+                          EncodeCodePage(QStringLiteral("主機類型："), CodePage::Big5) +
+                          "\r\nLanButtonStr22=stale\r\nLanLabelStr49=Width:\r\n");
     LabelTables tables;
     ASSERT_TRUE(GenerateLanguageFiles(tables, Folder(), SettingsPath(), true));
     const LabelTables traditional = Load(2);

@@ -650,12 +650,15 @@ QList<std::pair<QString, QByteArray>> CaseWorkbooks() {
 }
 
 // Every case workbook as written (.fods) and as LibreOffice saves it in the
-// three other formats: one LibreOffice run per format for all of them.
+// three other formats: one LibreOffice run per format for all of them. The
+// cases of one format run in one process (see CMakeLists.txt), where a kept
+// LibreOffice reads every workbook back, as the window's does.
 class TableCases : public ::testing::TestWithParam<const char*> {
 protected:
     static void SetUpTestSuite() {
         dir_ = new QTemporaryDir;
         sheets_ = new QHash<QString, TableSheet>;
+        office_ = new OfficeInstance;
         const QString source = dir_->filePath(QStringLiteral("fods"));
         QDir().mkpath(source);
         for (const auto& [name, doc] : CaseWorkbooks())
@@ -684,10 +687,17 @@ protected:
         EXPECT_TRUE(p.waitForFinished(300000));
     }
     static void TearDownTestSuite() {
+        delete office_;
+        office_ = nullptr;
         delete dir_;
         dir_ = nullptr;
         delete sheets_;
         sheets_ = nullptr;
+    }
+    static OfficeOptions Office() {
+        OfficeOptions options;
+        options.instance = office_;
+        return options;
     }
     QString Path(const char* name) const {
         const QLatin1String format(GetParam());
@@ -705,7 +715,7 @@ protected:
         QTemporaryDir work;
         QString fods = path;
         if (QLatin1String(GetParam()) != QLatin1String("fods")) {
-            const OfficeResult r = ConvertToFlatOds(path, work.path());
+            const OfficeResult r = ConvertToFlatOds(path, work.path(), Office());
             EXPECT_EQ(r.failure, OfficeFailure::None) << path.toStdString();
             fods = r.output;
         }
@@ -717,9 +727,11 @@ protected:
     }
     static QTemporaryDir* dir_;
     static QHash<QString, TableSheet>* sheets_;
+    static OfficeInstance* office_;
 };
 QTemporaryDir* TableCases::dir_ = nullptr;
 QHash<QString, TableSheet>* TableCases::sheets_ = nullptr;
+OfficeInstance* TableCases::office_ = nullptr;
 
 // The cell shows `shown`: the picture is the one of the same sheet with that
 // text in the cell as it stands.
@@ -801,7 +813,7 @@ TEST_P(TableCases, WrappedChineseTextKeepsItsLastLine) {
 TEST_P(TableCases, ABorderedTableKeepsItsOuterEdge) {
     TItemParam item;
     QString message;
-    ASSERT_TRUE(TableToPicture(item, Path("boxed"), OfficeOptions{}, 1, &message))
+    ASSERT_TRUE(TableToPicture(item, Path("boxed"), Office(), 1, &message))
         << message.toStdString();
     const QImage area = RenderTable(TableItem(item.savestr, 200, 100, 1, 1));
     for (const QPoint at :
