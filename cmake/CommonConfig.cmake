@@ -30,6 +30,9 @@ endif()
 # exitcode= in the tests' ASAN_OPTIONS and UBSAN_OPTIONS): the programs' own
 # refusals use 1 and 2.
 set(QUORLIN_SANITIZER_EXIT_CODE 86)
+# A test program that skipped cases and failed none exits with this code,
+# which CTest counts as a skip.
+set(QUORLIN_TEST_SKIP_EXIT_CODE 77)
 
 # The environment of every test: offscreen windows, and the sanitizers' own
 # exit code, so that a report never passes for a refusal (exit 1 or 2).

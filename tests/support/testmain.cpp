@@ -75,5 +75,10 @@ int main(int argc, char** argv) {
     }
     if (program.setUp)
         program.setUp();
-    return RUN_ALL_TESTS();
+    const int failed = RUN_ALL_TESTS();
+    // A run of many cases that skipped some and failed none says so in its
+    // exit code; one that failed a case fails, whatever else it skipped.
+    if (failed == 0 && ::testing::UnitTest::GetInstance()->skipped_test_count() > 0)
+        return QUORLIN_TEST_SKIP_EXIT_CODE;
+    return failed;
 }
