@@ -5,6 +5,7 @@
 // goal is 60 frames per second or more, within 3 x the copy's time. The
 // player draws into the image of the frame before, as a preview does.
 #include "play/player.h"
+#include "model/processmemory.h"
 #include "render/fontmap.h"
 
 #include <QGuiApplication>
@@ -147,6 +148,7 @@ BENCHMARK(BM_PlayerFrame)->Unit(benchmark::kMicrosecond);
 } // namespace
 
 int main(int argc, char** argv) {
+    KeepFreedMemory();
     PrepareLedFonts();
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");

@@ -4,6 +4,7 @@
 // plain drawText of the same text, measured in the same run; the goal is one
 // frame at 60 Hz.
 #include "model/session.h"
+#include "model/processmemory.h"
 #include "render/fontmap.h"
 #include "render/itemstyle.h"
 #include "render/rtfwriter.h"
@@ -154,6 +155,7 @@ BENCHMARK(BM_KeystrokeToPreview)->Unit(benchmark::kMillisecond);
 } // namespace
 
 int main(int argc, char** argv) {
+    KeepFreedMemory();
     PrepareLedFonts();
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");

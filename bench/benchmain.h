@@ -1,9 +1,10 @@
 #pragma once
 
-// The main() of every benchmark program: the LED fonts before Qt reads the
-// font configuration, a GUI application on the offscreen platform (text and
-// pictures need one), then Google Benchmark.
+// The main() of every benchmark program: the programs' own memory setting,
+// the LED fonts before Qt reads the font configuration, a GUI application on the offscreen platform
+// (text and pictures need one), then Google Benchmark.
 
+#include "model/processmemory.h"
 #include "render/fontmap.h"
 
 #include <QGuiApplication>
@@ -13,6 +14,7 @@
 namespace quorlin {
 
 inline int RunBenchmarks(int argc, char** argv) {
+    KeepFreedMemory();
     PrepareLedFonts();
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");

@@ -1,3 +1,4 @@
+#include "model/processmemory.h"
 #include "render/fontmap.h"
 #include "ui/tform1.h"
 #include "ui/widgetdialogs.h"
@@ -58,6 +59,7 @@ void DismissDialogs() {
 } // namespace
 
 int main(int argc, char* argv[]) {
+    quorlin::KeepFreedMemory();
     // A session logout or `kill` closes the window the same way the operator
     // would, so the project is saved. The handler goes in first so that a
     // signal during start-up waits in the pipe instead of killing the program.

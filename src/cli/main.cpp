@@ -1,5 +1,6 @@
 #include "clicommon.h"
 
+#include "model/processmemory.h"
 #include "render/fontmap.h"
 
 #include <QGuiApplication>
@@ -125,6 +126,7 @@ void QuietToolkitNotes(QtMsgType type, const QMessageLogContext&, const QString&
 } // namespace
 
 int main(int argc, char* argv[]) {
+    quorlin::KeepFreedMemory();
     if (qEnvironmentVariableIsEmpty("QT_LOGGING_RULES"))
         qInstallMessageHandler(QuietToolkitNotes);
     quorlin::PrepareLedFonts();

@@ -9,6 +9,7 @@
 
 #include <QGuiApplication>
 
+#include "model/processmemory.h"
 #include "play/gifwriter.h"
 #include "render/fontmap.h"
 
@@ -91,6 +92,7 @@ void QuietToolkitNotes(QtMsgType type, const QMessageLogContext&, const QString&
 
 int main(int argc, char** argv) {
     using namespace quorlin;
+    KeepFreedMemory();
     if (qEnvironmentVariableIsEmpty("QT_LOGGING_RULES"))
         qInstallMessageHandler(QuietToolkitNotes);
     // Pictures and clock values are drawn with fonts, which need a Gui
