@@ -17,6 +17,7 @@
 #include <QXmlStreamReader>
 #include <QXmlStreamWriter>
 
+#include <algorithm>
 #include <climits>
 #include <cmath>
 #include <initializer_list>
@@ -832,6 +833,26 @@ ProjectReadResult ParseProjectDocument(const QByteArray& data, int language) {
     return result;
 }
 
+namespace {
+
+// Up to `maxBytes` of `f`, in a buffer the size of the file: asking
+// QIODevice::read for the limit at once would allocate the whole limit for
+// every load (512 MB, given back when the load ends), so that every page
+// the file fills would be new to the process each time. A file that grew
+// since its size was taken is read on, up to the limit.
+QByteArray ReadAtMost(QFile& f, qint64 maxBytes) {
+    QByteArray bytes = f.read(std::clamp<qint64>(f.size(), 0, maxBytes));
+    while (bytes.size() < maxBytes) {
+        const QByteArray more = f.read(std::min<qint64>(qint64{1} << 20, maxBytes - bytes.size()));
+        if (more.isEmpty())
+            break;
+        bytes += more;
+    }
+    return bytes;
+}
+
+} // namespace
+
 ProjectReadResult ReadProjectFile(const QString& path, int language) {
     // Only regular files of a bounded size: a device or a pipe named as the
     // project would otherwise be read forever.
@@ -847,7 +868,7 @@ ProjectReadResult ReadProjectFile(const QString& path, int language) {
         r.error = OwnLabel(language, "read.cannotOpen").arg(path, f.errorString());
         return r;
     }
-    ProjectReadResult r = ParseProjectDocument(f.read(kMaxProjectFileBytes + 1), language);
+    ProjectReadResult r = ParseProjectDocument(ReadAtMost(f, kMaxProjectFileBytes + 1), language);
     if (!r.ok)
         r.error = OwnLabel(language, "read.notReadable").arg(path, r.error);
     return r;
