@@ -1,8 +1,9 @@
 #pragma once
 
 // The main() of every benchmark program: the programs' own memory setting,
-// the LED fonts before Qt reads the font configuration, a GUI application on the offscreen platform
-// (text and pictures need one), then Google Benchmark.
+// the LED fonts before Qt reads the font configuration, a GUI application
+// on the offscreen platform (text and pictures need one), then Google
+// Benchmark.
 
 #include "model/processmemory.h"
 #include "render/fontmap.h"
