@@ -4,11 +4,9 @@
 // per second and the ratio of processor time to the copy's (`x_copy`); the
 // goal is 60 frames per second or more, within 3 x the copy's time. The
 // player draws into the image of the frame before, as a preview does.
+#include "benchmain.h"
 #include "play/player.h"
-#include "model/processmemory.h"
-#include "render/fontmap.h"
 
-#include <QGuiApplication>
 #include <QPainter>
 
 #include <benchmark/benchmark.h>
@@ -148,12 +146,5 @@ BENCHMARK(BM_PlayerFrame)->Unit(benchmark::kMicrosecond);
 } // namespace
 
 int main(int argc, char** argv) {
-    KeepFreedMemory();
-    PrepareLedFonts();
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    QGuiApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    return 0;
+    return quorlin::RunBenchmarks(argc, argv);
 }
