@@ -4,6 +4,7 @@
 
 #include "edit/pictureitemops.h"
 #include "lang/labeltables.h"
+#include "model/session.h"
 
 #include <QImage>
 
@@ -22,17 +23,20 @@ namespace quorlin {
 
 struct Session;
 class ContentDialogs;
-class OfficeInstance;
+class JobService;
+class TableJob;
 
 // The editor panel of a picture or animation item: the file, its placement,
 // effect and timing, the gamma, and for GIF files the frame list with the
-// time of every frame and an animation preview. Every change is written into
+// time of every frame and an animation preview. Workbooks are drawn by the
+// job service's kept LibreOffice. Every change is written into
 // the item at once through the picture operations, between aboutToChange()
 // and changed().
 class ImgPagePanel : public EditorPanel {
     Q_OBJECT
 public:
-    ImgPagePanel(Session& session, ContentDialogs* dialogs, QWidget* parent = nullptr);
+    ImgPagePanel(Session& session, JobService& jobs, ContentDialogs* dialogs,
+                 QWidget* parent = nullptr);
     ~ImgPagePanel() override;
 
     void setDialogs(ContentDialogs* dialogs) { dialogs_ = dialogs; }
@@ -59,12 +63,6 @@ public:
     void Button5Click();
     // A table picture is being made off the user-interface thread.
     bool converting() const { return converting_; }
-    // The LibreOffice kept for this window's table conversions.
-    OfficeInstance& office() { return *office_; }
-    // The window closes: LibreOffice ends, a running conversion is cancelled.
-    void EndOffice();
-    // LibreOffice ends after this long without a conversion.
-    static constexpr int kOfficeIdleMs = 5 * 60 * 1000;
 
 signals:
     // The preview shows the item again without a change of the item (the
@@ -80,6 +78,8 @@ signals:
 private:
     void ApplyItemEdits(const QString& step);
     void StartTablePicture(const QString& path);
+    void TablePictureMade(QProgressDialog* busy, const TableJob& job, const QString& path,
+                          const TSelectionCursor& cursor);
     void TakeFile(const std::optional<QString>& chosen, const TableToPictureFn& tableToPicture);
     void ReadPanel();
     void ShowState();
@@ -90,15 +90,11 @@ private:
     TItemParam* PictureItem() const;
 
     Session& s_;
+    JobService& jobs_;
     ContentDialogs* dialogs_;
     PicturePanelState state_;
     bool filling_ = false;
     bool converting_ = false;
-    // Shared with the conversion job, which may outlive the panel by a moment.
-    std::shared_ptr<OfficeInstance> office_;
-    std::shared_ptr<std::atomic<bool>> tableCancel_;
-    QTimer* officeIdle_;
-    bool officeEnded_ = false;
     QTimer* player_;
     QList<int> playFrames_;
     int playAt_ = 0;

@@ -1,7 +1,6 @@
 #include "playbackband.h"
 
-#include "jobrunner.h"
-#include "jobs/jobs.h"
+#include "jobs/jobservice.h"
 
 #include "pagecanvas.h"
 
@@ -43,8 +42,8 @@ void PlaybackView::paintEvent(QPaintEvent*) {
     painter.drawImage(QRect(QPoint(0, 0), frame_.size() * zoom_), frame_);
 }
 
-PlaybackBand::PlaybackBand(Session& session, PageCanvas* canvas, QWidget* parent)
-    : QWidget(parent), s_(session), canvas_(canvas), view_(new PlaybackView(canvas)) {
+PlaybackBand::PlaybackBand(Session& session, JobService& jobs, PageCanvas* canvas, QWidget* parent)
+    : QWidget(parent), s_(session), jobs_(jobs), canvas_(canvas), view_(new PlaybackView(canvas)) {
     setObjectName(QStringLiteral("PlaybackBand"));
     // The band sits on the black preview: it takes the colour of the panels.
     setAttribute(Qt::WA_StyledBackground);
@@ -118,14 +117,10 @@ void PlaybackBand::cmdPlayClick() {
     ApplyCaptions(language_);
     emit problems(OwnLabel(language_, "play.building"));
     const int generation = generation_;
-    auto job = std::make_shared<PlaybackBuildJob>(s_, group, screen);
-    QPointer<PlaybackBand> self(this);
-    JobRunner::RunBeside(
-        this, [job] { job->Run(); },
-        [self, job, generation, group, screen, project] {
-            if (self)
-                self->Built(generation, group, screen, project, std::move(job->result()));
-        });
+    jobs_.BuildPlayback(group, screen, this,
+                        [this, generation, group, screen, project](PlayData& data) {
+                            Built(generation, group, screen, project, std::move(data));
+                        });
 }
 
 void PlaybackBand::Built(int generation, int group, int screen, const QByteArray& project,
