@@ -28,7 +28,7 @@ listing=$(dpkg-deb -c "$deb" | awk '{print $NF}' | sed 's|^\./|/|')
 expected=(
   /usr/bin/quorlin /usr/bin/quorlin-cli /usr/bin/quorlin-sim
   /usr/share/quorlin/1.ini /usr/share/quorlin/2.ini /usr/share/quorlin/3.ini
-  /usr/share/quorlin/Quorlin.ini
+  /usr/share/quorlin/Quorlin.ini /usr/share/quorlin/officeconverter.py
   /usr/share/quorlin/examples/welcome.qn3 /usr/share/quorlin/examples/welcome.bmp
   /usr/share/applications/quorlin.desktop
   /usr/share/mime/packages/quorlin.xml
