@@ -1107,7 +1107,7 @@ TEST_P(UnkeptOffice, ConvertsOnceAndSaysWhy) {
     QFile::setPermissions(python, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
     const QString converter =
         c.converter ? FindOfficeConverter() : dir.filePath(QStringLiteral("officeconverter.py"));
-    ASSERT_EQ(converter.isEmpty(), !c.converter);
+    ASSERT_EQ(QFileInfo(converter).isFile(), c.converter);
     const TablePicture direct = MakeTablePicture(Fods());
     const QString xlsx = Workbook("xlsx");
 
