@@ -284,7 +284,7 @@ bool ReadLine(int fd, int ms, QByteArray* line) {
         const ssize_t n = ::read(fd, buffer, sizeof buffer);
         if (n < 0 && errno == EINTR)
             continue;
-        if (n <= 0)
+        if (n <= 0 || line->size() > 4096)
             return false;
         line->append(buffer, n);
     }
@@ -313,8 +313,14 @@ bool WaitForEnd(int fd, int ms) {
 
 QString FindOfficeConverter(const QString& programFolder) {
     QString folder = programFolder;
-    if (folder.isEmpty())
-        folder = QFileInfo(QFileInfo(QStringLiteral("/proc/self/exe")).canonicalFilePath()).path();
+    if (folder.isEmpty()) {
+        // The program itself, not a link to it: the share folder lies beside
+        // the real one.
+        const QString self = QFileInfo(QStringLiteral("/proc/self/exe")).canonicalFilePath();
+        if (self.isEmpty())
+            return {};
+        folder = QFileInfo(self).path();
+    }
     const QString name = QLatin1String(kOfficeConverterName);
     for (const QString& candidate :
          {QDir(folder).filePath(name),

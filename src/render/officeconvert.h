@@ -87,6 +87,7 @@ QString FindOfficeConverter(const QString& programFolder = {});
 class OfficeInstance {
 public:
     // `converter` empty: FindOfficeConverter(), next to the running program.
+    // `python` is the interpreter's full path. Starts nothing yet.
     explicit OfficeInstance(QString converter = {},
                             QString python = QStringLiteral("/usr/bin/python3"));
     ~OfficeInstance();
@@ -96,7 +97,8 @@ public:
     // What ConvertToFlatOds does, through this instance.
     OfficeResult Convert(const QString& workbook, const QString& outDir,
                          const OfficeOptions& options);
-    // Ends LibreOffice (the next conversion starts it again).
+    // Ends LibreOffice (the next conversion starts it again). Returns once
+    // its group is ended and the profile removed: a moment, 10 s at most.
     void Shutdown();
     // Ends LibreOffice unless a conversion is running; true when none runs now.
     bool ShutdownIfIdle();
@@ -108,6 +110,8 @@ public:
     // ask (or conversion) may take a moment to try the interpreter.
     bool keptAvailable();
     // Why not, in a sentence for the operator; empty when keptAvailable().
+    // Like keptAvailable(), it may try the interpreter: not on the
+    // user-interface thread before the first conversion.
     QString keptUnavailableReason();
     // The converter file used; empty when none was found.
     QString converter() const;
