@@ -1,9 +1,10 @@
 #include "link.h"
 
 #include "comsenddata.h"
+#include "gencomm.h"
 #include "picturedata.h"
 #include "protocolconstants.h"
-#include "transmission.h"
+#include "sendestimate.h"
 #include "udpsenddata.h"
 
 #include "lang/inifile.h"
@@ -62,31 +63,6 @@ QString SerialLink::Describe() const {
         .arg(target_.device.isEmpty() ? QStringLiteral("(no serial device)") : target_.device)
         .arg(target_.baud)
         .arg(target_.address);
-}
-
-bool SerialLink::Open(CommContext& ctx) {
-    port_ = OpenComPortByName(target_.device, QString(), target_.baud, 'n', 8, 1);
-    if (!port_) {
-        ctx.Fail({FailureKind::PortOpen, target_.device});
-        return false;
-    }
-    return true;
-}
-
-bool SerialLink::WriteFrame(CommContext& ctx, const QByteArray& frame) {
-    if (ComWrite(port_, frame))
-        return true;
-    ctx.Fail({FailureKind::PortVanished, target_.device});
-    return false;
-}
-
-int SerialLink::ReadReply(CommContext& ctx, QByteArray& reply) {
-    const WaitScope wait(ctx.ComWaitTime, waitMs_);
-    return ComRead(ctx, port_, reply);
-}
-
-void SerialLink::Close() {
-    ComClose(port_);
 }
 
 int SerialLink::SendPicture(CommContext& ctx, const QImage& picture, int planes, int selector,
@@ -198,36 +174,6 @@ QString UdpLink::Describe() const {
     return QStringLiteral("%1 from local port %2").arg(target_.ip).arg(target_.localPort);
 }
 
-bool UdpLink::Open(CommContext& ctx) {
-    socket_ = UdpSocket(UdpOpen(target_.localPort));
-    if (!socket_.IsOpen()) {
-        ctx.Fail({FailureKind::Bind, QString::number(target_.localPort)});
-        return false;
-    }
-    return true;
-}
-
-bool UdpLink::WriteFrame(CommContext& ctx, const QByteArray& frame) {
-    if (UdpSend(socket_.handle(), target_.ip, kUdpCommandPort, frame) == 0)
-        return true;
-    ctx.Fail({FailureKind::SendFailed, target_.ip});
-    return false;
-}
-
-int UdpLink::ReadReply(CommContext& ctx, QByteArray& reply) {
-    const WaitScope wait(ctx.UdpWaitTime, waitMs_);
-    const int n = UdpReceiveWait(ctx, socket_.handle(), target_.ip, &reply, kUdpReceiveBufferSize);
-    if (n <= 0)
-        ctx.Fail({FailureKind::NoAnswer,
-                  QStringLiteral("%1:%2").arg(target_.ip).arg(kUdpCommandPort),
-                  std::max(waitMs_, kUdpMinimumWaitTime)});
-    return n;
-}
-
-void UdpLink::Close() {
-    socket_ = UdpSocket();
-}
-
 int UdpLink::SendPicture(CommContext& ctx, const QImage& picture, int planes, int selector,
                          int number, int total) {
     const WaitScope wait(ctx.UdpWaitTime, pictureWaitMs_);
@@ -335,28 +281,6 @@ void UdpLink::EstimateTime(SendEstimate& e, int) const {
 QString UsbFileLink::Describe() const {
     return QStringLiteral("USB files in %1").arg(folder_);
 }
-
-bool UsbFileLink::Open(CommContext& ctx) {
-    if (ctx.usb.IsOn())
-        return true;
-    ctx.Fail({FailureKind::UsbWrite, folder_});
-    return false;
-}
-
-bool UsbFileLink::WriteFrame(CommContext& ctx, const QByteArray& frame) {
-    if (ctx.usb.Write(frame))
-        return true;
-    ctx.Fail({FailureKind::UsbWrite, folder_});
-    return false;
-}
-
-int UsbFileLink::ReadReply(CommContext&, QByteArray& reply) {
-    // Files do not answer.
-    reply.clear();
-    return 0;
-}
-
-void UsbFileLink::Close() {}
 
 // ---- Choosing ----------------------------------------------------------------------
 

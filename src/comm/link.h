@@ -1,9 +1,7 @@
 #pragma once
 
 #include "commcontext.h"
-#include "gencomm.h"
 #include "programmelist.h"
-#include "udpsocketunit.h"
 
 #include "model/scrparamunit.h"
 
@@ -24,8 +22,7 @@ namespace quorlin {
 //
 // Each controller operation opens its port or socket, exchanges its frames
 // and closes again on every path, as the controller expects a fresh wake-up
-// per command; Open / WriteFrame / ReadReply / Close are the bare exchange
-// for callers that manage one themselves.
+// per command.
 
 struct NetworkChange {
     int newAddress = 1;
@@ -49,14 +46,6 @@ public:
     // "/dev/ttyUSB0 at 38400 baud, address 1", "127.0.0.2 from local port
     // 21024", "USB files in /media/stick/".
     virtual QString Describe() const = 0;
-
-    // The bare exchange: false / a negative result when it failed, with the
-    // reason in ctx.LastFailure where the lower layer gives one.
-    virtual bool Open(CommContext& ctx) = 0;
-    virtual bool WriteFrame(CommContext& ctx, const QByteArray& frame) = 0;
-    // One reply within WaitMs(); its length, 0 or less when none came.
-    virtual int ReadReply(CommContext& ctx, QByteArray& reply) = 0;
-    virtual void Close() = 0;
 
     // Controller operations; results as the protocol layers give them.
     virtual int SendPicture(CommContext& ctx, const QImage& picture, int planes, int selector,
@@ -99,10 +88,6 @@ class SerialLink : public Link {
 public:
     SerialLink(SerialTarget target, int waitMs) : Link(waitMs), target_(std::move(target)) {}
     QString Describe() const override;
-    bool Open(CommContext& ctx) override;
-    bool WriteFrame(CommContext& ctx, const QByteArray& frame) override;
-    int ReadReply(CommContext& ctx, QByteArray& reply) override;
-    void Close() override;
     int SendPicture(CommContext& ctx, const QImage& picture, int planes, int selector, int number,
                     int total) override;
     int SendPreparedPicture(CommContext& ctx, const PictureData& data, int width, int height,
@@ -129,7 +114,6 @@ public:
 
 protected:
     SerialTarget target_;
-    ComPort port_;
 };
 
 class UdpLink final : public Link {
@@ -139,10 +123,6 @@ public:
         : Link(waitMs), target_(std::move(target)), pictureWaitMs_(pictureWaitMs) {}
     int PictureWaitMs() const { return pictureWaitMs_; }
     QString Describe() const override;
-    bool Open(CommContext& ctx) override;
-    bool WriteFrame(CommContext& ctx, const QByteArray& frame) override;
-    int ReadReply(CommContext& ctx, QByteArray& reply) override;
-    void Close() override;
     int SendPicture(CommContext& ctx, const QImage& picture, int planes, int selector, int number,
                     int total) override;
     int SendPreparedPicture(CommContext& ctx, const PictureData& data, int width, int height,
@@ -170,7 +150,6 @@ public:
 private:
     UdpTarget target_;
     int pictureWaitMs_;
-    UdpSocket socket_;
 };
 
 // The export files of a USB stick: the serial protocol's bytes, written into
@@ -181,10 +160,6 @@ public:
     UsbFileLink(SerialTarget target, QString folder)
         : SerialLink(std::move(target), 0), folder_(std::move(folder)) {}
     QString Describe() const override;
-    bool Open(CommContext& ctx) override;
-    bool WriteFrame(CommContext& ctx, const QByteArray& frame) override;
-    int ReadReply(CommContext& ctx, QByteArray& reply) override;
-    void Close() override;
 
 private:
     QString folder_;

@@ -1,13 +1,10 @@
 #pragma once
 
+#include "screensend.h"
+
 #include "model/session.h"
 
 #include <QList>
-#include <QString>
-
-#include <atomic>
-#include <functional>
-#include <vector>
 
 namespace quorlin {
 
@@ -26,30 +23,6 @@ struct SendEnv;
 // results are put together in screen order afterwards, as a send of one
 // screen after another gives them.
 
-enum class ScreenSendState { Waiting, Sending, Done, Failed, Cancelled };
-
-// One screen's progress: its row in the job's list (ScreensOfGroups), the
-// picture or clock set n of T it is at, its bytes so far and its state.
-struct ScreenSendProgress {
-    int row = 0;
-    int group = -1;
-    int screen = -1;
-    QString screenName;
-    int picture = 0;
-    int total = 0;
-    qint64 bytes = 0;
-    ScreenSendState state = ScreenSendState::Waiting;
-    int result = 0; // once done, failed or cancelled
-};
-using ScreenProgressCallback = std::function<void(const ScreenSendProgress&)>;
-
-// One Cancel per row; set from another thread (the window's row buttons).
-using ScreenCancelFlags = std::vector<std::atomic<bool>>;
-
-struct ScreenSlot {
-    int group = -1;
-    int screen = -1;
-};
 // The screens of the groups in order: the rows of a send to all of them.
 QList<ScreenSlot> ScreensOfGroups(const Session& s, const QList<int>& groups);
 

@@ -2,6 +2,7 @@
 
 #include "comsenddata.h"
 #include "failuretext.h"
+#include "parallelsend.h"
 #include "picturecount.h"
 #include "picturedata.h"
 #include "protocolconstants.h"
@@ -242,16 +243,6 @@ int SendPicture(SendEnv& env, Link& link, const PictureNumbers& numbers, int gro
     return r;
 }
 
-int SendPicture(SendEnv& env, const PictureNumbers& numbers, int group, int screen, int frame,
-                int item, int area, int page) {
-    const TGroupParam* g = GroupAt(env.session, group);
-    const TScrParam* scr = g ? g->screens.at(screen) : nullptr;
-    if (!scr)
-        return -1;
-    const std::unique_ptr<Link> link = OpenLink(*scr, env.comm);
-    return SendPicture(env, *link, numbers, group, screen, frame, item, area, page);
-}
-
 QImage RenderSendPicture(const RenderContext& rc, const TGroupParam& g, int page, int area,
                          int item, int frame) {
     const TPageParam& p = g.pages[page];
@@ -305,16 +296,6 @@ int SendClockSet(SendEnv& env, Link& link, const PictureNumbers& numbers, int gr
     if (journal && !records.isEmpty())
         journal->Acknowledged(clockSet, digest);
     return 0;
-}
-
-int SendClockSet(SendEnv& env, const PictureNumbers& numbers, int group, int screen, int item,
-                 int area, int page) {
-    const TGroupParam* g = GroupAt(env.session, group);
-    const TScrParam* scr = g ? g->screens.at(screen) : nullptr;
-    if (!scr)
-        return -1;
-    const std::unique_ptr<Link> link = OpenLink(*scr, env.comm);
-    return SendClockSet(env, *link, numbers, group, screen, item, area, page);
 }
 
 int SendList(SendEnv& env, Link& link, int group, int screen) {

@@ -3,9 +3,10 @@
 #include "commcontext.h"
 #include "controlcommands.h"
 #include "link.h"
-#include "parallelsend.h"
 #include "picturecache.h"
 #include "programmelist.h"
+#include "screensend.h"
+#include "sendestimate.h"
 #include "sendjournal.h"
 
 #include "model/session.h"
@@ -125,11 +126,7 @@ int SendClockSet(SendEnv& env, Link& link, const PictureNumbers& numbers, int gr
 // The programme list with the stored frame counts; -1 for a screen index
 // below 0, kListBlockTooLong after a message.
 int SendList(SendEnv& env, Link& link, int group, int screen);
-// The same three, each on a link opened for this one transfer.
-int SendPicture(SendEnv& env, const PictureNumbers& numbers, int group, int screen, int frame,
-                int item, int area, int page);
-int SendClockSet(SendEnv& env, const PictureNumbers& numbers, int group, int screen, int item,
-                 int area, int page);
+// The same on a link opened for this one transfer.
 int SendList(SendEnv& env, int group, int screen);
 // Recounts the frames, opens the screen's link once, then sends pictures,
 // clock sets and list. A failure ends the screen's send and adds its line to
@@ -149,22 +146,6 @@ CommandOutcome SendAllGroups(SendEnv& env);
 // Only the programme list of the current screen, with the stored frame counts.
 CommandOutcome SendPlan(SendEnv& env);
 
-// How much a send of one screen puts on the wire, with the stored frame
-// counts (RecountFrames first for a full send). The time is the line time at
-// the screen's baud rate plus the waits for the acknowledgements.
-struct SendEstimate {
-    bool network = false;
-    int baud = 0;
-    int pictures = 0;
-    int clockSets = 0;
-    int clockRecords = 0;
-    int listBlocks = 0;
-    qint64 bytes = 0;    // bytes written to the line, or datagram bytes sent
-    int answers = 0;     // acknowledgements waited for
-    qint64 lineMs = 0;   // bytes x 10 / baud (serial)
-    qint64 answerMs = 0; // the acknowledgement waits
-    qint64 Milliseconds() const { return lineMs + answerMs; }
-};
 SendEstimate EstimateSend(const Session& s, const Link& link, int group, int screen, bool listOnly);
 // The same on the screen's link, chosen for this estimate.
 SendEstimate EstimateSend(const Session& s, const CommContext& ctx, int group, int screen,

@@ -431,7 +431,8 @@ TEST_P(ClockSetOverLink, TwoRecordsNumberedOneAndTwo) {
     ctx.ComWaitTime = ctx.UdpWaitTime = 1000;
     SendEnv env{s, ctx};
     const PictureNumbers n(s.project.groups[0]);
-    ASSERT_EQ(SendClockSet(env, n, 0, 0, 0, 0, 0), 0);
+    ASSERT_EQ(SendClockSet(env, *OpenLink(s.project.groups[0].screens[0], ctx), n, 0, 0, 0, 0, 0),
+              0);
     const QByteArray first =
         EncodeClockRecord(g.pages[0].areas[0].items[0].clocks[0], 2, 1, QByteArray("%h %m"));
     if (network) {
