@@ -121,11 +121,14 @@ inline void CopyLinkSettings(CommContext& to, const CommContext& from) {
 }
 
 // Where a serial command goes: a device path, the line speed and the
-// controller address (-1 reaches every controller on the line).
+// controller address (-1 reaches every controller on the line). With `files`
+// set the bytes go into the USB export files instead, and no answers are
+// awaited; the commands that only a controller can take still need the line.
 struct SerialTarget {
     QString device;
     int baud = 38400;
     int address = 1;
+    UsbFileState* files = nullptr;
 };
 
 // Where a network command goes: the local port the socket binds to and the

@@ -126,8 +126,13 @@ int AckCode(Ack a, int wrongAnswer, int lineFailed) {
 class LineOrFile {
 public:
     LineOrFile(CommContext& ctx, ComPort* port) : ctx_(ctx), port_(port) {}
+    // The export file `file` of the target's files.
+    LineOrFile(CommContext& ctx, UsbFileState& files, UsbFileState::Target file)
+        : ctx_(ctx), files_(&files) {
+        files.SetTarget(file);
+    }
 
-    bool Usb() const { return port_ == nullptr; }
+    bool Usb() const { return files_ != nullptr; }
 
     Ack Write(const QByteArray& bytes) {
         if (ctx_.Cancelled()) {
@@ -135,7 +140,7 @@ public:
             return Ack::Cancelled;
         }
         if (Usb()) {
-            if (ctx_.usb.Write(bytes))
+            if (files_->Write(bytes))
                 return Ack::Ok;
             ctx_.Fail({FailureKind::UsbWrite});
             return Ack::UsbFailed;
@@ -193,7 +198,8 @@ public:
 
 private:
     CommContext& ctx_;
-    ComPort* port_;
+    ComPort* port_ = nullptr;
+    UsbFileState* files_ = nullptr;
     int frame_ = 0;
 };
 
@@ -550,9 +556,8 @@ int SendWakeAndHeader(CommContext& ctx, ComPort& port, int address, int command,
 
 int ComSetTime(CommContext& ctx, const SerialTarget& t, int adjustSeconds) {
     const QByteArray data = TimeData(ctx.Now().addSecs(adjustSeconds));
-    if (ctx.usb.IsOn()) {
-        ctx.usb.SetTarget(UsbFileState::ListFile);
-        LineOrFile link(ctx, nullptr);
+    if (t.files) {
+        LineOrFile link(ctx, *t.files, UsbFileState::ListFile);
         return SingleFrame(link, t.address, CmdTime, data, kControlCodes);
     }
     return SingleFrameOnLine(ctx, t, CmdTime, data, kControlCodes);
@@ -627,14 +632,13 @@ int ComSendList(CommContext& ctx, const SerialTarget& t, int c0, int c1, int c2,
             return -3;
     }
     ComPort port;
-    if (ctx.usb.IsOn()) {
-        ctx.usb.SetTarget(UsbFileState::ListFile);
-    } else {
+    if (!t.files) {
         port = OpenTarget(ctx, t);
         if (!port)
             return -1;
     }
-    LineOrFile link(ctx, ctx.usb.IsOn() ? nullptr : &port);
+    LineOrFile link =
+        t.files ? LineOrFile(ctx, *t.files, UsbFileState::ListFile) : LineOrFile(ctx, &port);
     const int r = WakeAndHeader(link, t.address, CmdList, n);
     if (r != 0)
         return r == kUsbWriteFailed ? r : -1;
@@ -648,32 +652,21 @@ int ComSendList(CommContext& ctx, const SerialTarget& t, int c0, int c1, int c2,
     return 0;
 }
 
-int ComSendClockRecord(CommContext& ctx, ComPort* port, int address, int pictureTotal,
-                       int clockPictureNumber, int clockCount, int frameNumber,
-                       const QByteArray& record) {
-    if (port == nullptr && !ctx.usb.IsOn())
-        return -1;
-    if (port != nullptr && !*port)
-        return -1;
-    if (record.size() > kMaxFrameData)
-        return -3;
-    ctx.usb.SetTarget(UsbFileState::ListFile);
-    LineOrFile link(ctx, port);
-    return ClockRecord(link, address, pictureTotal, clockPictureNumber, clockCount, frameNumber,
-                       record);
-}
-
 int ComSendClockRecord(CommContext& ctx, const SerialTarget& t, int pictureTotal,
                        int clockPictureNumber, int clockCount, int frameNumber,
                        const QByteArray& record) {
-    if (ctx.usb.IsOn())
-        return ComSendClockRecord(ctx, nullptr, t.address, pictureTotal, clockPictureNumber,
-                                  clockCount, frameNumber, record);
-    ComPort port = OpenTarget(ctx, t);
-    if (!port)
-        return -1;
-    return ComSendClockRecord(ctx, &port, t.address, pictureTotal, clockPictureNumber, clockCount,
-                              frameNumber, record);
+    ComPort port;
+    if (!t.files) {
+        port = OpenTarget(ctx, t);
+        if (!port)
+            return -1;
+    }
+    if (record.size() > kMaxFrameData)
+        return -3;
+    LineOrFile link =
+        t.files ? LineOrFile(ctx, *t.files, UsbFileState::ListFile) : LineOrFile(ctx, &port);
+    return ClockRecord(link, t.address, pictureTotal, clockPictureNumber, clockCount, frameNumber,
+                       record);
 }
 
 int ComSendPicture(CommContext& ctx, const SerialTarget& t, const QImage& bitmap, int width,
@@ -686,14 +679,13 @@ int ComSendPicture(CommContext& ctx, const SerialTarget& t, const QImage& bitmap
 int ComSendPreparedPicture(CommContext& ctx, const SerialTarget& t, const PictureData& picture,
                            int width, int height, int pictureNumber, int pictureTotal) {
     ComPort port;
-    if (ctx.usb.IsOn()) {
-        ctx.usb.SetTarget(UsbFileState::PictureFile);
-    } else {
+    if (!t.files) {
         port = OpenTarget(ctx, t);
         if (!port)
             return -1;
     }
-    LineOrFile link(ctx, ctx.usb.IsOn() ? nullptr : &port);
+    LineOrFile link =
+        t.files ? LineOrFile(ctx, *t.files, UsbFileState::PictureFile) : LineOrFile(ctx, &port);
     const int r = WakeAndHeader(link, t.address, CmdPicture, picture.chunks);
     if (r != 0)
         return r == kUsbWriteFailed ? r : -1001 - pictureNumber;

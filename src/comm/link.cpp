@@ -6,6 +6,7 @@
 #include "protocolconstants.h"
 #include "sendestimate.h"
 #include "udpsenddata.h"
+#include "udpsocketunit.h"
 
 #include "lang/inifile.h"
 
@@ -63,6 +64,18 @@ QString SerialLink::Describe() const {
         .arg(target_.device.isEmpty() ? QStringLiteral("(no serial device)") : target_.device)
         .arg(target_.baud)
         .arg(target_.address);
+}
+
+QString SerialLink::Identity() const {
+    return QStringLiteral("serial %1 %2 %3")
+        .arg(target_.device)
+        .arg(target_.baud)
+        .arg(target_.address);
+}
+
+QString SerialLink::Lane() const {
+    // Several addresses on one RS-485 line take turns.
+    return QStringLiteral("serial ") + target_.device;
 }
 
 int SerialLink::SendPicture(CommContext& ctx, const QImage& picture, int planes, int selector,
@@ -174,6 +187,17 @@ QString UdpLink::Describe() const {
     return QStringLiteral("%1 from local port %2").arg(target_.ip).arg(target_.localPort);
 }
 
+QString UdpLink::Identity() const {
+    return QStringLiteral("udp %1 %2").arg(target_.ip).arg(kUdpCommandPort);
+}
+
+QString UdpLink::Lane() const {
+    // By the address the text stands for: "10.0.0.010" is 10.0.0.8. A
+    // broadcast is answered by any controller, so it shares with no one.
+    const std::uint32_t ip = UdpAddressFromText(target_.ip);
+    return IsBroadcastDestination(ip) ? QString() : QStringLiteral("udp %1").arg(ip);
+}
+
 int UdpLink::SendPicture(CommContext& ctx, const QImage& picture, int planes, int selector,
                          int number, int total) {
     const WaitScope wait(ctx.UdpWaitTime, pictureWaitMs_);
@@ -282,6 +306,15 @@ QString UsbFileLink::Describe() const {
     return QStringLiteral("USB files in %1").arg(folder_);
 }
 
+QString UsbFileLink::Identity() const {
+    return {};
+}
+
+QString UsbFileLink::Lane() const {
+    // The screens of an export are written one after another into the same files.
+    return QStringLiteral("usb ") + folder_;
+}
+
 // ---- Choosing ----------------------------------------------------------------------
 
 const IniDocument& PortSettingsOf(CommContext& ctx) {
@@ -304,6 +337,7 @@ std::unique_ptr<Link> OpenLink(const TScrParam& screen, CommContext& ctx) {
     if (ctx.usb.IsOn()) {
         QString folder = ctx.usb.PictureFilePath();
         folder.chop(QStringLiteral("tuxiang.qnu").size());
+        serial.files = &ctx.usb;
         return std::make_unique<UsbFileLink>(serial, folder);
     }
     if (send.ScrSendMode != 0) {

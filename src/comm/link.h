@@ -46,6 +46,15 @@ public:
     // "/dev/ttyUSB0 at 38400 baud, address 1", "127.0.0.2 from local port
     // 21024", "USB files in /media/stick/".
     virtual QString Describe() const = 0;
+    // What makes two screens the same controller, the key of its send
+    // journal: the serial device, its line speed and the card address, or the
+    // controller's IP address and command port. Empty for the export files,
+    // which are no controller.
+    virtual QString Identity() const = 0;
+    // What a screen cannot share with the screens of another lane of a send
+    // to several at once: its serial line or its controller's address. Empty
+    // when it can share with none (a broadcast destination).
+    virtual QString Lane() const = 0;
 
     // Controller operations; results as the protocol layers give them.
     virtual int SendPicture(CommContext& ctx, const QImage& picture, int planes, int selector,
@@ -88,6 +97,8 @@ class SerialLink : public Link {
 public:
     SerialLink(SerialTarget target, int waitMs) : Link(waitMs), target_(std::move(target)) {}
     QString Describe() const override;
+    QString Identity() const override;
+    QString Lane() const override;
     int SendPicture(CommContext& ctx, const QImage& picture, int planes, int selector, int number,
                     int total) override;
     int SendPreparedPicture(CommContext& ctx, const PictureData& data, int width, int height,
@@ -123,6 +134,8 @@ public:
         : Link(waitMs), target_(std::move(target)), pictureWaitMs_(pictureWaitMs) {}
     int PictureWaitMs() const { return pictureWaitMs_; }
     QString Describe() const override;
+    QString Identity() const override;
+    QString Lane() const override;
     int SendPicture(CommContext& ctx, const QImage& picture, int planes, int selector, int number,
                     int total) override;
     int SendPreparedPicture(CommContext& ctx, const PictureData& data, int width, int height,
@@ -153,13 +166,15 @@ private:
 };
 
 // The export files of a USB stick: the serial protocol's bytes, written into
-// the files the running export opened (ctx.usb) instead of onto a line; no
-// answers are awaited.
+// the files the running export opened (its target's `files`) instead of onto
+// a line; no answers are awaited.
 class UsbFileLink final : public SerialLink {
 public:
     UsbFileLink(SerialTarget target, QString folder)
         : SerialLink(std::move(target), 0), folder_(std::move(folder)) {}
     QString Describe() const override;
+    QString Identity() const override;
+    QString Lane() const override;
 
 private:
     QString folder_;

@@ -12,10 +12,10 @@ struct SendEnv;
 
 // Sending a group, or all groups, to every screen at once.
 //
-// The screens are put into lanes by what they cannot share: the serial
-// device (several addresses on one RS-485 line), or the controller's IP
-// address. A lane sends to its screens one after another on a thread of its
-// own; the lanes run side by side. Screens with the same local UDP port share
+// The screens are put into lanes by what their links cannot share
+// (Link::Lane): the serial device (several addresses on one RS-485 line),
+// the controller's IP address, or the export files. A lane sends to its screens one after another
+// on a thread of its own; the lanes run side by side. Screens with the same local UDP port share
 // one socket for the send, answers told apart by sender (UdpPortShare). The
 // group's frames are counted once before the lanes start, and its pictures
 // are rendered and converted once per colour type and layout (PictureCache).

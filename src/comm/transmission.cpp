@@ -323,7 +323,10 @@ int SendList(SendEnv& env, int group, int screen) {
     return SendList(env, *link, group, screen);
 }
 
-int SendScreen(SendEnv& env, int group, int screen) {
+namespace {
+
+// `given`: the screen's link when the caller opened it, else null.
+int SendScreenOn(SendEnv& env, Link* given, int group, int screen) {
     if (screen < 0)
         return -1;
     Session& s = env.session;
@@ -354,8 +357,12 @@ int SendScreen(SendEnv& env, int group, int screen) {
     const int total = numbers.Total();
     // One link for the whole screen: the settings and the device are looked
     // up once, not at every transfer.
-    const std::unique_ptr<Link> link = OpenLink(*scr, ctx);
-    Link& l = *link;
+    std::unique_ptr<Link> opened;
+    if (!given) {
+        opened = OpenLink(*scr, ctx);
+        given = opened.get();
+    }
+    Link& l = *given;
     const ProgrammeList list = BuildProgrammeList(*g, numbers);
     const QString prefix = g->GroupName + QStringLiteral("  ") + scr->ScrName;
     if (!ListFits(env, *g, list, l)) {
@@ -446,23 +453,20 @@ int SendScreen(SendEnv& env, int group, int screen) {
     return 0;
 }
 
+} // namespace
+
+int SendScreen(SendEnv& env, int group, int screen) {
+    return SendScreenOn(env, nullptr, group, screen);
+}
+
+int SendScreen(SendEnv& env, Link& link, int group, int screen) {
+    return SendScreenOn(env, &link, group, screen);
+}
+
 int SendGroup(SendEnv& env, int group) {
-    const TGroupParam* g = GroupAt(env.session, group);
-    if (!g)
+    if (!GroupAt(env.session, group))
         return -1;
-    // The export files take one screen; everything else goes to all at once.
-    if (!env.comm.usb.IsOn())
-        return SendScreensAtOnce(env, {group});
-    int first = 0;
-    for (int i = 0; i < g->ScrCount(); ++i) {
-        const int r = SendScreen(env, group, i);
-        if (r < 0 && first == 0)
-            first = r;
-        // A cancelled job sends to no further screen.
-        if (r == kResultCancelled)
-            return r;
-    }
-    return first;
+    return SendScreensAtOnce(env, {group});
 }
 
 namespace {

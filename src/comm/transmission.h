@@ -23,7 +23,7 @@ namespace quorlin {
 // Sending a programme: every used frame of every item as a numbered picture,
 // the clock sets, then the programme list, to one screen after another.
 // Each screen's transfers go through the one link OpenLink chose for it;
-// while ctx.usb is on that is the export files, which take the serial
+// while an export runs that is the export files, which take the serial
 // protocol's stream.
 
 // A programme-list block does not fit one data frame (4091 bytes on the
@@ -132,9 +132,11 @@ int SendList(SendEnv& env, int group, int screen);
 // clock sets and list. A failure ends the screen's send and adds its line to
 // the send-status list.
 int SendScreen(SendEnv& env, int group, int screen);
-// Every screen of the group, all at once (SendScreensAtOnce) unless the USB
-// export runs; a failing screen does not stop the others. The first negative
-// result, or 0.
+// The same on a link opened already.
+int SendScreen(SendEnv& env, Link& link, int group, int screen);
+// Every screen of the group, all at once (SendScreensAtOnce; the export
+// files take one screen after another); a failing screen does not stop the
+// others. The first negative result, or 0.
 int SendGroup(SendEnv& env, int group);
 
 // The send commands of the window, on the selection cursor. `ran` is false

@@ -398,7 +398,7 @@ TEST(UsbList, OneShownTextGivesThe94ByteListFile) {
     ASSERT_TRUE(ctx.usb.SetUsbMode(true));
     SendEnv env{s, ctx};
     EXPECT_EQ(SendList(env, 0, 0), 0);
-    EXPECT_EQ(ComSetTime(ctx, SerialTarget{QString(), 38400, 1}, 0), 0);
+    EXPECT_EQ(ComSetTime(ctx, SerialTarget{QString(), 38400, 1, &ctx.usb}, 0), 0);
     ASSERT_TRUE(ctx.usb.SetUsbMode(false));
     const QByteArray file = ReadAll(ctx.usb.ListFilePath());
     EXPECT_EQ(file.size(), 94);
