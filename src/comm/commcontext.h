@@ -8,6 +8,7 @@
 #include <atomic>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <utility>
 
 namespace quorlin {
@@ -129,6 +130,9 @@ struct SerialTarget {
     int baud = 38400;
     int address = 1;
     UsbFileState* files = nullptr;
+    // The reply wait (raised to 100 ms when below), fixed by the link;
+    // without it the context's working wait.
+    std::optional<int> waitMs = std::nullopt;
 };
 
 // Where a network command goes: the local port the socket binds to and the
@@ -136,6 +140,8 @@ struct SerialTarget {
 struct UdpTarget {
     int localPort = 11024;
     QString ip;
+    // As SerialTarget::waitMs, for each answer.
+    std::optional<int> waitMs = std::nullopt;
 };
 
 } // namespace quorlin

@@ -125,7 +125,9 @@ int AckCode(Ack a, int wrongAnswer, int lineFailed) {
 
 class LineOrFile {
 public:
-    LineOrFile(CommContext& ctx, ComPort* port) : ctx_(ctx), port_(port) {}
+    // `waitMs`: the target's reply wait; without it the context's.
+    LineOrFile(CommContext& ctx, ComPort* port, std::optional<int> waitMs = std::nullopt)
+        : ctx_(ctx), port_(port), waitMs_(waitMs) {}
     // The export file `file` of the target's files.
     LineOrFile(CommContext& ctx, UsbFileState& files, UsbFileState::Target file)
         : ctx_(ctx), files_(&files) {
@@ -153,7 +155,10 @@ public:
 
     QByteArray Read() {
         QByteArray reply;
-        ComRead(ctx_, *port_, reply);
+        if (waitMs_)
+            ComRead(*port_, reply, *waitMs_);
+        else
+            ComRead(ctx_, *port_, reply);
         return reply;
     }
 
@@ -169,8 +174,9 @@ public:
         if (LineFailed())
             ctx_.Fail({FailureKind::PortVanished, port_->Device(), 0, 0, 0, frame_});
         else if (answer.isEmpty())
-            ctx_.Fail(
-                {FailureKind::NoAnswer, port_->Device(), ctx_.ComWaitTime, 0, expected, frame_});
+            ctx_.Fail({FailureKind::NoAnswer, port_->Device(),
+                       waitMs_ ? std::max(*waitMs_, kComMinimumWaitTime) : ctx_.ComWaitTime, 0,
+                       expected, frame_});
         else if (answer.size() != expected)
             ctx_.Fail({FailureKind::AnswerLength, port_->Device(), 0, int(answer.size()), expected,
                        frame_});
@@ -200,6 +206,7 @@ private:
     CommContext& ctx_;
     ComPort* port_ = nullptr;
     UsbFileState* files_ = nullptr;
+    std::optional<int> waitMs_;
     int frame_ = 0;
 };
 
@@ -272,7 +279,7 @@ int SingleFrameOnLine(CommContext& ctx, const SerialTarget& t, int command, cons
     ComPort port = OpenTarget(ctx, t);
     if (!port)
         return -1;
-    LineOrFile link(ctx, &port);
+    LineOrFile link(ctx, &port, t.waitMs);
     return SingleFrame(link, t.address, command, data, codes);
 }
 
@@ -585,7 +592,7 @@ int ComSetNetwork(CommContext& ctx, const SerialTarget& t, int newAddress, int n
     IpBytes ip{};
     if (ParseIp(newIp, ip) != 0)
         return -1;
-    LineOrFile link(ctx, &port);
+    LineOrFile link(ctx, &port, t.waitMs);
     return SingleFrame(link, t.address, CmdNetwork, NetworkData(newAddress, newBaud, ip),
                        kSettingCodes);
 }
@@ -601,7 +608,7 @@ int ComReadParams(CommContext& ctx, const SerialTarget& t, QByteArray& reply) {
     ComPort port = OpenTarget(ctx, t);
     if (!port)
         return -1;
-    LineOrFile link(ctx, &port);
+    LineOrFile link(ctx, &port, t.waitMs);
     link.Drain();
     if (link.Write(WakeUpFrame(t.address)) != Ack::Ok)
         return -2;
@@ -637,8 +644,8 @@ int ComSendList(CommContext& ctx, const SerialTarget& t, int c0, int c1, int c2,
         if (!port)
             return -1;
     }
-    LineOrFile link =
-        t.files ? LineOrFile(ctx, *t.files, UsbFileState::ListFile) : LineOrFile(ctx, &port);
+    LineOrFile link = t.files ? LineOrFile(ctx, *t.files, UsbFileState::ListFile)
+                              : LineOrFile(ctx, &port, t.waitMs);
     const int r = WakeAndHeader(link, t.address, CmdList, n);
     if (r != 0)
         return r == kUsbWriteFailed ? r : -1;
@@ -663,8 +670,8 @@ int ComSendClockRecord(CommContext& ctx, const SerialTarget& t, int pictureTotal
     }
     if (record.size() > kMaxFrameData)
         return -3;
-    LineOrFile link =
-        t.files ? LineOrFile(ctx, *t.files, UsbFileState::ListFile) : LineOrFile(ctx, &port);
+    LineOrFile link = t.files ? LineOrFile(ctx, *t.files, UsbFileState::ListFile)
+                              : LineOrFile(ctx, &port, t.waitMs);
     return ClockRecord(link, t.address, pictureTotal, clockPictureNumber, clockCount, frameNumber,
                        record);
 }
@@ -684,8 +691,8 @@ int ComSendPreparedPicture(CommContext& ctx, const SerialTarget& t, const Pictur
         if (!port)
             return -1;
     }
-    LineOrFile link =
-        t.files ? LineOrFile(ctx, *t.files, UsbFileState::PictureFile) : LineOrFile(ctx, &port);
+    LineOrFile link = t.files ? LineOrFile(ctx, *t.files, UsbFileState::PictureFile)
+                              : LineOrFile(ctx, &port, t.waitMs);
     const int r = WakeAndHeader(link, t.address, CmdPicture, picture.chunks);
     if (r != 0)
         return r == kUsbWriteFailed ? r : -1001 - pictureNumber;

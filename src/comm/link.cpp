@@ -41,24 +41,6 @@ constexpr int kParamBlockBytes = 18;
 
 // ---- Serial line -------------------------------------------------------------
 
-namespace {
-
-// The protocol layer reads the working wait from the context; during one
-// operation of a link it is the link's, and the context keeps its own.
-class WaitScope {
-public:
-    WaitScope(int& slot, int waitMs) : slot_(slot), saved_(slot) { slot_ = waitMs; }
-    ~WaitScope() { slot_ = saved_; }
-    WaitScope(const WaitScope&) = delete;
-    WaitScope& operator=(const WaitScope&) = delete;
-
-private:
-    int& slot_;
-    int saved_;
-};
-
-} // namespace
-
 QString SerialLink::Describe() const {
     return QStringLiteral("%1 at %2 baud, address %3")
         .arg(target_.device.isEmpty() ? QStringLiteral("(no serial device)") : target_.device)
@@ -80,57 +62,47 @@ QString SerialLink::Lane() const {
 
 int SerialLink::SendPicture(CommContext& ctx, const QImage& picture, int planes, int selector,
                             int number, int total) {
-    const WaitScope wait(ctx.ComWaitTime, waitMs_);
     return ComSendPicture(ctx, target_, picture, picture.width(), picture.height(), planes,
                           selector, number, total);
 }
 
 int SerialLink::SendPreparedPicture(CommContext& ctx, const PictureData& data, int width,
                                     int height, int number, int total) {
-    const WaitScope wait(ctx.ComWaitTime, waitMs_);
     return ComSendPreparedPicture(ctx, target_, data, width, height, number, total);
 }
 
 int SerialLink::SendClockRecord(CommContext& ctx, const QByteArray& record, int frameNumber,
                                 int clockCount, int total, int clockSet) {
-    const WaitScope wait(ctx.ComWaitTime, waitMs_);
     return ComSendClockRecord(ctx, target_, total, clockSet, clockCount, frameNumber, record);
 }
 
 int SerialLink::SendList(CommContext& ctx, const ProgrammeList& list) {
-    const WaitScope wait(ctx.ComWaitTime, waitMs_);
     return ComSendList(ctx, target_, list.c0, list.c1, list.c2, list.blocks);
 }
 
 int SerialLink::Power(CommContext& ctx, bool on) {
-    const WaitScope wait(ctx.ComWaitTime, waitMs_);
     return ComScreenPower(ctx, target_, on);
 }
 
 int SerialLink::SetTime(CommContext& ctx, int adjustSeconds) {
-    const WaitScope wait(ctx.ComWaitTime, waitMs_);
     return ComSetTime(ctx, target_, adjustSeconds);
 }
 
 int SerialLink::SetBrightness(CommContext& ctx, int level) {
-    const WaitScope wait(ctx.ComWaitTime, waitMs_);
     return ComSetBrightness(ctx, target_, level);
 }
 
 int SerialLink::SetSchedule(CommContext& ctx, int onHour, int onMinute, int offHour, int offMinute,
                             int rule) {
-    const WaitScope wait(ctx.ComWaitTime, waitMs_);
     return ComSetSchedule(ctx, target_, onHour, onMinute, offHour, offMinute, rule);
 }
 
 int SerialLink::SetNetwork(CommContext& ctx, const NetworkChange& change) {
-    const WaitScope wait(ctx.ComWaitTime, waitMs_);
     return ComSetNetwork(ctx, target_, change.newAddress, change.newBaud, change.newIp);
 }
 
 int SerialLink::ReadParams(CommContext& ctx, QByteArray* block) {
     QByteArray serialReply;
-    const WaitScope wait(ctx.ComWaitTime, waitMs_);
     const int r = ComReadParams(ctx, target_, serialReply);
     if (r >= 0 && block) {
         QByteArray reply(kParamReplyBytes, '\0');
@@ -142,7 +114,6 @@ int SerialLink::ReadParams(CommContext& ctx, QByteArray* block) {
 }
 
 int SerialLink::WriteParams(CommContext& ctx, const QByteArray& block) {
-    const WaitScope wait(ctx.ComWaitTime, waitMs_);
     return ComWriteParams(ctx, target_, block.left(kParamBlockBytes));
 }
 
@@ -200,58 +171,48 @@ QString UdpLink::Lane() const {
 
 int UdpLink::SendPicture(CommContext& ctx, const QImage& picture, int planes, int selector,
                          int number, int total) {
-    const WaitScope wait(ctx.UdpWaitTime, pictureWaitMs_);
-    return UdpSendPicture(ctx, target_, number, total, picture, picture.width(), picture.height(),
+    return UdpSendPicture(ctx, picture_, number, total, picture, picture.width(), picture.height(),
                           planes, selector);
 }
 
 int UdpLink::SendPreparedPicture(CommContext& ctx, const PictureData& data, int width, int height,
                                  int number, int total) {
-    const WaitScope wait(ctx.UdpWaitTime, pictureWaitMs_);
-    return UdpSendPreparedPicture(ctx, target_, number, total, data, width, height);
+    return UdpSendPreparedPicture(ctx, picture_, number, total, data, width, height);
 }
 
 int UdpLink::SendClockRecord(CommContext& ctx, const QByteArray& record, int frameNumber,
                              int clockCount, int total, int clockSet) {
-    const WaitScope wait(ctx.UdpWaitTime, waitMs_);
     return UdpSendClockRecord(ctx, target_, kUdpCommandPort, record, frameNumber, clockCount, total,
                               clockSet);
 }
 
 int UdpLink::SendList(CommContext& ctx, const ProgrammeList& list) {
-    const WaitScope wait(ctx.UdpWaitTime, waitMs_);
     return UdpSendList(ctx, target_, list.c0, list.c1, list.c2, list.BlockLengths(), list.Bytes());
 }
 
 int UdpLink::Power(CommContext& ctx, bool on) {
-    const WaitScope wait(ctx.UdpWaitTime, waitMs_);
     return UdpScreenPower(ctx, target_, on ? 1 : 0);
 }
 
 int UdpLink::SetTime(CommContext& ctx, int adjustSeconds) {
-    const WaitScope wait(ctx.UdpWaitTime, waitMs_);
     return UdpSetTime(ctx, target_, adjustSeconds);
 }
 
 int UdpLink::SetBrightness(CommContext& ctx, int level) {
-    const WaitScope wait(ctx.UdpWaitTime, waitMs_);
     return UdpSetBrightness(ctx, target_, level);
 }
 
 int UdpLink::SetSchedule(CommContext& ctx, int onHour, int onMinute, int offHour, int offMinute,
                          int rule) {
-    const WaitScope wait(ctx.UdpWaitTime, waitMs_);
     return UdpSetSchedule(ctx, target_, onHour, onMinute, offHour, offMinute, rule);
 }
 
 int UdpLink::SetNetwork(CommContext& ctx, const NetworkChange& change) {
-    const WaitScope wait(ctx.UdpWaitTime, waitMs_);
     return UdpSetNetwork(ctx, target_, change.newPort, change.newIp);
 }
 
 int UdpLink::ReadParams(CommContext& ctx, QByteArray* block) {
     QByteArray udpBlock;
-    const WaitScope wait(ctx.UdpWaitTime, waitMs_);
     const int r = UdpReadParams(ctx, target_, &udpBlock);
     if (r >= 0 && block) {
         QByteArray reply(kParamReplyBytes, '\0');
@@ -263,7 +224,6 @@ int UdpLink::ReadParams(CommContext& ctx, QByteArray* block) {
 }
 
 int UdpLink::WriteParams(CommContext& ctx, const QByteArray& block) {
-    const WaitScope wait(ctx.UdpWaitTime, waitMs_);
     return UdpWriteParams(ctx, target_, kUdpParamPort, block.left(kParamBlockBytes));
 }
 

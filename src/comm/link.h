@@ -95,7 +95,9 @@ protected:
 
 class SerialLink : public Link {
 public:
-    SerialLink(SerialTarget target, int waitMs) : Link(waitMs), target_(std::move(target)) {}
+    SerialLink(SerialTarget target, int waitMs) : Link(waitMs), target_(std::move(target)) {
+        target_.waitMs = waitMs;
+    }
     QString Describe() const override;
     QString Identity() const override;
     QString Lane() const override;
@@ -131,8 +133,11 @@ class UdpLink final : public Link {
 public:
     // `pictureWaitMs`: the wait for each picture datagram.
     UdpLink(UdpTarget target, int waitMs, int pictureWaitMs)
-        : Link(waitMs), target_(std::move(target)), pictureWaitMs_(pictureWaitMs) {}
-    int PictureWaitMs() const { return pictureWaitMs_; }
+        : Link(waitMs), target_(std::move(target)), picture_(target_) {
+        target_.waitMs = waitMs;
+        picture_.waitMs = pictureWaitMs;
+    }
+    int PictureWaitMs() const { return *picture_.waitMs; }
     QString Describe() const override;
     QString Identity() const override;
     QString Lane() const override;
@@ -162,7 +167,7 @@ public:
 
 private:
     UdpTarget target_;
-    int pictureWaitMs_;
+    UdpTarget picture_; // the same with the picture wait
 };
 
 // The export files of a USB stick: the serial protocol's bytes, written into
@@ -187,8 +192,9 @@ const IniDocument& PortSettingsOf(CommContext& ctx);
 // Chooses and prepares the link of `screen` for a job: the export files
 // while ctx.usb is on, else by its ScrSendMode the network or the serial
 // line, with the device of its port number resolved now (ctx.SerialDevice
-// when set). Wait times come from ctx: ComWaitTime, UdpWaitTime and
-// PictureUdpWaitTime.
+// when set). The waits are ctx's ComWaitTime, UdpWaitTime and
+// PictureUdpWaitTime as they are now, fixed on the link for the job; its
+// operations leave the context's waits alone.
 std::unique_ptr<Link> OpenLink(const TScrParam& screen, CommContext& ctx);
 
 } // namespace quorlin
