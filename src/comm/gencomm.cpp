@@ -402,10 +402,6 @@ void ComDrain(ComPort& port) {
     }
 }
 
-void SetComWaitTime(CommContext& ctx, int milliseconds) {
-    ctx.ComWaitTime = milliseconds;
-}
-
 QStringList PresentSerialDevices() {
     struct Found {
         int group;

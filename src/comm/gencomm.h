@@ -79,8 +79,6 @@ int ComReadLong(ComPort& port, QByteArray& reply);
 // Throws away input that is already waiting (up to three 10 ms polls).
 void ComDrain(ComPort& port);
 
-void SetComWaitTime(CommContext& ctx, int milliseconds);
-
 // Serial devices present on this machine, in the order port numbers count
 // them: /dev/ttyS* that have a UART, then /dev/ttyUSB*, then /dev/ttyACM*,
 // each by number.

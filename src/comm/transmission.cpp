@@ -134,9 +134,9 @@ int Normalised(const SendEnv& env, int r) {
 
 } // namespace
 
-RenderContext RenderContextFor(const Session& s, const CommContext& ctx) {
+RenderContext RenderContextFor(const Session& s, const CommSettings& settings) {
     RenderContext rc = RenderContextOf(s);
-    rc.Now = ctx.Now;
+    rc.Now = settings.Now;
     return rc;
 }
 
@@ -638,11 +638,11 @@ SendEstimate EstimateSend(const Session& s, const CommContext& ctx, int group, i
     return EstimateSend(s, *OpenLink(*scr, local), group, screen, listOnly);
 }
 
-std::unique_ptr<SendSnapshot> TakeSendSnapshot(const Session& live, const CommContext& ctx,
+std::unique_ptr<SendSnapshot> TakeSendSnapshot(const Session& live, const CommSettings& settings,
                                                const std::atomic<bool>* cancel) {
     auto snap = std::make_unique<SendSnapshot>();
     snap->session = live;
-    CopyLinkSettings(snap->comm, ctx);
+    CopyLinkSettings(snap->comm, settings);
     snap->comm.Cancel = cancel;
     return snap;
 }

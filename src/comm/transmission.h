@@ -85,7 +85,7 @@ struct SendEnv {
     const SharedPictures* pictures = nullptr;
 };
 
-RenderContext RenderContextFor(const Session& s, const CommContext& ctx);
+RenderContext RenderContextFor(const Session& s, const CommSettings& settings);
 
 // Stores every item's frame count - 1 in txtPageCount, as its renderer counts it.
 // Frames beyond what one item may cost are left out; `cuts` receives a
@@ -169,7 +169,7 @@ struct SendSnapshot {
     JournalSettings journal;
 };
 // Built in place (a CommContext is not copied whole), so it comes by pointer.
-std::unique_ptr<SendSnapshot> TakeSendSnapshot(const Session& live, const CommContext& ctx,
+std::unique_ptr<SendSnapshot> TakeSendSnapshot(const Session& live, const CommSettings& settings,
                                                const std::atomic<bool>* cancel);
 
 enum class SendKind { Screen, Group, AllGroups, Plan };

@@ -175,8 +175,4 @@ int UdpReceiveWait(int sock, const QString& expectedPeer, QByteArray* buffer, in
     }
 }
 
-void SetUdpWaitTime(CommContext& ctx, int milliseconds) {
-    ctx.UdpWaitTime = milliseconds;
-}
-
 } // namespace quorlin

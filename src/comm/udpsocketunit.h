@@ -73,7 +73,4 @@ int UdpReceiveWait(CommContext& ctx, int sock, const QString& expectedPeer, QByt
 int UdpReceiveWait(int sock, const QString& expectedPeer, QByteArray* buffer, int capacity,
                    int waitMs, std::uint32_t* sender = nullptr);
 
-// Sets the working wait time.
-void SetUdpWaitTime(CommContext& ctx, int milliseconds);
-
 } // namespace quorlin
