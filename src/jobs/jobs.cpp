@@ -56,8 +56,8 @@ bool FindScreen(const Session& live, const ScreenRef& ref, int* group, int* scre
 
 // ---- Sends ---------------------------------------------------------------------
 
-SendJob::SendJob(const Session& live, const CommContext& ctx, SendKind kind)
-    : snap_(TakeSendSnapshot(live, ctx, nullptr)), kind_(kind),
+SendJob::SendJob(const Session& live, const CommSettings& settings, SendKind kind)
+    : snap_(TakeSendSnapshot(live, settings, nullptr)), kind_(kind),
       rows_(ScreensOfSend(snap_->session, kind)),
       screenCancel_(std::make_unique<ScreenCancelFlags>(rows_.size())) {}
 
@@ -81,8 +81,8 @@ MergeOutcome SendJob::Merge(Session& live) const {
     return {};
 }
 
-UsbExportJob::UsbExportJob(const Session& live, const CommContext& ctx, UsbExportOptions options)
-    : snap_(TakeSendSnapshot(live, ctx, nullptr)), options_(std::move(options)) {}
+UsbExportJob::UsbExportJob(const Session& live, const CommSettings& settings, UsbExportOptions options)
+    : snap_(TakeSendSnapshot(live, settings, nullptr)), options_(std::move(options)) {}
 
 void UsbExportJob::Run(const JobHooks& hooks) {
     snap_->comm.Cancel = hooks.cancel;
@@ -118,13 +118,13 @@ MergeOutcome UsbExportJob::Merge(Session& live) const {
 
 // ---- Controller commands -----------------------------------------------------------
 
-std::unique_ptr<ControlJob> ControlJob::Prepare(Session& live, const CommContext& ctx,
+std::unique_ptr<ControlJob> ControlJob::Prepare(Session& live, const CommSettings& settings,
                                                 const ControlRequest& request) {
     const TScrParam* scr = ScreenForCommand(live);
     if (!scr)
         return nullptr;
     std::unique_ptr<ControlJob> job(new ControlJob);
-    job->snap_ = TakeSendSnapshot(live, ctx, nullptr);
+    job->snap_ = TakeSendSnapshot(live, settings, nullptr);
     job->request_ = request;
     job->ref_ = ScreenRefOf(live, live.cursor.CurGroup, live.cursor.CurScreen);
     job->before_ = scr->SendParam;
@@ -198,8 +198,8 @@ MergeOutcome ControlJob::Merge(Session& live) const {
 
 // ---- Discovery ----------------------------------------------------------------------
 
-DiscoveryJob::DiscoveryJob(const Session& live, const CommContext& ctx, DiscoverySearch request)
-    : snap_(TakeSendSnapshot(live, ctx, nullptr)), request_(std::move(request)) {}
+DiscoveryJob::DiscoveryJob(const Session& live, const CommSettings& settings, DiscoverySearch request)
+    : snap_(TakeSendSnapshot(live, settings, nullptr)), request_(std::move(request)) {}
 
 void DiscoveryJob::Run(const JobHooks& hooks, const FoundCallback& found) {
     CommContext& ctx = snap_->comm;

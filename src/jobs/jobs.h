@@ -61,7 +61,7 @@ struct MergeOutcome {
 
 class SendJob {
 public:
-    SendJob(const Session& live, const CommContext& ctx, SendKind kind);
+    SendJob(const Session& live, const CommSettings& settings, SendKind kind);
     // The controllers' send journals and whether only changes go out; without
     // this call no journal is read or written.
     void SetJournal(JournalSettings settings) { snap_->journal = std::move(settings); }
@@ -92,7 +92,7 @@ private:
 class UsbExportJob {
 public:
     // The folder is chosen before the job runs (options.folder).
-    UsbExportJob(const Session& live, const CommContext& ctx, UsbExportOptions options);
+    UsbExportJob(const Session& live, const CommSettings& settings, UsbExportOptions options);
     void Run(const JobHooks& hooks);
     MergeOutcome Merge(Session& live) const;
 
@@ -142,7 +142,7 @@ public:
     // The job for the current screen (the group's first when none is current,
     // which moves the live cursor as the commands always did); nullptr when
     // there is no screen.
-    static std::unique_ptr<ControlJob> Prepare(Session& live, const CommContext& ctx,
+    static std::unique_ptr<ControlJob> Prepare(Session& live, const CommSettings& settings,
                                                const ControlRequest& request);
     void Run(const JobHooks& hooks);
     // What the command stored in its screen (schedule, brightness, network
@@ -187,7 +187,7 @@ struct DiscoverySearch {
 
 class DiscoveryJob {
 public:
-    DiscoveryJob(const Session& live, const CommContext& ctx, DiscoverySearch request);
+    DiscoveryJob(const Session& live, const CommSettings& settings, DiscoverySearch request);
     // `found` gets every answering controller as it is found.
     void Run(const JobHooks& hooks, const FoundCallback& found);
 

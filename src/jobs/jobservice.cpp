@@ -14,7 +14,8 @@
 
 namespace quorlin {
 
-void FillCommContext(CommContext& ctx, const Session& s, const LinkOverrides& o) {
+CommSettings LinkSettingsFor(const Session& s, const LinkOverrides& o) {
+    CommSettings ctx;
     const StartupSettings& st = s.settings;
     const int comWait = o.waitMs >= 0 ? o.waitMs : st.ComWaitTime;
     const int udpWait = o.waitMs >= 0 ? o.waitMs : st.UdpWaitTime;
@@ -29,6 +30,7 @@ void FillCommContext(CommContext& ctx, const Session& s, const LinkOverrides& o)
     ctx.Counters = o.counters;
     if (o.now)
         ctx.Now = o.now;
+    return ctx;
 }
 
 JobService::JobService(EditorController& editor, JobRunner::Mode mode, QObject* parent)
@@ -98,8 +100,7 @@ MergeOutcome JobService::Merge(const std::function<MergeOutcome(Session&)>& merg
 
 std::shared_ptr<SendJob> JobService::PrepareSend(SendKind kind, bool changedOnly,
                                                  std::function<void(const QString&)> journalNote) {
-    CommContext ctx;
-    FillCommContext(ctx, session(), overrides_);
+    const CommSettings ctx = LinkSettingsFor(session(), overrides_);
     auto job = std::make_shared<SendJob>(session(), ctx, kind);
     // Plain sends refresh the journals too, so that a later changed-only
     // send knows what the controller holds.
@@ -143,8 +144,7 @@ bool JobService::Send(SendKind kind, bool changedOnly) {
 }
 
 std::shared_ptr<UsbExportJob> JobService::PrepareUsbExport(UsbExportOptions options) {
-    CommContext ctx;
-    FillCommContext(ctx, session(), overrides_);
+    const CommSettings ctx = LinkSettingsFor(session(), overrides_);
     return std::make_shared<UsbExportJob>(session(), ctx, std::move(options));
 }
 
@@ -172,8 +172,7 @@ std::shared_ptr<ControlJob> JobService::PrepareControl(const ControlRequest& req
             return nullptr;
         }
     }
-    CommContext ctx;
-    FillCommContext(ctx, session(), overrides_);
+    const CommSettings ctx = LinkSettingsFor(session(), overrides_);
     // The screen is found here, so that an empty selection sends nothing.
     return ControlJob::Prepare(editor_.session(), ctx, request);
 }
@@ -198,8 +197,7 @@ bool JobService::Control(const ControlRequest& request) {
 // ---- Discovery ----------------------------------------------------------------------
 
 std::shared_ptr<DiscoveryJob> JobService::PrepareDiscovery(const DiscoveryAsk& ask) {
-    CommContext ctx;
-    FillCommContext(ctx, session(), overrides_);
+    const CommSettings ctx = LinkSettingsFor(session(), overrides_);
     DiscoverySearch search;
     search.network = ask.network;
     search.text = ask.text;
@@ -285,7 +283,7 @@ bool JobService::TakeDiscoveryResult(const QString& line, bool network) {
 
 CommandOutcome JobService::SetColorThreshold(const QString& text) {
     CommContext ctx;
-    FillCommContext(ctx, session(), overrides_);
+    ctx.settings() = LinkSettingsFor(session(), overrides_);
     return quorlin::SetColorThreshold(editor_.session(), ctx, text,
                                       [this](const QString& t) { emit statusText(t); });
 }

@@ -33,7 +33,7 @@ struct LinkOverrides {
 
 // The link settings of a job: the session's wait times, threshold and
 // settings file, then the overrides. The one place they are put together.
-void FillCommContext(CommContext& ctx, const Session& s, const LinkOverrides& overrides = {});
+CommSettings LinkSettingsFor(const Session& s, const LinkOverrides& overrides = {});
 
 // What a discovery looks for, as an operator names it: port numbers (as the
 // settings file maps them to devices), device paths, or every port of the
