@@ -2,6 +2,7 @@
 
 #include <QAbstractButton>
 #include <QAction>
+#include <QByteArrayView>
 #include <QComboBox>
 #include <QGroupBox>
 #include <QLabel>
@@ -31,9 +32,18 @@ void SetCaption(QObject* control, const QString& text) {
     }
 }
 
-void ApplyCaptionRows(QObject* root, const LabelTables& labels, std::span<const CaptionRow> rows) {
+void ApplyCaptionRows(QObject* root, const LabelTables& labels, int language,
+                      std::span<const CaptionRow> rows) {
     for (const CaptionRow& r : rows)
-        SetCaptionOf(root, r.control, r.index < 0 ? QString() : labels.Text(r.table, r.index));
+        SetCaptionOf(root, r.control, r.caption.Text(labels, language));
+}
+
+CaptionKey CaptionOf(std::span<const CaptionRow> rows, const char* control) {
+    const QByteArrayView name(control);
+    for (const CaptionRow& r : rows)
+        if (QByteArrayView(r.control) == name)
+            return r.caption;
+    return {};
 }
 
 void SetCaptionOf(QObject* root, const char* control, const QString& text) {

@@ -8,6 +8,7 @@
 #include "panelkit.h"
 #include "ui_imgpagepanel.h"
 
+#include "edit/editorcontroller.h"
 #include "lang/genformfun.h"
 #include "lang/ownlabels.h"
 #include "model/session.h"
@@ -48,10 +49,28 @@ QString PictureFilter(int language) {
                           "*.gif (*.gif);;*.xls *.xlsx *.ods *.fods (*.xls *.xlsx *.ods *.fods)");
 }
 
+// The captions of the panel; the effect box's controls carry the panel's names.
+constexpr CaptionRow kImgPageCaptions[] = {
+    {"Label12", Lan::LanLabelStr, 12},
+    {"Label13", Lan::LanLabelStr, 13},
+    {"Label14", Lan::LanLabelStr, 14},
+    {"Label15", Lan::LanLabelStr, 15},
+    {"Label16", Lan::LanLabelStr, 16},
+    {"Label17", Lan::LanLabelStr, 17},
+    {"Label106", Lan::LanLabelStr, 86},
+    {"Label108", "panel.gamma"},
+    {"CmdSelPic", Lan::LanButtonStr, 10},
+    {"cmdPicShow", Lan::LanButtonStr, 11},
+    {"Button5", Lan::LanButtonStr, 19},
+    {"cmdchangeFramesTime", Lan::LanButtonStr, 22},
+    {"CheckBoxImgshowmode", Lan::LanLabelStr, 85},
+};
+
 } // namespace
 
-ImgPagePanel::ImgPagePanel(Session& session, ContentDialogs* dialogs, QWidget* parent)
-    : EditorPanel(parent), s_(session), dialogs_(dialogs),
+ImgPagePanel::ImgPagePanel(const Session& session, ProjectEditor& editor, ContentDialogs* dialogs,
+                           QWidget* parent)
+    : EditorPanel(parent), s_(session), editor_(editor), dialogs_(dialogs),
       office_(std::make_shared<OfficeInstance>()), officeIdle_(new QTimer(this)),
       player_(new QTimer(this)), ui_(std::make_unique<Ui::ImgPagePanel>()) {
     setObjectName(QStringLiteral("ImgPagePanel"));
@@ -112,22 +131,7 @@ void ImgPagePanel::EndOffice() {
 }
 
 void ImgPagePanel::retranslate(const LabelTables& labels) {
-    static constexpr CaptionRow kCaptions[] = {
-        {"Label12", Lan::LanLabelStr, 12},
-        {"Label13", Lan::LanLabelStr, 13},
-        {"Label14", Lan::LanLabelStr, 14},
-        {"Label15", Lan::LanLabelStr, 15},
-        {"Label16", Lan::LanLabelStr, 16},
-        {"Label17", Lan::LanLabelStr, 17},
-        {"Label106", Lan::LanLabelStr, 86},
-        {"CmdSelPic", Lan::LanButtonStr, 10},
-        {"cmdPicShow", Lan::LanButtonStr, 11},
-        {"Button5", Lan::LanButtonStr, 19},
-        {"cmdchangeFramesTime", Lan::LanButtonStr, 22},
-        {"CheckBoxImgshowmode", Lan::LanLabelStr, 85},
-    };
-    ApplyCaptionRows(this, labels, kCaptions);
-    SetCaptionOf(this, "Label108", OwnLabel(s_.Language, "panel.gamma"));
+    ApplyCaptionRows(this, labels, s_.Language, kImgPageCaptions);
     RefillCombo(ui_->ComPicHe, TableEntries(labels, Lan::lanTxtHeStr, 0, 3),
                 std::max(0, ui_->ComPicHe->currentIndex()));
     RefillCombo(ui_->ComPicVer, TableEntries(labels, Lan::LanTxtVerStr, 0, 3),
@@ -135,13 +139,17 @@ void ImgPagePanel::retranslate(const LabelTables& labels) {
     ui_->effects->retranslate(labels);
 }
 
-TItemParam* ImgPagePanel::PictureItem() const {
-    TItemParam* item = s_.CurrentItem();
+const TItemParam* ImgPagePanel::PictureItem() const {
+    const TItemParam* item = s_.CurrentItem();
     return s_.cursor.SelKind >= SelItem && item && item->ItemType == 2 ? item : nullptr;
 }
 
-QString ImgPagePanel::Step(const QLabel* label) const {
-    return StepName(label->text());
+EditStep ImgPagePanel::Change(const char* control, const char* field) const {
+    return EditStep::Of(s_, CaptionOf(kImgPageCaptions, control), field);
+}
+
+EditStep ImgPagePanel::Typed(const char* control, const char* field) const {
+    return EditStep::Typed(s_, CaptionOf(kImgPageCaptions, control), field);
 }
 
 bool ImgPagePanel::playing() const {
@@ -224,17 +232,19 @@ void ImgPagePanel::ReadPanel() {
         state_.FrameTicked[i] = ui_->CheckListBoxGif->item(i)->checkState() == Qt::Checked;
 }
 
-void ImgPagePanel::ApplyItemEdits(const QString& step) {
+void ImgPagePanel::ApplyItemEdits(const EditStep& step) {
     if (filling_ || !PictureItem())
         return;
     ReadPanel();
-    emit aboutToChange(step);
-    // The item is taken after the checkpoint: the undo copy shares the
-    // project's data until it is written.
-    TItemParam* item = PictureItem();
-    ApplyPictureEdits(RenderContextOf(s_), *s_.CurrentGroup(), *s_.CurrentPage(), *s_.CurrentArea(),
-                      *item, state_);
-    s_.Modified = true;
+    editor_.Apply(step, [this](Session& s) {
+        // The records are taken inside the change: the undo copy shares the
+        // project's data until it is written.
+        ApplyPictureEdits(RenderContextOf(s), *s.CurrentGroup(), *s.CurrentPage(), *s.CurrentArea(),
+                          *s.CurrentItem(), state_);
+        s.Modified = true;
+        return true;
+    });
+    const TItemParam* item = PictureItem();
     filling_ = true;
     if (ui_->effects->stay()->text() != state_.StayTimeText)
         ui_->effects->stay()->setText(state_.StayTimeText);
@@ -242,7 +252,6 @@ void ImgPagePanel::ApplyItemEdits(const QString& step) {
     state_.SelectedFrame = item->currimg;
     ShowState();
     filling_ = false;
-    emit changed();
 }
 
 void ImgPagePanel::CmdSelPicClick() {
@@ -324,8 +333,6 @@ void ImgPagePanel::StartTablePicture(const QString& path) {
 void ImgPagePanel::TakeFile(const std::optional<QString>& chosen,
                             const TableToPictureFn& tableToPicture) {
     ReadPanel();
-    emit aboutToChange(Step(ui_->Label12));
-    TItemParam* item = PictureItem();
     if (chosen) {
         ui_->TxtPicFileName->setText(QDir::toNativeSeparators(*chosen));
         ShowGifControls(IsGifPath(*chosen));
@@ -339,11 +346,15 @@ void ImgPagePanel::TakeFile(const std::optional<QString>& chosen,
         state_.SelectedFrame = 0;
         SelectQuietly(ui_->ComGifpages, 0);
     }
-    ChoosePicture(RenderContextOf(s_), *s_.CurrentGroup(), *s_.CurrentPage(), *s_.CurrentArea(),
-                  *item, state_,
-                  chosen ? std::optional<QString>(ui_->TxtPicFileName->text()) : std::nullopt,
-                  tableToPicture);
-    s_.Modified = true;
+    const std::optional<QString> file =
+        chosen ? std::optional<QString>(ui_->TxtPicFileName->text()) : std::nullopt;
+    editor_.Apply(Change("Label12", "text"), [&](Session& s) {
+        ChoosePicture(RenderContextOf(s), *s.CurrentGroup(), *s.CurrentPage(), *s.CurrentArea(),
+                      *s.CurrentItem(), state_, file, tableToPicture);
+        s.Modified = true;
+        return true;
+    });
+    const TItemParam* item = PictureItem();
     filling_ = true;
     if (IsGifPath(item->text) && item->currimg < state_.FT.size())
         ui_->effects->stay()->setText(QString::number(state_.FT[item->currimg]));
@@ -351,46 +362,46 @@ void ImgPagePanel::TakeFile(const std::optional<QString>& chosen,
     state_.SelectedFrame = item->currimg;
     ShowState();
     filling_ = false;
-    emit changed();
 }
 
 void ImgPagePanel::ComPicHeChange() {
-    ApplyItemEdits(Step(ui_->Label13));
+    ApplyItemEdits(Change("Label13", "Horizontal"));
 }
 
 void ImgPagePanel::ComPicVerChange() {
-    ApplyItemEdits(Step(ui_->Label14));
+    ApplyItemEdits(Change("Label14", "Vertical"));
 }
 
 void ImgPagePanel::ComPicShowModeChange() {
-    ApplyItemEdits(Step(ui_->effects->effectLabel()));
+    ApplyItemEdits(Change("Label15", "ShowMode"));
 }
 
 void ImgPagePanel::ComPicShowSpeedChange() {
-    ApplyItemEdits(Step(ui_->effects->speedLabel()));
+    ApplyItemEdits(Typed("Label16", "ShowSpeed"));
 }
 
 void ImgPagePanel::TxtPicShowTimeKeyUp() {
-    ApplyItemEdits(Step(ui_->effects->stayLabel()));
+    ApplyItemEdits(Typed("Label17", "ShowTime"));
 }
 
 void ImgPagePanel::ComGifpagesChange() {
-    ApplyItemEdits(Step(ui_->Label106));
+    ApplyItemEdits(Change("Label106", "currimg"));
 }
 
 void ImgPagePanel::CheckBoxImgshowmodeClick() {
-    ApplyItemEdits(ui_->effects->runningBorder()->text().trimmed());
+    ApplyItemEdits(Change("CheckBoxImgshowmode", "ShowMode"));
 }
 
 void ImgPagePanel::TrackBar1Change() {
     if (filling_ || !PictureItem())
         return;
-    emit aboutToChange(Step(ui_->Label108));
-    TItemParam* item = PictureItem();
-    SetGammaFromTrackBar(*item, state_, ui_->TrackBar1->value());
-    s_.Modified = true;
+    const int position = ui_->TrackBar1->value();
+    editor_.Apply(Change("Label108", "gammaval"), [&](Session& s) {
+        SetGammaFromTrackBar(*s.CurrentItem(), state_, position);
+        s.Modified = true;
+        return true;
+    });
     ui_->txtGammaVal->setText(state_.GammaText);
-    emit changed();
 }
 
 void ImgPagePanel::CheckListBoxGifClick() {
@@ -399,31 +410,31 @@ void ImgPagePanel::CheckListBoxGifClick() {
     int highest = -1;
     for (const QListWidgetItem* selected : ui_->CheckListBoxGif->selectedItems())
         highest = std::max(highest, ui_->CheckListBoxGif->row(selected));
-    emit aboutToChange(Step(ui_->Label106));
-    TItemParam* item = PictureItem();
-    SelectGifFrame(*item, state_, highest);
+    editor_.Apply(Change("Label106", "currimg"), [&](Session& s) {
+        SelectGifFrame(*s.CurrentItem(), state_, highest);
+        return true;
+    });
     filling_ = true;
     ui_->effects->stay()->setText(state_.StayTimeText);
-    SelectQuietly(ui_->ComGifpages, item->currimg);
+    SelectQuietly(ui_->ComGifpages, PictureItem()->currimg);
     filling_ = false;
-    emit changed();
 }
 
 void ImgPagePanel::CheckListBoxGifClickCheck(int frame) {
     if (filling_ || !PictureItem() || frame < 0 || frame >= ui_->CheckListBoxGif->count())
         return;
-    ApplyItemEdits(Step(ui_->Label106));
+    ApplyItemEdits(Change("Label106", "GifFrameStr"));
 }
 
 void ImgPagePanel::cmdchangeFramesTimeClick() {
     if (filling_ || !PictureItem())
         return;
     ReadPanel();
-    emit aboutToChange(ui_->cmdchangeFramesTime->text().trimmed());
-    TItemParam* item = PictureItem();
-    SetFrameTimes(*item, state_);
-    s_.Modified = true;
-    emit changed();
+    editor_.Apply(Change("cmdchangeFramesTime", "GifFrameStr"), [this](Session& s) {
+        SetFrameTimes(*s.CurrentItem(), state_);
+        s.Modified = true;
+        return true;
+    });
 }
 
 void ImgPagePanel::Button5Click() {
@@ -463,7 +474,7 @@ void ImgPagePanel::cmdPicShowClick() {
 }
 
 void ImgPagePanel::PlayNextFrame() {
-    TItemParam* item = PictureItem();
+    const TItemParam* item = PictureItem();
     if (!item || playAt_ >= playFrames_.size()) {
         StopPlaying();
         emit previewOutdated();

@@ -21,18 +21,20 @@ class ImgPagePanel;
 namespace quorlin {
 
 struct Session;
+struct EditStep;
 class ContentDialogs;
+class ProjectEditor;
 class OfficeInstance;
 
 // The editor panel of a picture or animation item: the file, its placement,
 // effect and timing, the gamma, and for GIF files the frame list with the
 // time of every frame and an animation preview. Every change is written into
-// the item at once through the picture operations, between aboutToChange()
-// and changed().
+// the item at once through the picture operations, one Apply each.
 class ImgPagePanel : public EditorPanel {
     Q_OBJECT
 public:
-    ImgPagePanel(Session& session, ContentDialogs* dialogs, QWidget* parent = nullptr);
+    ImgPagePanel(const Session& session, ProjectEditor& editor, ContentDialogs* dialogs,
+                 QWidget* parent = nullptr);
     ~ImgPagePanel() override;
 
     void setDialogs(ContentDialogs* dialogs) { dialogs_ = dialogs; }
@@ -78,7 +80,7 @@ signals:
     void tablePictureDone();
 
 private:
-    void ApplyItemEdits(const QString& step);
+    void ApplyItemEdits(const EditStep& step);
     void StartTablePicture(const QString& path);
     void TakeFile(const std::optional<QString>& chosen, const TableToPictureFn& tableToPicture);
     void ReadPanel();
@@ -86,10 +88,13 @@ private:
     void ShowGifControls(bool gif);
     void PlayNextFrame();
     void StopPlaying();
-    QString Step(const QLabel* label) const;
-    TItemParam* PictureItem() const;
+    // A change through `control` of the item's `field`; typed: a keystroke.
+    EditStep Change(const char* control, const char* field = nullptr) const;
+    EditStep Typed(const char* control, const char* field) const;
+    const TItemParam* PictureItem() const;
 
-    Session& s_;
+    const Session& s_;
+    ProjectEditor& editor_;
     ContentDialogs* dialogs_;
     PicturePanelState state_;
     bool filling_ = false;

@@ -43,7 +43,7 @@ void PlaybackView::paintEvent(QPaintEvent*) {
     painter.drawImage(QRect(QPoint(0, 0), frame_.size() * zoom_), frame_);
 }
 
-PlaybackBand::PlaybackBand(Session& session, PageCanvas* canvas, QWidget* parent)
+PlaybackBand::PlaybackBand(const Session& session, PageCanvas* canvas, QWidget* parent)
     : QWidget(parent), s_(session), canvas_(canvas), view_(new PlaybackView(canvas)) {
     setObjectName(QStringLiteral("PlaybackBand"));
     // The band sits on the black preview: it takes the colour of the panels.

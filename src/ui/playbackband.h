@@ -41,7 +41,7 @@ private:
 class PlaybackBand : public QWidget {
     Q_OBJECT
 public:
-    PlaybackBand(Session& session, PageCanvas* canvas, QWidget* parent = nullptr);
+    PlaybackBand(const Session& session, PageCanvas* canvas, QWidget* parent = nullptr);
     ~PlaybackBand() override;
 
     void ApplyCaptions(int language);
@@ -67,7 +67,7 @@ private:
     void ShowFrame();
     void Built(int generation, int group, int screen, const QByteArray& project, PlayData data);
 
-    Session& s_;
+    const Session& s_;
     PageCanvas* canvas_;
     PlaybackView* view_;
     QToolButton* cmdPlay_;

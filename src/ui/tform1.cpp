@@ -77,6 +77,49 @@ QMenu* NamedMenu(QMenuBar* bar, const char* name) {
     return m;
 }
 
+// The captions of the window's own controls (menus, tool bar, status bar).
+// A command's undo step is named by its control's caption.
+constexpr CaptionRow kWindowCaptions[] = {
+    {"file1", Lan::LanMenuStr, 0},
+    {"new1", Lan::LanMenuStr, 1},
+    {"open1", Lan::LanMenuStr, 2},
+    {"save1", Lan::LanMenuStr, 3},
+    {"saveas1", Lan::LanMenuStr, 4},
+    {"exit1", Lan::LanMenuStr, 5},
+    {"sendgroup1", Lan::LanMenuStr, 6},
+    {"sendplain1", Lan::LanMenuStr, 7},
+    {"sendscr1", Lan::LanMenuStr, 8},
+    {"sendall1", Lan::LanMenuStr, 9},
+    {"set1", Lan::LanMenuStr, 10},
+    {"lan1", Lan::LanMenuStr, 11},
+    {"send1", Lan::LanMenuStr, 14},
+    {"scmdAddScr", Lan::LanSpeedButtonStr, 0},
+    {"scmdAddGroup", Lan::LanSpeedButtonStr, 1},
+    {"scmdTxtPage", Lan::LanSpeedButtonStr, 2},
+    {"scmdImgPage", Lan::LanSpeedButtonStr, 3},
+    {"scmdAddPage", Lan::LanSpeedButtonStr, 4},
+    {"scmdClockField", Lan::LanSpeedButtonStr, 5},
+    {"scmdDel", Lan::LanSpeedButtonStr, 6},
+    {"scmdOpenScr", Lan::LanSpeedButtonStr, 7},
+    {"scmdCloseScr", Lan::LanSpeedButtonStr, 8},
+    {"scmdCheckTime", Lan::LanSpeedButtonStr, 9},
+    {"scmdSendScr", Lan::LanSpeedButtonStr, 12},
+    {"edit1", "window.edit"},
+    {"sendchanges1", "window.sendChanges"},
+    {"recent1", "window.recent"},
+    {"play1", "play.menu"},
+    {"ClockAnalogue", "window.clockAnalogue"},
+    {"ClockDigital", "window.clockDigital"},
+    {"ClockTwoLines", "window.clockTwoLines"},
+    {"ClockThreeLines", "window.clockThreeLines"},
+    {"JobCancel", "job.cancel"},
+};
+
+// A change made by the window's command `control`, named by its caption.
+EditStep CommandStep(const Session& s, const char* control) {
+    return EditStep::Of(s, CaptionOf(kWindowCaptions, control));
+}
+
 // A recent file's menu entry is elided in its middle to this width.
 constexpr int kRecentEntryWidth = 420;
 
@@ -209,11 +252,13 @@ void TForm1::BuildMenus() {
     for (const auto& c : clocks) {
         const ClockMenuEntry entry = c.entry;
         QAction* a = NamedAction(PopupMenu2_, c.name);
-        connect(a, &QAction::triggered, this, [this, entry, a] {
-            BeginEdit(a->text());
-            const QStringList refused =
-                AddClockMenuFields(session_, entry, QDateTime::currentDateTime());
-            EndEdit();
+        const char* name = c.name;
+        connect(a, &QAction::triggered, this, [this, entry, name] {
+            QStringList refused;
+            editor_.Apply(CommandStep(session_, name), [&](Session& s) {
+                refused = AddClockMenuFields(s, entry, QDateTime::currentDateTime());
+                return true;
+            });
             for (const QString& m : refused)
                 ShowMessage(m);
             RebuildTrees();
@@ -321,7 +366,7 @@ void TForm1::BuildCentralArea() {
     TntScrollBox1_->setObjectName(QStringLiteral("TntScrollBox1"));
     TntScrollBox1_->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
     TntScrollBox1_->setFrameShape(QFrame::NoFrame);
-    ScrPanel_ = new PageCanvas(session_);
+    ScrPanel_ = new PageCanvas(session_, editor_);
     TntScrollBox1_->setWidget(ScrPanel_);
     bandCol->addWidget(TntScrollBox1_);
     PlaybackBand_ = new PlaybackBand(session_, ScrPanel_, panel7_);
@@ -365,20 +410,20 @@ void TForm1::BuildCentralArea() {
     ClearPanel_->setObjectName(QStringLiteral("ClearPanel"));
     ClearPanel_->setAttribute(Qt::WA_StyledBackground);
     PanelStack_->addWidget(ClearPanel_);
-    GroupSizePanel_ = new GroupSizePanel(session_);
-    PageAreaPanel_ = new PageAreaPanel(session_);
+    GroupSizePanel_ = new GroupSizePanel(session_, editor_);
+    PageAreaPanel_ = new PageAreaPanel(session_, editor_);
     ScrSendStatusPanel_ = new ScrSendStatusPanel;
-    TxtPagePanel_ = new TxtPagePanel(session_, &ownContentDialogs_);
-    ImgPagePanel_ = new ImgPagePanel(session_, &ownContentDialogs_);
-    ClockFieldPanel_ = new ClockFieldPanel(session_);
+    TxtPagePanel_ = new TxtPagePanel(session_, editor_, &ownContentDialogs_);
+    ImgPagePanel_ = new ImgPagePanel(session_, editor_, &ownContentDialogs_);
+    ClockFieldPanel_ = new ClockFieldPanel(session_, editor_);
     RegisterEditor(EditorKind::Group, GroupSizePanel_);
     RegisterEditor(EditorKind::PageArea, PageAreaPanel_);
     AddToPanelStack(ScrSendStatusPanel_);
     RegisterEditor(EditorKind::TextItem, TxtPagePanel_);
     RegisterEditor(EditorKind::PictureItem, ImgPagePanel_);
     RegisterEditor(EditorKind::ClockField, ClockFieldPanel_);
-    SendParamPanel_ = new SendParamPanel(session_);
-    ControlPanel_ = new ControlPanel(session_);
+    SendParamPanel_ = new SendParamPanel(session_, editor_);
+    ControlPanel_ = new ControlPanel(session_, editor_);
     CheckScrPanel_ = new CheckScrPanel(session_);
     RegisterEditor(EditorKind::Screen, SendParamPanel_);
     for (QWidget* panel :
@@ -393,8 +438,6 @@ void TForm1::BuildCentralArea() {
     connect(jobs_, &JobRunner::messageRequested, this, &TForm1::ShowMessage);
 
     connect(SendParamPanel_, &SendParamPanel::message, this, &TForm1::ShowMessage);
-    connect(ControlPanel_, &ControlPanel::aboutToChange, this, &TForm1::BeginEdit);
-    connect(ControlPanel_, &ControlPanel::changed, this, &TForm1::EndEdit);
     connect(SendParamPanel_, &SendParamPanel::refreshRequested, this, [this] { RefreshEditor(); });
     connect(SendParamPanel_, &SendParamPanel::cardParamsStored, this, &TForm1::CardParamsStored);
     connect(SendParamPanel_, &SendParamPanel::getParamRequested, this, &TForm1::CmdGetParam);
@@ -444,8 +487,6 @@ void TForm1::BuildCentralArea() {
     connect(ClockTimer_, &QTimer::timeout, this, &TForm1::ClockTick);
 
     connect(GroupSizePanel_, &GroupSizePanel::message, this, &TForm1::ShowMessage);
-    connect(ScrPanel_, &PageCanvas::aboutToChange, this, &TForm1::BeginEdit);
-    connect(ScrPanel_, &PageCanvas::changed, this, &TForm1::EndEdit);
     connect(GroupSizePanel_, &GroupSizePanel::groupResized, this, [this] {
         RebuildTrees();
         RefreshEditor();
@@ -545,48 +586,7 @@ void TForm1::FillEditorLists() {
 }
 
 void TForm1::retranslate(const LabelTables& labels) {
-    static constexpr CaptionRow kRows[] = {
-        {"file1", Lan::LanMenuStr, 0},
-        {"new1", Lan::LanMenuStr, 1},
-        {"open1", Lan::LanMenuStr, 2},
-        {"save1", Lan::LanMenuStr, 3},
-        {"saveas1", Lan::LanMenuStr, 4},
-        {"exit1", Lan::LanMenuStr, 5},
-        {"sendgroup1", Lan::LanMenuStr, 6},
-        {"sendplain1", Lan::LanMenuStr, 7},
-        {"sendscr1", Lan::LanMenuStr, 8},
-        {"sendall1", Lan::LanMenuStr, 9},
-        {"set1", Lan::LanMenuStr, 10},
-        {"lan1", Lan::LanMenuStr, 11},
-        {"send1", Lan::LanMenuStr, 14},
-        {"scmdAddScr", Lan::LanSpeedButtonStr, 0},
-        {"scmdAddGroup", Lan::LanSpeedButtonStr, 1},
-        {"scmdTxtPage", Lan::LanSpeedButtonStr, 2},
-        {"scmdImgPage", Lan::LanSpeedButtonStr, 3},
-        {"scmdAddPage", Lan::LanSpeedButtonStr, 4},
-        {"scmdClockField", Lan::LanSpeedButtonStr, 5},
-        {"scmdDel", Lan::LanSpeedButtonStr, 6},
-        {"scmdOpenScr", Lan::LanSpeedButtonStr, 7},
-        {"scmdCloseScr", Lan::LanSpeedButtonStr, 8},
-        {"scmdCheckTime", Lan::LanSpeedButtonStr, 9},
-        {"scmdSendScr", Lan::LanSpeedButtonStr, 12},
-    };
-    ApplyCaptionRows(this, labels, kRows);
-    const int language = session_.Language;
-    const struct {
-        const char* control;
-        const char* key;
-    } own[] = {
-        {"edit1", "window.edit"},
-        {"sendchanges1", "window.sendChanges"},
-        {"recent1", "window.recent"},
-        {"ClockAnalogue", "window.clockAnalogue"},
-        {"ClockDigital", "window.clockDigital"},
-        {"ClockTwoLines", "window.clockTwoLines"},
-        {"ClockThreeLines", "window.clockThreeLines"},
-    };
-    for (const auto& o : own)
-        SetCaptionOf(this, o.control, OwnLabel(language, o.key));
+    ApplyCaptionRows(this, labels, session_.Language, kWindowCaptions);
     UpdateEditActions();
 }
 
@@ -601,12 +601,9 @@ void TForm1::ApplyCaptions() {
     ImgPagePanel_->retranslate(session_.labels);
     ClockFieldPanel_->retranslate(session_.labels);
     PlaybackBand_->ApplyCaptions(session_.Language);
-    if (auto* play1 = findChild<QAction*>(QStringLiteral("play1")))
-        play1->setText(OwnLabel(session_.Language, "play.menu"));
     SendParamPanel_->retranslate(session_.labels);
     ControlPanel_->retranslate(session_.labels);
     CheckScrPanel_->retranslate(session_.labels);
-    JobCancel_->setText(OwnLabel(session_.Language, "job.cancel"));
     SendProgress_->retranslate(session_.Language);
     ApplyToolTips();
 }
@@ -655,23 +652,8 @@ void TForm1::LanguageMenuClick(int language) {
     editor_.ProjectReplaced();
 }
 
-void TForm1::BeginEdit(const QString& label) {
-    QWidget* focus = QApplication::focusWidget();
-    auto* combo = qobject_cast<QComboBox*>(focus);
-    const bool textBox = qobject_cast<QLineEdit*>(focus) || qobject_cast<QTextEdit*>(focus) ||
-                         (combo && combo->isEditable());
-    const bool burst = textBox && focus == burstField_ && label == burstLabel_ &&
-                       burstClock_.isValid() && burstClock_.elapsed() < 1000 &&
-                       history_.CanUndo() && !history_.CanRedo();
-    burstField_ = textBox ? focus : nullptr;
-    burstLabel_ = label;
-    burstClock_.restart();
-    if (burst) {
-        // The step taken at the burst's first keystroke holds the text before it.
-        emit editor_.editStarting();
-        return;
-    }
-    editor_.BeginEdit(label);
+void TForm1::BeginEdit(const QString&) {
+    editor_.BeginEdit(CaptionKey());
 }
 
 void TForm1::EndEdit() {
@@ -679,18 +661,17 @@ void TForm1::EndEdit() {
 }
 
 void TForm1::Undo() {
-    burstField_ = nullptr;
     editor_.Undo();
 }
 
 void TForm1::Redo() {
-    burstField_ = nullptr;
     editor_.Redo();
 }
 
 void TForm1::ShowProjectChange() {
     UpdateTitle();
     ScrPanel_->RefreshPagePreview();
+    UpdateClockTimer();
 }
 
 void TForm1::ShowRestoredState() {
@@ -722,10 +703,10 @@ void TForm1::UpdateEditActions() {
         const QString verb = OwnLabel(session_.Language, key);
         return what.isEmpty() ? verb : verb + QLatin1Char(' ') + what.trimmed();
     };
-    undo1_->setText(caption("window.undo", history_.UndoLabel()));
-    redo1_->setText(caption("window.redo", history_.RedoLabel()));
-    undo1_->setEnabled(history_.CanUndo());
-    redo1_->setEnabled(history_.CanRedo());
+    undo1_->setText(caption("window.undo", editor_.UndoLabel()));
+    redo1_->setText(caption("window.redo", editor_.RedoLabel()));
+    undo1_->setEnabled(history().CanUndo());
+    redo1_->setEnabled(history().CanRedo());
 }
 
 void TForm1::RebuildTrees() {
@@ -742,8 +723,6 @@ void TForm1::RebuildTrees() {
 void TForm1::RegisterEditor(EditorKind kind, EditorPanel* panel) {
     editors_[kind] = panel;
     AddToPanelStack(panel);
-    connect(panel, &EditorPanel::aboutToChange, this, &TForm1::PanelAboutToChange);
-    connect(panel, &EditorPanel::changed, this, &TForm1::PanelChanged);
 }
 
 void TForm1::AddToPanelStack(QWidget* panel) {
@@ -800,16 +779,6 @@ void TForm1::setContentDialogs(ContentDialogs* dialogs) {
     ContentDialogs* d = dialogs ? dialogs : &ownContentDialogs_;
     TxtPagePanel_->setDialogs(d);
     ImgPagePanel_->setDialogs(d);
-}
-
-void TForm1::PanelAboutToChange(const QString& step) {
-    BeginEdit(step);
-}
-
-void TForm1::PanelChanged() {
-    // EndEdit also redraws the preview.
-    EndEdit();
-    UpdateClockTimer();
 }
 
 void TForm1::UpdateClockTimer() {
@@ -925,30 +894,35 @@ void TForm1::PageTreeClick(QTreeWidgetItem* item) {
 }
 
 void TForm1::scrTreeEdited(QTreeWidgetItem* item) {
-    BeginEdit(OwnLabel(session_.Language, "window.rename"));
-    const bool renamed = RenameNode(session_, ProjectTree::Screens, NodeLevel(item), item->text(0));
-    EndEdit();
+    const int level = NodeLevel(item);
+    const QString name = item->text(0);
+    bool renamed = false;
+    editor_.Apply(EditStep::Of(session_, CaptionKey("window.rename")), [&](Session& s) {
+        renamed = RenameNode(s, ProjectTree::Screens, level, name);
+        return true;
+    });
     if (renamed)
         // The edit is still finishing inside the tree; rebuild once it is done.
         QTimer::singleShot(0, this, [this] { RebuildTrees(); });
 }
 
 void TForm1::PageTreeEdited(QTreeWidgetItem* item) {
-    BeginEdit(OwnLabel(session_.Language, "window.rename"));
-    RenameNode(session_, ProjectTree::Pages, NodeLevel(item), item->text(0));
-    EndEdit();
+    const int level = NodeLevel(item);
+    const QString name = item->text(0);
+    editor_.Apply(EditStep::Of(session_, CaptionKey("window.rename")), [&](Session& s) {
+        RenameNode(s, ProjectTree::Pages, level, name);
+        return true;
+    });
     // Area names are not stored: the rebuild shows the generated name again.
     QTimer::singleShot(0, this, [this] { RebuildPageTree(PageTree_, session_); });
 }
 
-QString TForm1::CommandLabel(Lan table, int index) const {
-    return session_.labels.Text(table, index);
-}
-
 void TForm1::scmdAddGroupClick() {
-    BeginEdit(CommandLabel(Lan::LanSpeedButtonStr, 1));
-    const bool added = AddGroup(session_);
-    EndEdit();
+    bool added = false;
+    editor_.Apply(CommandStep(session_, "scmdAddGroup"), [&added](Session& s) {
+        added = AddGroup(s);
+        return true;
+    });
     if (!added)
         return;
     RebuildTrees();
@@ -959,9 +933,11 @@ void TForm1::scmdAddGroupClick() {
 }
 
 void TForm1::scmdAddScrClick() {
-    BeginEdit(CommandLabel(Lan::LanSpeedButtonStr, 0));
-    const bool added = AddScreen(session_);
-    EndEdit();
+    bool added = false;
+    editor_.Apply(CommandStep(session_, "scmdAddScr"), [&added](Session& s) {
+        added = AddScreen(s);
+        return true;
+    });
     if (!added)
         return;
     RebuildTrees();
@@ -980,9 +956,11 @@ void TForm1::scmdAddPageClick() {
 
 void TForm1::LayoutThumbClick(int t) {
     QString refusal;
-    BeginEdit(CommandLabel(Lan::LanSpeedButtonStr, 4));
-    const bool added = AddPageFromTemplate(session_, t, &refusal);
-    EndEdit();
+    bool added = false;
+    editor_.Apply(CommandStep(session_, "scmdAddPage"), [&](Session& s) {
+        added = AddPageFromTemplate(s, t, &refusal);
+        return true;
+    });
     Panel1_->hide();
     if (!added) {
         if (!refusal.isEmpty())
@@ -1000,9 +978,11 @@ void TForm1::cmdAddPageCancleClick() {
 
 void TForm1::scmdTxtPageClick() {
     QString refusal;
-    BeginEdit(CommandLabel(Lan::LanSpeedButtonStr, 2));
-    const bool added = AddItem(session_, 1, &refusal);
-    EndEdit();
+    bool added = false;
+    editor_.Apply(CommandStep(session_, "scmdTxtPage"), [&](Session& s) {
+        added = AddItem(s, 1, &refusal);
+        return true;
+    });
     if (added) {
         RebuildTrees();
         RefreshEditor();
@@ -1013,9 +993,11 @@ void TForm1::scmdTxtPageClick() {
 
 void TForm1::scmdImgPageClick() {
     QString refusal;
-    BeginEdit(CommandLabel(Lan::LanSpeedButtonStr, 3));
-    const bool added = AddItem(session_, 2, &refusal);
-    EndEdit();
+    bool added = false;
+    editor_.Apply(CommandStep(session_, "scmdImgPage"), [&](Session& s) {
+        added = AddItem(s, 2, &refusal);
+        return true;
+    });
     if (added) {
         RebuildTrees();
         RefreshEditor();
@@ -1032,9 +1014,11 @@ void TForm1::scmdDelClick() {
     const DeleteQuestion q = DeleteConfirmation(session_);
     if (q.needed && !dialogs_->AskYesNo(q.caption, q.text))
         return;
-    BeginEdit(CommandLabel(Lan::LanSpeedButtonStr, 6));
-    const bool deleted = DeleteSelection(session_);
-    EndEdit();
+    bool deleted = false;
+    editor_.Apply(CommandStep(session_, "scmdDel"), [&deleted](Session& s) {
+        deleted = DeleteSelection(s);
+        return true;
+    });
     if (!deleted)
         return;
     RebuildTrees();

@@ -11,9 +11,7 @@
 #include "model/session.h"
 #include "model/userstate.h"
 
-#include <QElapsedTimer>
 #include <QMainWindow>
-#include <QPointer>
 
 #include <functional>
 #include <map>
@@ -78,7 +76,7 @@ public:
     // The editor panel in front.
     QWidget* frontPanel() const { return front_; }
 
-    EditHistory& history() { return history_; }
+    const EditHistory& history() const { return editor_.history(); }
 
     void RefreshEditor();
     // Once a second while the preview shows clock fields: redraws only them.
@@ -129,11 +127,6 @@ public:
     void setLinkCounters(LinkCounters* counters) { linkCounters_ = counters; }
 
 public slots:
-    // Every change an operator makes goes between these two (see
-    // EditorController); the panels' aboutToChange(label) and changed() are
-    // connected here.
-    void BeginEdit(const QString& label);
-    void EndEdit();
     void Undo();
     void Redo();
 
@@ -158,12 +151,13 @@ private:
     void RegisterEditor(EditorKind kind, EditorPanel* panel);
     void ShowProjectChange();
     void UpdateClockTimer();
-    void PanelAboutToChange(const QString& step);
-    void PanelChanged();
+    // A controller job's outcome is merged over two calls (sendhandlers.cpp);
+    // its step has no label. Every other change is one editor_.Apply.
+    void BeginEdit(const QString& label);
+    void EndEdit();
     void CenterPanels();
     void ShowStatus();
     void UpdateTitle();
-    QString CommandLabel(Lan table, int index) const;
     void UpdateEditActions();
     void ShowRestoredState();
     void ShowMessage(const QString& text);
@@ -201,16 +195,9 @@ private:
 
     EditorController editor_;
     Session& session_ = editor_.session();
-    EditHistory& history_ = editor_.history();
     WidgetDialogs ownDialogs_;
     FolderRememberingDialogs folderDialogs_;
     FileDialogs* dialogs_;
-
-    // The text box being typed into: its keystrokes, each within a second of
-    // the one before, make one undo step.
-    QPointer<QWidget> burstField_;
-    QString burstLabel_;
-    QElapsedTimer burstClock_;
 
     QMenu* lan1_ = nullptr;
     QMenu* recent1_ = nullptr;
