@@ -1,5 +1,7 @@
 #include "captions.h"
 
+#include "panelkit.h"
+
 #include <QAbstractButton>
 #include <QAction>
 #include <QByteArrayView>
@@ -11,6 +13,10 @@
 #include <QTabWidget>
 
 namespace quorlin {
+namespace {
+
+// Sets the caption of whatever `control` is: an action, a menu, a button, a
+// label, a group box or a tab page.
 void SetCaption(QObject* control, const QString& text) {
     if (auto* menu = qobject_cast<QMenu*>(control)) {
         menu->setTitle(text);
@@ -32,6 +38,14 @@ void SetCaption(QObject* control, const QString& text) {
     }
 }
 
+// The caption of every `control` under `root`, whatever kind of control it is.
+void SetCaptionOf(QObject* root, const char* control, const QString& text) {
+    for (QObject* c : root->findChildren<QObject*>(QLatin1String(control)))
+        SetCaption(c, text);
+}
+
+} // namespace
+
 void ApplyCaptionRows(QObject* root, const LabelTables& labels, int language,
                       std::span<const CaptionRow> rows) {
     for (const CaptionRow& r : rows)
@@ -46,17 +60,9 @@ CaptionKey CaptionOf(std::span<const CaptionRow> rows, const char* control) {
     return {};
 }
 
-void SetCaptionOf(QObject* root, const char* control, const QString& text) {
-    for (QObject* c : root->findChildren<QObject*>(QLatin1String(control)))
-        SetCaption(c, text);
-}
-
 void FillComboFromTable(QComboBox* combo, const LabelTables& labels, Lan table, int last,
                         int selected) {
-    combo->clear();
-    for (int i = 0; i <= last; ++i)
-        combo->addItem(labels.Text(table, i));
-    combo->setCurrentIndex(selected < combo->count() ? selected : -1);
+    RefillCombo(combo, TableEntries(labels, table, 0, last), selected);
 }
 
 void CenterPanel(QWidget* panel) {

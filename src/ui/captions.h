@@ -25,10 +25,6 @@ struct CaptionRow {
     constexpr CaptionRow(const char* c, const char* own) : control(c), caption(own) {}
 };
 
-// Sets the caption of whatever `control` is: an action, a menu, a button, a
-// label, a group box or a tab page.
-void SetCaption(QObject* control, const QString& text);
-
 // Sets the caption of every control under `root` named in `rows`, in
 // `language`; each form's retranslate passes its own rows. Controls that are
 // not there are skipped.
@@ -37,9 +33,6 @@ void ApplyCaptionRows(QObject* root, const LabelTables& labels, int language,
 
 // The caption key of `control` in `rows`; empty when the table has none.
 CaptionKey CaptionOf(std::span<const CaptionRow> rows, const char* control);
-
-// The caption of `control` under `root`, whatever kind of control it is.
-void SetCaptionOf(QObject* root, const char* control, const QString& text);
 
 // Clears `combo`, adds entries 0..last of `table` and selects `selected`.
 void FillComboFromTable(QComboBox* combo, const LabelTables& labels, Lan table, int last,

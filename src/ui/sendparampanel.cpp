@@ -84,18 +84,13 @@ void Select(QComboBox* c, int index) {
     c->setCurrentIndex(index >= 0 && index < c->count() ? index : -1);
 }
 
+// The lists keep their choice when they are filled again (a language switch).
 void FillItems(QComboBox* c, const QStringList& items) {
-    const int at = c->currentIndex();
-    c->clear();
-    c->addItems(items);
-    Select(c, at);
+    RefillCombo(c, items, c->currentIndex());
 }
 
 void FillFromTable(QComboBox* c, const LabelTables& labels, Lan table, int last) {
-    QStringList items;
-    for (int i = 0; i <= last; ++i)
-        items.append(labels.Text(table, i));
-    FillItems(c, items);
+    FillItems(c, TableEntries(labels, table, 0, last));
 }
 
 int Digits(const QLineEdit* e) {
