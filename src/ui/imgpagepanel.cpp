@@ -87,8 +87,9 @@ ImgPagePanel::ImgPagePanel(const Session& session, ProjectEditor& editor, Conten
     connect(player_, &QTimer::timeout, this, [this] { PlayNextFrame(); });
 
     ui_->setupUi(this);
-    ui_->effects->SetNames({"Label15", "ComPicShowMode", "CheckBoxImgshowmode", "Label16",
-                            "ComPicShowSpeed", "Label17", "TxtPicShowTime", "Label107"});
+    effects_ = new EffectBox(
+        {ui_->ComPicShowMode, ui_->CheckBoxImgshowmode, ui_->ComPicShowSpeed, ui_->TxtPicShowTime},
+        this);
     ui_->TrackBar1->setRange(kGammaTrackMin, kGammaTrackMax);
     ui_->TrackBar1->setValue(50);
     // The frame box only carries the selected frame; the frame list shows it.
@@ -98,11 +99,11 @@ ImgPagePanel::ImgPagePanel(const Session& session, ProjectEditor& editor, Conten
     connect(ui_->Button5, &QPushButton::clicked, this, [this] { Button5Click(); });
     connect(ui_->ComPicHe, &QComboBox::activated, this, [this] { ComPicHeChange(); });
     connect(ui_->ComPicVer, &QComboBox::activated, this, [this] { ComPicVerChange(); });
-    connect(ui_->effects, &EffectBox::effectChosen, this, [this] { ComPicShowModeChange(); });
-    connect(ui_->effects, &EffectBox::speedChanged, this, [this] { ComPicShowSpeedChange(); });
-    connect(ui_->effects, &EffectBox::stayEdited, this, [this] { TxtPicShowTimeKeyUp(); });
+    connect(effects_, &EffectBox::effectChosen, this, [this] { ComPicShowModeChange(); });
+    connect(effects_, &EffectBox::speedChanged, this, [this] { ComPicShowSpeedChange(); });
+    connect(effects_, &EffectBox::stayEdited, this, [this] { TxtPicShowTimeKeyUp(); });
     connect(ui_->ComGifpages, &QComboBox::activated, this, [this] { ComGifpagesChange(); });
-    connect(ui_->effects, &EffectBox::runningBorderClicked, this,
+    connect(effects_, &EffectBox::runningBorderClicked, this,
             [this] { CheckBoxImgshowmodeClick(); });
     connect(ui_->TrackBar1, &QSlider::valueChanged, this, [this] { TrackBar1Change(); });
     connect(ui_->CheckListBoxGif, &QListWidget::itemSelectionChanged, this,
@@ -136,7 +137,7 @@ void ImgPagePanel::retranslate(const LabelTables& labels) {
                 std::max(0, ui_->ComPicHe->currentIndex()));
     RefillCombo(ui_->ComPicVer, TableEntries(labels, Lan::LanTxtVerStr, 0, 3),
                 std::max(0, ui_->ComPicVer->currentIndex()));
-    ui_->effects->retranslate(labels);
+    effects_->retranslate(labels);
 }
 
 const TItemParam* ImgPagePanel::PictureItem() const {
@@ -161,7 +162,7 @@ void ImgPagePanel::ShowGifControls(bool gif) {
                        static_cast<QWidget*>(ui_->CheckListBoxGif),
                        static_cast<QWidget*>(ui_->cmdchangeFramesTime)})
         w->setVisible(gif);
-    ui_->effects->unit()->setText(gif ? QStringLiteral("MS") : QStringLiteral("S"));
+    ui_->Label107->setText(gif ? QStringLiteral("MS") : QStringLiteral("S"));
 }
 
 void ImgPagePanel::Fill() {
@@ -176,7 +177,7 @@ void ImgPagePanel::Fill() {
     ui_->TxtPicFileName->setText(item->text);
     SelectQuietly(ui_->ComPicHe, item->Horizontal);
     SelectQuietly(ui_->ComPicVer, item->Vertical);
-    ui_->effects->Show(s_.labels, item->ShowMode, item->ShowSpeed, item->ShowTime);
+    effects_->Show(s_.labels, item->ShowMode, item->ShowSpeed, item->ShowTime);
 
     RefillCombo(ui_->ComGifpages, NumberEntries(1, std::max(0, item->txtPageCount) + 1),
                 item->currimg);
@@ -190,7 +191,7 @@ void ImgPagePanel::Fill() {
     const bool gif = IsGifPath(item->text);
     ShowGifControls(gif);
     if (gif)
-        ui_->effects->stay()->setText(state_.StayTimeText);
+        effects_->stay()->setText(state_.StayTimeText);
     ShowState();
     filling_ = false;
 }
@@ -222,10 +223,10 @@ void ImgPagePanel::ReadPanel() {
     state_.FileBox = ui_->TxtPicFileName->text();
     state_.Horizontal = std::max(0, ui_->ComPicHe->currentIndex());
     state_.Vertical = std::max(0, ui_->ComPicVer->currentIndex());
-    state_.EffectText = ui_->effects->effect()->currentText();
-    state_.RunningBorder = ui_->effects->runningBorder()->isChecked();
-    state_.SpeedText = ui_->effects->speed()->currentText();
-    state_.StayTimeText = ui_->effects->stay()->text();
+    state_.EffectText = effects_->effect()->currentText();
+    state_.RunningBorder = effects_->runningBorder()->isChecked();
+    state_.SpeedText = effects_->speed()->currentText();
+    state_.StayTimeText = effects_->stay()->text();
     state_.SelectedFrame = std::max(0, ui_->ComGifpages->currentIndex());
     state_.FrameTicked.resize(ui_->CheckListBoxGif->count());
     for (int i = 0; i < ui_->CheckListBoxGif->count(); ++i)
@@ -246,8 +247,8 @@ void ImgPagePanel::ApplyItemEdits(const EditStep& step) {
     });
     const TItemParam* item = PictureItem();
     filling_ = true;
-    if (ui_->effects->stay()->text() != state_.StayTimeText)
-        ui_->effects->stay()->setText(state_.StayTimeText);
+    if (effects_->stay()->text() != state_.StayTimeText)
+        effects_->stay()->setText(state_.StayTimeText);
     RefillCombo(ui_->ComGifpages, NumberEntries(1, item->txtPageCount + 1), item->currimg);
     state_.SelectedFrame = item->currimg;
     ShowState();
@@ -357,7 +358,7 @@ void ImgPagePanel::TakeFile(const std::optional<QString>& chosen,
     const TItemParam* item = PictureItem();
     filling_ = true;
     if (IsGifPath(item->text) && item->currimg < state_.FT.size())
-        ui_->effects->stay()->setText(QString::number(state_.FT[item->currimg]));
+        effects_->stay()->setText(QString::number(state_.FT[item->currimg]));
     RefillCombo(ui_->ComGifpages, NumberEntries(1, item->txtPageCount + 1), item->currimg);
     state_.SelectedFrame = item->currimg;
     ShowState();
@@ -415,7 +416,7 @@ void ImgPagePanel::CheckListBoxGifClick() {
         return true;
     });
     filling_ = true;
-    ui_->effects->stay()->setText(state_.StayTimeText);
+    effects_->stay()->setText(state_.StayTimeText);
     SelectQuietly(ui_->ComGifpages, PictureItem()->currimg);
     filling_ = false;
 }
@@ -491,7 +492,7 @@ void ImgPagePanel::PlayNextFrame() {
         ui_->CheckListBoxGif->setCurrentRow(frame);
     }
     const int time = frame < state_.FT.size() ? state_.FT[frame] : 0;
-    ui_->effects->stay()->setText(QString::number(time));
+    effects_->stay()->setText(QString::number(time));
     filling_ = false;
     player_->start(std::max(1, time));
 }
@@ -509,7 +510,7 @@ void ImgPagePanel::StopPlaying() {
         const QSignalBlocker block(ui_->CheckListBoxGif);
         ui_->CheckListBoxGif->setCurrentRow(item->currimg);
         if (IsGifPath(item->text) && item->currimg < state_.FT.size())
-            ui_->effects->stay()->setText(QString::number(state_.FT[item->currimg]));
+            effects_->stay()->setText(QString::number(state_.FT[item->currimg]));
         filling_ = false;
     }
 }

@@ -20,6 +20,7 @@ class ImgPagePanel;
 
 namespace quorlin {
 
+class EffectBox;
 struct Session;
 struct EditStep;
 class ContentDialogs;
@@ -108,6 +109,7 @@ private:
     QList<int> playFrames_;
     int playAt_ = 0;
 
+    EffectBox* effects_ = nullptr;
     std::unique_ptr<Ui::ImgPagePanel> ui_;
 };
 

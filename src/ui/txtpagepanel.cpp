@@ -84,8 +84,9 @@ TxtPagePanel::TxtPagePanel(const Session& session, ProjectEditor& editor, Conten
     setAttribute(Qt::WA_StyledBackground);
 
     ui_->setupUi(this);
-    ui_->effects->SetNames({"Label21", "ComTxtShowMode", "CheckBoxtxtshowmode", "Label22",
-                            "ComTxtShowSpeed", "Label23", "txtTxtShowTime", nullptr});
+    effects_ = new EffectBox(
+        {ui_->ComTxtShowMode, ui_->CheckBoxtxtshowmode, ui_->ComTxtShowSpeed, ui_->txtTxtShowTime},
+        this);
     ui_->ComTxtFontName->addItems(LedFontFaces());
     for (int size : {6, 8, 9, 10, 11, 12, 14, 16, 18, 20, 22, 24, 26, 28, 36, 48, 72})
         ui_->ComTxtFontSize->addItem(QString::number(size));
@@ -111,8 +112,8 @@ TxtPagePanel::TxtPagePanel(const Session& session, ProjectEditor& editor, Conten
     // selections that filling the panel makes.
     connect(ui_->ComTxtHe, &QComboBox::activated, this, [this] { ComTxtHeChange(); });
     connect(ui_->ComTxtVer, &QComboBox::activated, this, [this] { ComTxtVerChange(); });
-    connect(ui_->effects, &EffectBox::effectChosen, this, [this] { ComTxtShowModeChange(); });
-    connect(ui_->effects, &EffectBox::speedChanged, this, [this] { ComTxtShowSpeedChange(); });
+    connect(effects_, &EffectBox::effectChosen, this, [this] { ComTxtShowModeChange(); });
+    connect(effects_, &EffectBox::speedChanged, this, [this] { ComTxtShowSpeedChange(); });
     connect(ui_->ComFontColor, &QComboBox::activated, this, [this] { ComFontColorChange(); });
     connect(ui_->ComBackColor, &QComboBox::activated, this, [this] { ComBackColorChange(); });
     connect(ui_->ComTxtFontName, &QComboBox::activated, this, [this] { ComTxtFontNameChange(); });
@@ -126,9 +127,9 @@ TxtPagePanel::TxtPagePanel(const Session& session, ProjectEditor& editor, Conten
     connect(ui_->CheckBoxContinue, &QCheckBox::clicked, this,
             [this] { CheckBoxContinueMouseUp(); });
     connect(ui_->CheckBoxMengWen, &QCheckBox::clicked, this, [this] { CheckBoxMengWenMouseUp(); });
-    connect(ui_->effects, &EffectBox::runningBorderClicked, this,
+    connect(effects_, &EffectBox::runningBorderClicked, this,
             [this] { CheckBoxtxtshowmodeClick(); });
-    connect(ui_->effects, &EffectBox::stayEdited, this, [this] { txtTxtShowTimeKeyUp(); });
+    connect(effects_, &EffectBox::stayEdited, this, [this] { txtTxtShowTimeKeyUp(); });
     connect(ui_->txtScrX, &QLineEdit::textEdited, this, [this] { txtScrXKeyUp(); });
     connect(ui_->txtScrY, &QLineEdit::textEdited, this, [this] { txtScrYKeyUp(); });
     connect(ui_->ListTxtPageBox, &QListWidget::itemClicked, this,
@@ -146,7 +147,7 @@ void TxtPagePanel::retranslate(const LabelTables& labels) {
                 std::max(0, ui_->ComTxtHe->currentIndex()));
     RefillCombo(ui_->ComTxtVer, TableEntries(labels, Lan::LanTxtVerStr, 0, 2),
                 std::max(0, ui_->ComTxtVer->currentIndex()));
-    ui_->effects->retranslate(labels);
+    effects_->retranslate(labels);
     filling_ = wasFilling;
 }
 
@@ -178,7 +179,7 @@ void TxtPagePanel::Fill() {
     SelectQuietly(ui_->ComTxtVer, item->Vertical);
     SelectQuietly(ui_->ComTxtHe, item->Horizontal);
 
-    ui_->effects->Show(labels, item->ShowMode, item->ShowSpeed, item->ShowTime);
+    effects_->Show(labels, item->ShowMode, item->ShowSpeed, item->ShowTime);
     SelectQuietly(ui_->ComBackColor, item->backColor);
     SelectQuietly(ui_->ComFontColor, kFontColourStart);
     ui_->txtScrX->setText(QString::number(item->scrx));
@@ -239,10 +240,10 @@ void TxtPagePanel::ApplyItemEdits(const EditStep& step) {
     v.text = WriteRtf(*ui_->txtPageContent->document());
     v.Horizontal = std::max(0, ui_->ComTxtHe->currentIndex());
     v.Vertical = std::max(0, ui_->ComTxtVer->currentIndex());
-    v.Effect = EffectIndexOfText(s_.labels, ui_->effects->effect()->currentText());
-    v.RunningBorder = ui_->effects->runningBorder()->isChecked();
-    v.ShowSpeed = ui_->effects->speed()->currentText();
-    v.ShowTime = ui_->effects->stay()->text();
+    v.Effect = EffectIndexOfText(s_.labels, effects_->effect()->currentText());
+    v.RunningBorder = effects_->runningBorder()->isChecked();
+    v.ShowSpeed = effects_->speed()->currentText();
+    v.ShowTime = effects_->stay()->text();
     v.scrx = ui_->txtScrX->text();
     v.scry = ui_->txtScrY->text();
     v.OneLine = ui_->CheckBoxOneLine->isChecked();
@@ -258,8 +259,8 @@ void TxtPagePanel::ApplyItemEdits(const EditStep& step) {
     });
     if (r.applied) {
         filling_ = true;
-        if (ui_->effects->stay()->text() != r.ShowTime)
-            ui_->effects->stay()->setText(r.ShowTime);
+        if (effects_->stay()->text() != r.ShowTime)
+            effects_->stay()->setText(r.ShowTime);
         ui_->CheckBoxContinue->setEnabled(r.ContinueEnabled);
         ShowSubPages(r.PageCount, r.currimg);
         filling_ = false;

@@ -16,6 +16,7 @@ class TxtPagePanel;
 
 namespace quorlin {
 
+class EffectBox;
 struct Session;
 struct EditStep;
 class ContentDialogs;
@@ -85,6 +86,7 @@ private:
     std::unique_ptr<PendingText> pending_;
     bool filling_ = false;
 
+    EffectBox* effects_ = nullptr;
     std::unique_ptr<Ui::TxtPagePanel> ui_;
 };
 
