@@ -1,5 +1,6 @@
 #include "model/processmemory.h"
 #include "render/fontmap.h"
+#include "ui/filecommands.h"
 #include "ui/tform1.h"
 #include "ui/widgetdialogs.h"
 
@@ -127,7 +128,7 @@ int main(int argc, char* argv[]) {
     if (args.size() > 1 && !args[1].startsWith(QLatin1Char('-'))) {
         OpenNamedFile named(&mainWindow, QFileInfo(args[1]).absoluteFilePath());
         mainWindow.setDialogs(&named);
-        mainWindow.open1Click();
+        mainWindow.files().open1Click();
         mainWindow.setDialogs(terminating ? &ending : nullptr);
         if (terminating) {
             finish();

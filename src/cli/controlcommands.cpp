@@ -4,6 +4,7 @@
 #include "comm/controlcommands.h"
 #include "edit/cardparams.h"
 #include "jobs/jobs.h"
+#include "jobs/jobservice.h"
 #include "lang/genformfun.h"
 #include "lang/ownlabels.h"
 #include "model/projectfile.h"
@@ -23,10 +24,12 @@
 namespace quorlin::cli {
 namespace {
 
-// A session and link settings aimed at one screen, from the LINK options.
+// A session aimed at one screen and the link overrides, from the LINK
+// options; the job service runs the command on it.
 struct LinkArgs {
-    Session session;
-    CommContext ctx;
+    EditorController editor;
+    Session& session = editor.session();
+    LinkOverrides overrides;
     QString projectPath; // empty unless --project
 };
 
@@ -133,7 +136,7 @@ bool TakeLink(QStringList& args, LinkArgs& link, QString* error) {
             sc.SendParam.ScrSendMode = 0;
             sc.SendParam.ScrBps = *baud;
             sc.SendParam.ScrAddress = *address;
-            link.ctx.SerialDevice = serial;
+            link.overrides.serialDevice = serial;
         }
         g.screens.append(sc);
         s.project.groups = {g};
@@ -142,14 +145,8 @@ bool TakeLink(QStringList& args, LinkArgs& link, QString* error) {
     s.cursor.CurGroup = *group - 1;
     s.cursor.CurScreen = *screen - 1;
     if (!project.isEmpty() && !serial.isEmpty())
-        link.ctx.SerialDevice = serial;
-
-    link.ctx.SettingsFile = s.paths.SettingsFile();
-    link.ctx.ColorSetValue = s.settings.ColorSetValue;
-    const int comWait = *waitMs >= 0 ? *waitMs : s.settings.ComWaitTime;
-    const int udpWait = *waitMs >= 0 ? *waitMs : s.settings.UdpWaitTime;
-    link.ctx.ComWaitTime = link.ctx.ConfiguredComWaitTime = comWait;
-    link.ctx.UdpWaitTime = link.ctx.ConfiguredUdpWaitTime = udpWait;
+        link.overrides.serialDevice = serial;
+    link.overrides.waitMs = *waitMs;
     return true;
 }
 
@@ -201,10 +198,6 @@ const char kLinkUsage[] = "LINK := --project FILE [--group N] [--screen N] | --u
                           "[--local-port N] | --serial DEVICE [--baud B] "
                           "[--address A]; --wait-ms N overrides the reply wait time";
 
-StatusCallback Progress() {
-    return [](const QString&) {};
-}
-
 std::optional<std::pair<int, int>> HourMinute(const QString& text) {
     static const QRegularExpression re(QStringLiteral(R"(^(\d{1,2}):(\d{1,2})$)"));
     const auto m = re.match(text.trimmed());
@@ -216,21 +209,25 @@ std::optional<std::pair<int, int>> HourMinute(const QString& text) {
     return std::make_pair(h, mi);
 }
 
-// Runs the command as the window's job does, on the session's current screen.
-// What it stored in the screen is merged back, except a parameter block read,
-// which is only printed here.
-CommandOutcome RunJob(Session& s, const CommContext& ctx, const ControlRequest& request,
-                      QByteArray* block = nullptr) {
-    const std::unique_ptr<ControlJob> job = ControlJob::Prepare(s, ctx, request);
-    if (!job)
+// Runs the command through the job service, as the window does, on the
+// session's current screen; what it stored in the screen is merged back.
+// `refused` is set when the service would not run it (it said why).
+CommandOutcome RunJob(LinkArgs& link, const ControlRequest& request, QByteArray* block = nullptr,
+                      bool* refused = nullptr) {
+    JobService jobs(link.editor, JobRunner::Mode::Inline);
+    jobs.setOverrides(link.overrides);
+    bool wasRefused = false;
+    QObject::connect(&jobs, &JobService::refused, [&wasRefused](const QString& text) {
+        wasRefused = true;
+        Err(text);
+    });
+    const std::shared_ptr<ControlJob> job = jobs.PrepareControl(request);
+    if (refused)
+        *refused = wasRefused;
+    if (!job || !jobs.Start(job))
         return {};
-    JobHooks hooks;
-    hooks.status = Progress();
-    job->Run(hooks);
     if (block)
         *block = job->block();
-    if (request.kind != ControlKind::ReadParams)
-        job->Merge(s);
     return job->outcome();
 }
 
@@ -245,6 +242,7 @@ int CmdControl(const QString& command, QStringList args) {
     }
     Session& s = link.session;
     const TScrParam before = *s.CurrentScreen();
+    std::optional<TScrParam> readBack;
     CommandOutcome out;
 
     if (command == QLatin1String("power")) {
@@ -253,9 +251,8 @@ int CmdControl(const QString& command, QStringList args) {
             ControlUsage({}, "usage: quorlin-cli power on|off LINK");
             return 2;
         }
-        out =
-            RunJob(s, link.ctx,
-                   {args[0] == QLatin1String("on") ? ControlKind::PowerOn : ControlKind::PowerOff});
+        out = RunJob(
+            link, {args[0] == QLatin1String("on") ? ControlKind::PowerOn : ControlKind::PowerOff});
     } else if (command == QLatin1String("time")) {
         const auto adjust =
             IntOption(args, QStringLiteral("--adjust"), 0, -kYearSeconds, kYearSeconds, &error);
@@ -265,7 +262,7 @@ int CmdControl(const QString& command, QStringList args) {
         }
         ControlRequest r{ControlKind::Time};
         r.adjustSeconds = *adjust;
-        out = RunJob(s, link.ctx, r);
+        out = RunJob(link, r);
     } else if (command == QLatin1String("brightness")) {
         const std::optional<int> level = args.size() == 1 ? ParseInt32(args[0]) : std::nullopt;
         if (!level || *level < 0 || *level > 255) {
@@ -276,7 +273,7 @@ int CmdControl(const QString& command, QStringList args) {
         }
         ControlRequest r{ControlKind::Brightness};
         r.level = *level;
-        out = RunJob(s, link.ctx, r);
+        out = RunJob(link, r);
     } else if (command == QLatin1String("schedule")) {
         bool ok = true;
         const auto on = HourMinute(TakeOption(args, QStringLiteral("--on"), {}, &ok));
@@ -294,7 +291,7 @@ int CmdControl(const QString& command, QStringList args) {
         r.offHour = off->first;
         r.offMinute = off->second;
         r.rule = rule.toInt();
-        out = RunJob(s, link.ctx, r);
+        out = RunJob(link, r);
     } else if (command == QLatin1String("params")) {
         const bool json = TakeFlag(args, QStringLiteral("--json"));
         if (args.size() != 1 ||
@@ -306,7 +303,10 @@ int CmdControl(const QString& command, QStringList args) {
         }
         if (args[0] == QLatin1String("read")) {
             QByteArray block;
-            out = RunJob(s, link.ctx, {ControlKind::ReadParams}, &block);
+            out = RunJob(link, {ControlKind::ReadParams}, &block);
+            // A block read is only printed; the project file stays as it is.
+            if (const TScrParam* read = s.CurrentScreen())
+                readBack = *read;
             if (out.ok()) {
                 const std::optional<TScrCardParam> card = DecodeParamBlock(block);
                 QJsonObject o;
@@ -338,16 +338,13 @@ int CmdControl(const QString& command, QStringList args) {
                     kLinkUsage);
                 return 2;
             }
-            const QStringList outside = CardParamsOutOfRange(s.CurrentScreen()->CardParam);
-            if (!outside.isEmpty()) {
-                Err(OwnLabel(s.Language, "guard.cardRange")
-                        .arg(outside.join(QStringLiteral(", "))));
-                return 1;
-            }
             ControlRequest r{ControlKind::WriteParams};
             r.card = s.CurrentScreen()->CardParam;
             r.cardType = s.CurrentScreen()->ScrType;
-            out = RunJob(s, link.ctx, r);
+            bool refused = false;
+            out = RunJob(link, r, nullptr, &refused);
+            if (refused)
+                return 1;
         }
     } else if (command == QLatin1String("network")) {
         const TScrSendParam& p = s.CurrentScreen()->SendParam;
@@ -375,11 +372,11 @@ int CmdControl(const QString& command, QStringList args) {
         change.newBaud = *baud;
         ControlRequest r{ControlKind::Network};
         r.change = change;
-        out = RunJob(s, link.ctx, r);
+        out = RunJob(link, r);
     } else {
         return 2;
     }
-    return Finish(link, out, before);
+    return Finish(link, out, readBack ? *readBack : before);
 }
 
 } // namespace quorlin::cli

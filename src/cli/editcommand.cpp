@@ -1,6 +1,7 @@
 #include "clicommon.h"
 
 #include "jobs/jobs.h"
+#include "jobs/jobservice.h"
 
 #include "edit/itemedit.h"
 #include "lang/ownlabels.h"
@@ -66,7 +67,9 @@ int CmdEdit(QStringList args) {
         return 2;
     }
 
-    Session s = MakeSession();
+    EditorController editor;
+    Session& s = editor.session();
+    s = MakeSession();
     // A device or a pipe named as content would be read forever.
     for (const std::optional<QString>* file :
          {&request.rtfFile, &request.picture, &request.table}) {
@@ -95,11 +98,11 @@ int CmdEdit(QStringList args) {
     if (request.table) {
         if (NeedsOffice(*request.table))
             Out(OwnLabel(s.Language, "table.busy"));
-        // The window's table job draws the workbook.
-        request.drawTable = [](const QString& workbook) {
-            TableJob job(workbook);
-            job.Run();
-            return job.result();
+        // The window's table job draws the workbook, here with a LibreOffice
+        // of its own that ends with the conversion.
+        request.drawTable = [&editor](const QString& workbook) {
+            JobService jobs(editor, JobRunner::Mode::Inline);
+            return jobs.DrawTable(workbook);
         };
     }
     QString notice;

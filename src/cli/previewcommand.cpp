@@ -5,6 +5,7 @@
 #include "model/startup.h"
 #include "play/gifwriter.h"
 #include "play/playbuild.h"
+#include "render/rendercontext.h"
 
 #include <QFileInfo>
 
@@ -92,9 +93,8 @@ int CmdPreview(QStringList args) {
         Err(QStringLiteral("Group %1 has no page %2.").arg(*group).arg(*page));
         return 1;
     }
-    CommContext ctx;
-    ctx.Now = [at] { return at; };
-    const RenderContext rc = RenderContextFor(s, ctx);
+    RenderContext rc = RenderContextOf(s);
+    rc.Now = [at] { return at; };
     Out(QStringLiteral("rendering group %1 screen %2 as of %3")
             .arg(*group)
             .arg(*screen)

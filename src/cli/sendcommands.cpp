@@ -6,6 +6,7 @@
 #include "comm/picturedata.h"
 #include "comm/transmission.h"
 #include "jobs/jobs.h"
+#include "jobs/jobservice.h"
 #include "lang/genformfun.h"
 #include "lang/ownlabels.h"
 #include "model/startup.h"
@@ -253,7 +254,9 @@ int CmdSend(QStringList args) {
                 QStringLiteral("--at takes \"yyyy-MM-dd HH:mm:ss\", not \"%1\".").arg(atText));
     }
 
-    Session s = MakeSession();
+    EditorController editor;
+    Session& s = editor.session();
+    s = MakeSession();
     QString messages;
     const bool loaded = LoadNamedProject(s, args[0], &messages);
     if (!messages.isEmpty())
@@ -272,19 +275,6 @@ int CmdSend(QStringList args) {
     s.cursor.SelKind = SelScreen;
     s.cursor.CurGroup = allGroups ? -1 : *group - 1;
     s.cursor.CurScreen = allGroups || allScreens ? -1 : *screen - 1;
-
-    CommContext ctx;
-    ctx.SettingsFile = s.paths.SettingsFile();
-    ctx.ColorSetValue = s.settings.ColorSetValue;
-    if (at.isValid())
-        ctx.Now = [at] { return at; };
-    const int comWait = *waitMs >= 0 ? *waitMs : s.settings.ComWaitTime;
-    const int udpWait = *waitMs >= 0 ? *waitMs : s.settings.UdpWaitTime;
-    ctx.ComWaitTime = ctx.ConfiguredComWaitTime = comWait;
-    ctx.UdpWaitTime = ctx.ConfiguredUdpWaitTime = udpWait;
-    // A wait given is the wait of every answer, the pictures' included.
-    if (*waitMs >= 0)
-        ctx.PictureUdpWaitTime = *waitMs;
     // The overrides only live in this run; the project file is not written.
     for (TGroupParam& g : s.project.groups)
         for (TScrParam& scr : g.screens) {
@@ -302,67 +292,74 @@ int CmdSend(QStringList args) {
                     p.ScrAddress = *address;
             }
         }
-    if (!serial.isEmpty())
-        ctx.SerialDevice = serial;
+
+    // The window's send job, run here through the same service.
+    JobService jobs(editor, JobRunner::Mode::Inline);
+    LinkOverrides overrides;
+    overrides.waitMs = *waitMs;
+    overrides.serialDevice = serial;
+    if (at.isValid())
+        overrides.now = [at] { return at; };
+    jobs.setOverrides(overrides);
+    QObject::connect(&jobs, &JobService::refused, [](const QString& text) { Err(text); });
+    // Every send keeps the controllers' journals; only --changed-only reads them.
+    const std::shared_ptr<SendJob> job =
+        jobs.PrepareSend(planOnly     ? SendKind::Plan
+                         : allGroups  ? SendKind::AllGroups
+                         : allScreens ? SendKind::Group
+                                      : SendKind::Screen,
+                         changedOnly, [](const QString& text) { Out(text); });
+    Session& sent = job->session();
+    CommContext& ctx = job->comm();
 
     // The estimate counts the frames as the send will count them.
-    const RenderContext rc = RenderContextFor(s, ctx);
-    for (int g = 0; g < s.project.groups.size(); ++g) {
-        if (!allGroups && g != s.cursor.CurGroup)
+    const RenderContext rc = RenderContextFor(sent, ctx);
+    for (int g = 0; g < sent.project.groups.size(); ++g) {
+        if (!allGroups && g != sent.cursor.CurGroup)
             continue;
-        TGroupParam& grp = s.project.groups[g];
+        TGroupParam& grp = sent.project.groups[g];
         QStringList cuts;
         if (!planOnly)
             RecountFrames(rc, grp, &cuts);
         for (const QString& cut : std::as_const(cuts))
             Out(cut);
         // Refused before any estimate or port: nothing is sent.
-        for (const QString& why : {PictureCountRefusal(grp, s.Language),
-                                   planOnly ? QString() : SendWorkRefusal(grp, s.Language)})
+        for (const QString& why : {PictureCountRefusal(grp, sent.Language),
+                                   planOnly ? QString() : SendWorkRefusal(grp, sent.Language)})
             if (!why.isEmpty()) {
                 Err(why);
                 return 1;
             }
         for (int i = 0; i < grp.ScrCount(); ++i)
-            if (allGroups || allScreens || i == s.cursor.CurScreen)
-                PrintEstimate(s, ctx, g, i, planOnly);
+            if (allGroups || allScreens || i == sent.cursor.CurScreen)
+                PrintEstimate(sent, ctx, g, i, planOnly);
     }
 
     if (dryRun)
-        return DryRun(s, ctx, allGroups, allScreens);
+        return DryRun(sent, ctx, allGroups, allScreens);
 
-    // The window's send job, run here with a progress line per transfer.
-    SendJob job(s, ctx,
-                planOnly     ? SendKind::Plan
-                : allGroups  ? SendKind::AllGroups
-                : allScreens ? SendKind::Group
-                             : SendKind::Screen);
-    // Every send keeps the controllers' journals; only --changed-only reads them.
-    job.SetJournal({DefaultJournalFolder(), changedOnly, [](const QString& text) { Out(text); }});
-    JobHooks hooks;
-    hooks.message = [](const QString& text) { Err(text); };
     // Several screens at once: on a terminal one line per screen whenever it
     // moves on, instead of the lines per picture; otherwise a summary at the end.
     const bool terminal = ::isatty(STDOUT_FILENO) == 1;
     const int language = s.Language;
-    std::vector<ScreenSendProgress> screens(job.rows().size());
-    hooks.screens = [&](const ScreenSendProgress& p) {
+    std::vector<ScreenSendProgress> screens(job->rows().size());
+    QObject::connect(&jobs, &JobService::screenProgressed, [&](const ScreenSendProgress& p) {
         if (p.row < 0 || p.row >= static_cast<int>(screens.size()))
             return;
         ScreenSendProgress& last = screens[p.row];
         const bool moved = p.state != last.state || p.picture != last.picture;
         last = p;
         if (terminal && moved)
-            Out(ScreenLine(job.session(), p, language));
-    };
+            Out(ScreenLine(sent, p, language));
+    });
     const bool perScreen = terminal && !screens.empty();
     int transfers = 0, unchanged = 0;
-    hooks.transfer = [&, perScreen](const SendProgress& p) {
+    QObject::connect(&jobs, &JobService::transferred, [&, perScreen](const SendProgress& p) {
         ++transfers;
         unchanged += p.unchanged ? 1 : 0;
         if (perScreen)
             return;
-        const QString what = p.unchanged ? OwnLabel(s.Language, "journal.unchanged")
+        const QString what = p.unchanged ? OwnLabel(language, "journal.unchanged")
                                          : QStringLiteral("%1 bytes").arg(p.bytes);
         Out(QStringLiteral("%1 %2/%3 %4: %5%6")
                 .arg(p.clockSet ? QStringLiteral("clock set") : QStringLiteral("picture"))
@@ -370,14 +367,17 @@ int CmdSend(QStringList args) {
                 .arg(p.total)
                 .arg(p.screen, what)
                 .arg(p.result < 0 ? QStringLiteral(" (result code %1)").arg(p.result) : QString()));
-    };
-    job.Run(hooks);
+    });
+    if (!jobs.Start(job))
+        return 1;
+    for (const QString& m : job->result().messages)
+        Err(m);
     if (changedOnly)
-        Out(OwnLabel(s.Language, "journal.summary").arg(transfers - unchanged).arg(unchanged));
+        Out(OwnLabel(language, "journal.summary").arg(transfers - unchanged).arg(unchanged));
     if (!terminal && screens.size() > 1)
         Out(Summary(screens, language));
-    const CommandOutcome& out = job.result().outcome;
-    for (const QString& line : job.result().sendStatus)
+    const CommandOutcome& out = job->result().outcome;
+    for (const QString& line : job->result().sendStatus)
         Out(line);
     if (!out.ran) {
         Err(QStringLiteral("Nothing to send."));
@@ -386,7 +386,7 @@ int CmdSend(QStringList args) {
     if (out.code != 0) {
         // A refused check has said why already.
         if (!out.status.isEmpty()) {
-            const QString reason = DescribeFailure(job.result().failure, s.Language);
+            const QString reason = DescribeFailure(job->result().failure, s.Language);
             Err(QStringLiteral("%1 (result code %2)%3")
                     .arg(s.labels.Text(Lan::LanShowMessageStr2, 2).trimmed())
                     .arg(out.code)

@@ -1,6 +1,7 @@
 #include "clicommon.h"
 
 #include "jobs/jobs.h"
+#include "jobs/jobservice.h"
 
 #include "comm/discovery.h"
 #include "comm/gencomm.h"
@@ -60,13 +61,6 @@ std::optional<int> IntOption(QStringList& args, const QString& name, int fallbac
     return n;
 }
 
-void SetWaitTimes(const Session& s, CommContext& ctx) {
-    ctx.SettingsFile = s.paths.SettingsFile();
-    ctx.ColorSetValue = s.settings.ColorSetValue;
-    ctx.ComWaitTime = ctx.ConfiguredComWaitTime = s.settings.ComWaitTime;
-    ctx.UdpWaitTime = ctx.ConfiguredUdpWaitTime = s.settings.UdpWaitTime;
-}
-
 const char kExportUsage[] = "usage: quorlin-cli export-usb PROJECT [--group N] [--screen N] "
                             "[--dir DIR]\n"
                             "  without --dir the files go to the one removable drive mounted";
@@ -89,7 +83,9 @@ int CmdExportUsb(QStringList args) {
         Err(QString::fromLatin1(kExportUsage));
         return 2;
     }
-    Session s = MakeSession();
+    EditorController editor;
+    Session& s = editor.session();
+    s = MakeSession();
     QString messages;
     const bool loaded = LoadNamedProject(s, args[0], &messages);
     if (!messages.isEmpty())
@@ -105,8 +101,6 @@ int CmdExportUsb(QStringList args) {
     s.cursor.CurGroup = *group - 1;
     s.cursor.CurScreen = *screen - 1;
 
-    CommContext ctx;
-    SetWaitTimes(s, ctx);
     UsbExportOptions options;
     options.folder = dir;
     // Asked only when no single drive is found; the command line cannot ask,
@@ -123,21 +117,25 @@ int CmdExportUsb(QStringList args) {
         return std::nullopt;
     };
 
-    // The window's export job, run here with a progress line per transfer.
-    UsbExportJob job(s, ctx, std::move(options));
-    JobHooks hooks;
-    hooks.message = [](const QString& text) { Err(text.trimmed()); };
-    hooks.transfer = [](const SendProgress& p) {
+    // The window's export job, run here through the same service with a
+    // progress line per transfer.
+    JobService jobs(editor, JobRunner::Mode::Inline);
+    QObject::connect(&jobs, &JobService::refused, [](const QString& text) { Err(text); });
+    QObject::connect(&jobs, &JobService::transferred, [](const SendProgress& p) {
         Out(QStringLiteral("%1 %2 %3/%4: %5 bytes%6")
                 .arg(p.screen, p.clockSet ? QStringLiteral("clock set") : QStringLiteral("picture"))
                 .arg(p.number)
                 .arg(p.total)
                 .arg(p.bytes)
                 .arg(p.result < 0 ? QStringLiteral(" (result %1)").arg(p.result) : QString()));
-    };
-    job.Run(hooks);
-    const UsbExportOutcome& out = job.outcome();
-    for (const QString& line : job.sendStatus())
+    });
+    const std::shared_ptr<UsbExportJob> job = jobs.PrepareUsbExport(std::move(options));
+    if (!jobs.Start(job))
+        return 1;
+    for (const QString& text : job->messages())
+        Err(text.trimmed());
+    const UsbExportOutcome& out = job->outcome();
+    for (const QString& line : job->sendStatus())
         Err(line.trimmed());
     if (!out.error.isEmpty())
         Err(out.error);
@@ -172,18 +170,16 @@ int CmdDiscover(QStringList args) {
         Err(QString::fromLatin1(kDiscoverUsage));
         return 2;
     }
-    Session s = MakeSession();
+    EditorController editor;
+    Session& s = editor.session();
+    s = MakeSession();
     const LabelTables& labels = s.labels;
-    CommContext ctx;
-    SetWaitTimes(s, ctx);
     InterruptScope interrupt;
 
-    DiscoverySearch search;
+    DiscoveryAsk ask;
     if (!serial.isEmpty()) {
-        QList<SerialScanPort>& ports = search.ports;
         if (serial == QLatin1String("all")) {
-            for (const ComPortEntry& e : ListComPorts(ctx.SettingsFile))
-                ports.append({e.number, e.device});
+            ask.allPorts = true;
         } else {
             // A port number ("3", "COM3") goes through the port list, anything
             // else is a device path.
@@ -191,35 +187,34 @@ int CmdDiscover(QStringList args) {
                                        ? serial.mid(3)
                                        : serial;
             const std::optional<int> number = ParseInt32(digits);
-            if (number && *number > 0) {
-                const QString device = ComPortDevice(*number, ctx.SettingsFile);
-                if (!device.isEmpty())
-                    ports.append({*number, device});
-            } else {
-                ports.append({0, serial});
-            }
+            if (number && *number > 0)
+                ask.portNumbers.append(*number);
+            else
+                ask.devices.append(serial);
         }
-        if (ports.isEmpty()) {
-            Err(labels.Text(Lan::LanCheckscrstr, 11).trimmed());
-            return 1;
-        }
-        search.firstAddress = ScanAddressFromText(from);
-        search.lastAddress = ScanAddressFromText(to);
+        ask.firstAddress = ScanAddressFromText(from);
+        ask.lastAddress = ScanAddressFromText(to);
     } else {
-        search.network = true;
-        search.text = range.isEmpty() ? udp : range;
-        search.range = !range.isEmpty();
-        search.localPort = *localPort;
-        search.interfaceName = interfaceName;
+        ask.network = true;
+        ask.text = range.isEmpty() ? udp : range;
+        ask.range = !range.isEmpty();
+        ask.localPort = *localPort;
+        ask.interfaceName = interfaceName;
     }
-    // The window's search job, run here; Ctrl+C cancels it as Cancel does there.
-    JobHooks hooks;
-    hooks.cancel = &interrupted;
-    DiscoveryJob job(s, ctx, search);
-    job.Run(hooks, [](const QString& line) { Out(line); });
-    const int count = job.count();
+    // The window's search job, run here through the same service; Ctrl+C
+    // cancels it as Cancel does there.
+    JobService jobs(editor, JobRunner::Mode::Inline);
+    QObject::connect(&jobs, &JobService::refused, [](const QString& text) { Err(text); });
+    QObject::connect(&jobs, &JobService::discoveryFound, [](const QString& line) { Out(line); });
+    const std::shared_ptr<DiscoveryJob> job = jobs.PrepareDiscovery(ask);
+    if (!job)
+        return 1;
+    jobs.setInterruptFlag(&interrupted);
+    jobs.Start(job);
+    const DiscoverySearch& search = job->search();
+    const int count = job->count();
     if (search.network) {
-        const NetworkScanOutcome& out = job.outcome();
+        const NetworkScanOutcome& out = job->outcome();
         if (out.code < 0) {
             Err(out.message.trimmed());
             return 2;

@@ -1,10 +1,10 @@
 #include "cardparams.h"
 
+#include "edit/treeedit.h"
 #include "lang/genformfun.h"
 #include "lang/labeltables.h"
 #include "model/limits.h"
 #include "model/session.h"
-#include "edit/treeedit.h"
 
 #include <QLocale>
 
@@ -158,19 +158,83 @@ TScrCardParam CardParamsFromEditor(const CardEditorValues& v, const TScrCardPara
     return c;
 }
 
+namespace {
+
+void StoreInto(Session& s, TScrParam& scr, int displayType, CardEditorValues& v) {
+    // As the address and port are: the boxes show the number that was stored.
+    v.TxtScrWidth = DigitsOnly(v.TxtScrWidth);
+    v.TxtScrHeight = DigitsOnly(v.TxtScrHeight);
+    scr.ScrType = displayType;
+    scr.CardParam = CardParamsFromEditor(v, scr.CardParam);
+    v.txtShowWidth = v.TxtScrWidth;
+    v.txtShowHeight = v.TxtScrHeight;
+    s.Modified = true;
+}
+
+int MatchInto(Session& s, TScrParam& scr, CardEditorValues& v) {
+    const TCardLibrary& lib = s.project.cards;
+    const int count = std::clamp(lib.count, 0, TCardLibrary::kSlots);
+    for (int i = 0; i < count; ++i) {
+        const TScrCardParam& e = lib.entries[size_t(i)];
+        if (SameWiring(e, scr.CardParam)) {
+            scr.ScrType = i;
+            SelectDisplayType(v, i);
+            v.txtScrCardwidth = Number(e.scrCardWidth);
+            v.txtScrCardHeight = Number(e.scrCardHeight);
+            s.Modified = true;
+            return i;
+        }
+    }
+    SelectDisplayType(v, int(v.comDisTypeItems.size()) - 1);
+    return -1;
+}
+
+TScrParam* ScreenAt(Session& s, int group, int screen) {
+    if (group < 0 || group >= s.project.groups.size())
+        return nullptr;
+    return s.project.groups[group].screens.at(screen);
+}
+
+} // namespace
+
 bool StoreCardParams(Session& s, CardEditorValues& v) {
     TScrParam* scr = s.CurrentScreen();
     if (!scr)
         return false;
-    // As the address and port are: the boxes show the number that was stored.
-    v.TxtScrWidth = DigitsOnly(v.TxtScrWidth);
-    v.TxtScrHeight = DigitsOnly(v.TxtScrHeight);
-    scr->ScrType = s.project.cards.selected;
-    scr->CardParam = CardParamsFromEditor(v, scr->CardParam);
-    v.txtShowWidth = v.TxtScrWidth;
-    v.txtShowHeight = v.TxtScrHeight;
-    s.Modified = true;
+    StoreInto(s, *scr, s.project.cards.selected, v);
     return true;
+}
+
+GroupSizeFollow StoreReadCardParams(Session& s, int group, int screen,
+                                    const TScrCardParam& decoded) {
+    TScrParam* scr = ScreenAt(s, group, screen);
+    if (!scr)
+        return {};
+    // What the card editor does when a read lands: it shows the screen, puts
+    // the block's values into its controls, stores them and looks the wiring
+    // up in the library; the library's selection stays the operator's.
+    CardEditorValues v;
+    RefillCardTypeList(v, s.project.cards, s.labels);
+    SelectDisplayType(v, scr->ScrType);
+    const int displayType = v.comDisTypeIndex;
+    ShowCardParams(v, *scr);
+    ShowCardParamBytes(v, decoded);
+    StoreInto(s, *scr, displayType, v);
+    MatchInto(s, *scr, v);
+    const GroupSizeResult r = FollowFirstScreen(s, group);
+    return {r.resized, r.error};
+}
+
+GroupSizeFollow StoreWrittenCardParams(Session& s, int group, int screen, const TScrCardParam& card,
+                                       int cardType) {
+    TScrParam* scr = ScreenAt(s, group, screen);
+    if (!scr)
+        return {};
+    scr->ScrType = cardType;
+    scr->CardParam = card;
+    s.Modified = true;
+    const GroupSizeResult r = FollowFirstScreen(s, group);
+    return {r.resized, r.error};
 }
 
 void ShowCardParamBytes(CardEditorValues& v, const TScrCardParam& d) {
@@ -195,23 +259,7 @@ void ShowCardParamBytes(CardEditorValues& v, const TScrCardParam& d) {
 
 int MatchCardType(Session& s, CardEditorValues& v) {
     TScrParam* scr = s.CurrentScreen();
-    if (!scr)
-        return -1;
-    const TCardLibrary& lib = s.project.cards;
-    const int count = std::clamp(lib.count, 0, TCardLibrary::kSlots);
-    for (int i = 0; i < count; ++i) {
-        const TScrCardParam& e = lib.entries[size_t(i)];
-        if (SameWiring(e, scr->CardParam)) {
-            scr->ScrType = i;
-            SelectDisplayType(v, i);
-            v.txtScrCardwidth = Number(e.scrCardWidth);
-            v.txtScrCardHeight = Number(e.scrCardHeight);
-            s.Modified = true;
-            return i;
-        }
-    }
-    SelectDisplayType(v, int(v.comDisTypeItems.size()) - 1);
-    return -1;
+    return scr ? MatchInto(s, *scr, v) : -1;
 }
 
 void SelectCardType(Session& s, CardEditorValues& v, int index) {

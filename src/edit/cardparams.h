@@ -101,6 +101,17 @@ GroupSizeFollow SaveCardParamsWithoutSet(Session& s, CardEditorValues& v);
 // The group-size check on its own (after a successful read or write).
 GroupSizeFollow CheckGroupSizeAfterStore(Session& s);
 
+// A block read from the controller of screen `screen` of group `group` into
+// that screen, as the card editor stores it (its display type looked up in
+// the library), then the group-size check of its group. The cursor and the
+// library's selection are not touched.
+GroupSizeFollow StoreReadCardParams(Session& s, int group, int screen,
+                                    const TScrCardParam& decoded);
+// A block that controller took: the screen keeps the parameters and the
+// display type it was built from; then the group-size check.
+GroupSizeFollow StoreWrittenCardParams(Session& s, int group, int screen, const TScrCardParam& card,
+                                       int cardType);
+
 // Boards and dots: each pair converts one way, chosen by the focus.
 enum class CardAxis { Width, Height };
 // The dots or the unit-board edit of `axis` changed.

@@ -121,6 +121,11 @@ void EditorController::BeginEdit(const CaptionKey& label) {
     emit historyChanged();
 }
 
+void EditorController::BeginEdit(const QString& label) {
+    Q_ASSERT(label.isEmpty());
+    BeginEdit(CaptionKey());
+}
+
 bool EditorController::EndEdit() {
     const bool changed = history_.Settle(session_);
     if (changed)

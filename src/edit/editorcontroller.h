@@ -98,6 +98,8 @@ public:
     // merged when it arrives): BeginEdit takes the undo checkpoint, EndEdit
     // marks the project modified when something really changed, true then.
     void BeginEdit(const CaptionKey& label);
+    // The job service's merges name no step; their label is always empty.
+    void BeginEdit(const QString& label);
     bool EndEdit();
     bool Undo();
     bool Redo();

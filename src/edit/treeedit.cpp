@@ -316,10 +316,11 @@ bool DeleteSelection(Session& s) {
     }
 }
 
-GroupSizeResult GroupSizeOk(Session& s, const QString& widthText, const QString& heightText,
-                            bool sameAsFirstScreen) {
+namespace {
+
+GroupSizeResult GroupSizeOkOf(Session& s, TGroupParam* g, const QString& widthText,
+                              const QString& heightText, bool sameAsFirstScreen) {
     GroupSizeResult r;
-    TGroupParam* g = s.CurrentGroup();
     if (!g)
         return r;
     const int w = DigitsToInt(widthText);
@@ -339,20 +340,32 @@ GroupSizeResult GroupSizeOk(Session& s, const QString& widthText, const QString&
     return r;
 }
 
+} // namespace
+
+GroupSizeResult GroupSizeOk(Session& s, const QString& widthText, const QString& heightText,
+                            bool sameAsFirstScreen) {
+    return GroupSizeOkOf(s, s.CurrentGroup(), widthText, heightText, sameAsFirstScreen);
+}
+
 void SetSameAsFirstScreen(Session& s, bool ticked) {
     if (TGroupParam* g = s.CurrentGroup())
         g->SizeCheck = ticked ? 0 : 1;
 }
 
 GroupSizeResult FollowFirstScreen(Session& s) {
-    const TGroupParam* g = s.CurrentGroup();
+    return FollowFirstScreen(s, s.cursor.CurGroup);
+}
+
+GroupSizeResult FollowFirstScreen(Session& s, int group) {
+    TGroupParam* g =
+        group >= 0 && group < s.project.groups.size() ? &s.project.groups[group] : nullptr;
     if (!g || g->SizeCheck == 1 || g->ScrCount() == 0)
         return {};
     const TScrCardParam& first = g->screens[0].CardParam;
     if (first.ScrWidth == g->width && first.ScrHeight == g->height)
         return {};
-    return GroupSizeOk(s, QString::number(first.ScrWidth), QString::number(first.ScrHeight),
-                       g->SizeCheck == 0);
+    return GroupSizeOkOf(s, g, QString::number(first.ScrWidth), QString::number(first.ScrHeight),
+                         g->SizeCheck == 0);
 }
 
 void SetPageShowTime(Session& s, const QString& text) {

@@ -84,6 +84,8 @@ void SetSameAsFirstScreen(Session& s, bool ticked);
 // After a screen's card size changed: a group that follows its first screen
 // takes that screen's size. `resized` is false when nothing followed.
 GroupSizeResult FollowFirstScreen(Session& s);
+// The same for group `group`, wherever the cursor is.
+GroupSizeResult FollowFirstScreen(Session& s, int group);
 
 // The page time box: `showtime` = the box's digits.
 void SetPageShowTime(Session& s, const QString& text);

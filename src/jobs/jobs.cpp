@@ -3,6 +3,7 @@
 #include "comm/comsenddata.h"
 #include "lang/ownlabels.h"
 #include "play/playbuild.h"
+#include "render/rendercontext.h"
 
 #include <QFileInfo>
 
@@ -11,19 +12,6 @@ namespace {
 
 QString GoneText(const Session& live, const ScreenRef& ref) {
     return OwnLabel(live.Language, "job.screenGone").arg(ref.screenName);
-}
-
-// Runs `f` with the live cursor on the screen at (group, screen), so that
-// the edit layer's operations on "the current screen" work on that one; the
-// operator's selection and the library's selected entry come back afterwards.
-template <typename F> void AtScreen(Session& live, int group, int screen, F&& f) {
-    const TSelectionCursor saved = live.cursor;
-    const int selected = live.project.cards.selected;
-    live.cursor.CurGroup = group;
-    live.cursor.CurScreen = screen;
-    f();
-    live.cursor = saved;
-    live.project.cards.selected = selected;
 }
 
 // The frame counts a send recounted, into the live groups it sent, wherever
@@ -199,22 +187,10 @@ MergeOutcome ControlJob::Merge(Session& live) const {
         const std::optional<TScrCardParam> decoded = DecodeParamBlock(block_);
         if (!decoded)
             return out;
-        AtScreen(live, g, i, [&] {
-            CardEditorValues v;
-            ShowCardEditor(live, v);
-            ShowCardParamBytes(v, *decoded);
-            StoreCardParams(live, v);
-            MatchCardType(live, v);
-            out.groupSize = CheckGroupSizeAfterStore(live);
-        });
+        out.groupSize = StoreReadCardParams(live, g, i, *decoded);
         out.changed = out.cardParams = true;
     } else if (request_.kind == ControlKind::WriteParams) {
-        AtScreen(live, g, i, [&] {
-            target.ScrType = request_.cardType;
-            target.CardParam = request_.card;
-            live.Modified = true;
-            out.groupSize = CheckGroupSizeAfterStore(live);
-        });
+        out.groupSize = StoreWrittenCardParams(live, g, i, request_.card, request_.cardType);
         out.changed = out.cardParams = true;
     }
     return out;
@@ -270,8 +246,7 @@ PlaybackBuildJob::PlaybackBuildJob(const Session& live, int group, int screen)
       threshold_(live.settings.ColorSetValue) {}
 
 void PlaybackBuildJob::Run() {
-    CommContext ctx;
-    result_ = BuildPlayData(*copy_, RenderContextFor(*copy_, ctx), group_, screen_, threshold_);
+    result_ = BuildPlayData(*copy_, RenderContextOf(*copy_), group_, screen_, threshold_);
 }
 
 } // namespace quorlin

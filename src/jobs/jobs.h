@@ -21,8 +21,8 @@ namespace quorlin {
 
 // Controller jobs as values. A job is prepared on the owner's thread from
 // the live session (it copies what it needs), runs anywhere without touching
-// the live session, and is merged back on the owner's thread. The window runs
-// the work on its JobRunner; the command line runs the same objects inline.
+// the live session, and is merged back on the owner's thread. JobService
+// (jobservice.h) prepares, runs and merges them for every front end.
 //
 // A job remembers the group and screen it was started for by their identity,
 // so that its result lands in that screen whatever the operator selected,
@@ -193,6 +193,7 @@ public:
 
     const NetworkScanOutcome& outcome() const { return outcome_; }
     int count() const { return count_; }
+    const DiscoverySearch& search() const { return request_; }
 
 private:
     std::unique_ptr<SendSnapshot> snap_;

@@ -3,8 +3,8 @@
 #include "captions.h"
 #include "contentdialogs.h"
 #include "effectbox.h"
-#include "jobrunner.h"
 #include "jobs/jobs.h"
+#include "jobs/jobservice.h"
 #include "panelkit.h"
 #include "ui_imgpagepanel.h"
 
@@ -27,6 +27,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QPointer>
 #include <QProgressDialog>
 #include <QPushButton>
 #include <QSignalBlocker>
@@ -68,20 +69,11 @@ constexpr CaptionRow kImgPageCaptions[] = {
 
 } // namespace
 
-ImgPagePanel::ImgPagePanel(const Session& session, ProjectEditor& editor, ContentDialogs* dialogs,
-                           QWidget* parent)
-    : EditorPanel(parent), s_(session), editor_(editor), dialogs_(dialogs),
-      office_(std::make_shared<OfficeInstance>()), officeIdle_(new QTimer(this)),
+ImgPagePanel::ImgPagePanel(const Session& session, ProjectEditor& editor, JobService& jobs,
+                           ContentDialogs* dialogs, QWidget* parent)
+    : EditorPanel(parent), s_(session), editor_(editor), jobs_(jobs), dialogs_(dialogs),
       player_(new QTimer(this)), ui_(std::make_unique<Ui::ImgPagePanel>()) {
     setObjectName(QStringLiteral("ImgPagePanel"));
-    // An idle LibreOffice holds memory the operator may want back.
-    officeIdle_->setObjectName(QStringLiteral("OfficeIdle"));
-    officeIdle_->setSingleShot(true);
-    officeIdle_->setInterval(kOfficeIdleMs);
-    connect(officeIdle_, &QTimer::timeout, this, [this] {
-        if (!office_->ShutdownIfIdle())
-            officeIdle_->start();
-    });
     setAttribute(Qt::WA_StyledBackground);
     player_->setSingleShot(true);
     connect(player_, &QTimer::timeout, this, [this] { PlayNextFrame(); });
@@ -117,19 +109,7 @@ ImgPagePanel::ImgPagePanel(const Session& session, ProjectEditor& editor, Conten
     ShowGifControls(false);
 }
 
-ImgPagePanel::~ImgPagePanel() {
-    EndOffice();
-}
-
-void ImgPagePanel::EndOffice() {
-    if (tableCancel_)
-        *tableCancel_ = true;
-    officeIdle_->stop();
-    officeEnded_ = true;
-    // Closed for good: a conversion still running cannot start it again.
-    office_->Close();
-    office_ = std::make_shared<OfficeInstance>();
-}
+ImgPagePanel::~ImgPagePanel() = default;
 
 void ImgPagePanel::retranslate(const LabelTables& labels) {
     ApplyCaptionRows(this, labels, s_.Language, kImgPageCaptions);
@@ -288,47 +268,40 @@ void ImgPagePanel::StartTablePicture(const QString& path) {
     busy->setObjectName(QStringLiteral("TableBusy"));
     busy->setWindowModality(Qt::WindowModal);
     busy->setMinimumDuration(0);
-    auto cancel = std::make_shared<std::atomic<bool>>(false);
-    tableCancel_ = cancel;
     // Cancel ends LibreOffice at once; the job then reports as cancelled.
-    connect(busy, &QProgressDialog::canceled, this, [cancel] { *cancel = true; });
+    connect(busy, &QProgressDialog::canceled, this, [this] { jobs_.CancelTable(); });
     busy->show();
-    officeIdle_->stop();
-    OfficeOptions options;
-    options.cancel = cancel.get();
-    options.instance = office_.get();
-    auto job = std::make_shared<TableJob>(path, options);
-    std::shared_ptr<OfficeInstance> office = office_;
-    JobRunner::RunBeside(
-        this, [job, cancel, office] { job->Run(); },
-        [this, busy, job, path, cursor] {
-            const TablePicture* result = &job->result();
-            busy->close();
-            busy->deleteLater();
-            converting_ = false;
-            tableCancel_.reset();
-            // The window closed: nobody is there for the outcome.
-            if (officeEnded_)
-                return;
-            officeIdle_->start();
-            // The busy dialog kept the selection; should it have moved all the same,
-            // the picture is dropped rather than given to another item.
-            if (!(s_.cursor == cursor) || !PictureItem())
-                return;
-            if (result->failure != TableFailure::None) {
-                if (dialogs_)
-                    dialogs_->ShowMessage(TableFailureText(*result, path, s_.Language));
-                return;
-            }
-            if (result->truncated && dialogs_)
-                dialogs_->ShowMessage(TableFailureText(*result, path, s_.Language));
-            const QString savestr = result->savestr;
-            TakeFile(path, [savestr](TItemParam& item, const QString&) {
-                item.savestr = savestr;
-                return true;
-            });
-            emit tablePictureDone();
-        });
+    QPointer<ImgPagePanel> self(this);
+    jobs_.ConvertTable(path, [self, busy, path, cursor](const TableJob& job) {
+        if (!self)
+            return;
+        self->TablePictureMade(busy, job, path, cursor);
+    });
+}
+
+void ImgPagePanel::TablePictureMade(QProgressDialog* busy, const TableJob& job, const QString& path,
+                                    const TSelectionCursor& cursor) {
+    const TablePicture* result = &job.result();
+    busy->close();
+    busy->deleteLater();
+    converting_ = false;
+    // The busy dialog kept the selection; should it have moved all the same,
+    // the picture is dropped rather than given to another item.
+    if (!(s_.cursor == cursor) || !PictureItem())
+        return;
+    if (result->failure != TableFailure::None) {
+        if (dialogs_)
+            dialogs_->ShowMessage(TableFailureText(*result, path, s_.Language));
+        return;
+    }
+    if (result->truncated && dialogs_)
+        dialogs_->ShowMessage(TableFailureText(*result, path, s_.Language));
+    const QString savestr = result->savestr;
+    TakeFile(path, [savestr](TItemParam& item, const QString&) {
+        item.savestr = savestr;
+        return true;
+    });
+    emit tablePictureDone();
 }
 
 void ImgPagePanel::TakeFile(const std::optional<QString>& chosen,

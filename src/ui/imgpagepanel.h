@@ -4,6 +4,7 @@
 
 #include "edit/pictureitemops.h"
 #include "lang/labeltables.h"
+#include "model/session.h"
 
 #include <QImage>
 
@@ -24,18 +25,20 @@ class EffectBox;
 struct Session;
 struct EditStep;
 class ContentDialogs;
+class JobService;
 class ProjectEditor;
-class OfficeInstance;
+class TableJob;
 
 // The editor panel of a picture or animation item: the file, its placement,
 // effect and timing, the gamma, and for GIF files the frame list with the
-// time of every frame and an animation preview. Every change is written into
-// the item at once through the picture operations, one Apply each.
+// time of every frame and an animation preview. Workbooks are drawn by the
+// job service's kept LibreOffice. Every change is written into the item at
+// once through the picture operations, one Apply each.
 class ImgPagePanel : public EditorPanel {
     Q_OBJECT
 public:
-    ImgPagePanel(const Session& session, ProjectEditor& editor, ContentDialogs* dialogs,
-                 QWidget* parent = nullptr);
+    ImgPagePanel(const Session& session, ProjectEditor& editor, JobService& jobs,
+                 ContentDialogs* dialogs, QWidget* parent = nullptr);
     ~ImgPagePanel() override;
 
     void setDialogs(ContentDialogs* dialogs) { dialogs_ = dialogs; }
@@ -62,12 +65,6 @@ public:
     void Button5Click();
     // A table picture is being made off the user-interface thread.
     bool converting() const { return converting_; }
-    // The LibreOffice kept for this window's table conversions.
-    OfficeInstance& office() { return *office_; }
-    // The window closes: LibreOffice ends, a running conversion is cancelled.
-    void EndOffice();
-    // LibreOffice ends after this long without a conversion.
-    static constexpr int kOfficeIdleMs = 5 * 60 * 1000;
 
 signals:
     // The preview shows the item again without a change of the item (the
@@ -83,6 +80,8 @@ signals:
 private:
     void ApplyItemEdits(const EditStep& step);
     void StartTablePicture(const QString& path);
+    void TablePictureMade(QProgressDialog* busy, const TableJob& job, const QString& path,
+                          const TSelectionCursor& cursor);
     void TakeFile(const std::optional<QString>& chosen, const TableToPictureFn& tableToPicture);
     void ReadPanel();
     void ShowState();
@@ -96,15 +95,11 @@ private:
 
     const Session& s_;
     ProjectEditor& editor_;
+    JobService& jobs_;
     ContentDialogs* dialogs_;
     PicturePanelState state_;
     bool filling_ = false;
     bool converting_ = false;
-    // Shared with the conversion job, which may outlive the panel by a moment.
-    std::shared_ptr<OfficeInstance> office_;
-    std::shared_ptr<std::atomic<bool>> tableCancel_;
-    QTimer* officeIdle_;
-    bool officeEnded_ = false;
     QTimer* player_;
     QList<int> playFrames_;
     int playAt_ = 0;

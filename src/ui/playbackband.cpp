@@ -2,8 +2,7 @@
 
 #include "captions.h"
 
-#include "jobrunner.h"
-#include "jobs/jobs.h"
+#include "jobs/jobservice.h"
 
 #include "pagecanvas.h"
 
@@ -61,8 +60,9 @@ constexpr CaptionRow kPausedCaptions[] = {{"cmdPause", "play.resume"}};
 
 } // namespace
 
-PlaybackBand::PlaybackBand(const Session& session, PageCanvas* canvas, QWidget* parent)
-    : QWidget(parent), s_(session), canvas_(canvas), view_(new PlaybackView(canvas)) {
+PlaybackBand::PlaybackBand(const Session& session, JobService& jobs, PageCanvas* canvas,
+                           QWidget* parent)
+    : QWidget(parent), s_(session), jobs_(jobs), canvas_(canvas), view_(new PlaybackView(canvas)) {
     setObjectName(QStringLiteral("PlaybackBand"));
     // The band sits on the black preview: it takes the colour of the panels.
     setAttribute(Qt::WA_StyledBackground);
@@ -134,14 +134,10 @@ void PlaybackBand::cmdPlayClick() {
     ApplyCaptions(language_);
     emit problems(OwnLabel(language_, "play.building"));
     const int generation = generation_;
-    auto job = std::make_shared<PlaybackBuildJob>(s_, group, screen);
-    QPointer<PlaybackBand> self(this);
-    JobRunner::RunBeside(
-        this, [job] { job->Run(); },
-        [self, job, generation, group, screen, project] {
-            if (self)
-                self->Built(generation, group, screen, project, std::move(job->result()));
-        });
+    jobs_.BuildPlayback(group, screen, this,
+                        [this, generation, group, screen, project](PlayData& data) {
+                            Built(generation, group, screen, project, std::move(data));
+                        });
 }
 
 void PlaybackBand::Built(int generation, int group, int screen, const QByteArray& project,

@@ -16,6 +16,7 @@ namespace quorlin {
 
 struct Session;
 class PageCanvas;
+class JobService;
 class Player;
 
 // The sign over the preview: what the current screen (or only the current
@@ -41,7 +42,8 @@ private:
 class PlaybackBand : public QWidget {
     Q_OBJECT
 public:
-    PlaybackBand(const Session& session, PageCanvas* canvas, QWidget* parent = nullptr);
+    PlaybackBand(const Session& session, JobService& jobs, PageCanvas* canvas,
+                 QWidget* parent = nullptr);
     ~PlaybackBand() override;
 
     void ApplyCaptions(int language);
@@ -68,6 +70,7 @@ private:
     void Built(int generation, int group, int screen, const QByteArray& project, PlayData data);
 
     const Session& s_;
+    JobService& jobs_;
     PageCanvas* canvas_;
     PlaybackView* view_;
     QToolButton* cmdPlay_;

@@ -1,7 +1,7 @@
 #include "projecttrees.h"
 
-#include "model/session.h"
 #include "edit/treeedit.h"
+#include "model/session.h"
 
 #include <QSignalBlocker>
 #include <QTreeWidget>

@@ -9,6 +9,8 @@
 #include "render/renderitem.h"
 #include "support/processgroup.h"
 #include "support/testmain.h"
+#include "jobs/jobservice.h"
+#include "render/officeconvert.h"
 #include "ui/contentdialogs.h"
 #include "ui/imgpagepanel.h"
 #include "ui/pagecanvas.h"
@@ -760,7 +762,7 @@ TEST_F(ContentPanels, CancelOfATableConversionEndsLibreOfficeAndKeepsTheItem) {
     EXPECT_EQ(cancel->text(), OwnLabel(0, "job.cancel"));
     // Cancelled while LibreOffice starts.
     pid_t group = 0;
-    QTRY_VERIFY_WITH_TIMEOUT((group = panel->office().processGroup()) > 0, 30000);
+    QTRY_VERIFY_WITH_TIMEOUT((group = window_->jobs().office().processGroup()) > 0, 30000);
     cancel->click();
     QTRY_VERIFY_WITH_TIMEOUT(!panel->converting(), 30000);
     EXPECT_TRUE(test::GroupEnds(group)) << "no LibreOffice process is left";
@@ -785,23 +787,23 @@ TEST_F(ContentPanels, OneLibreOfficeServesTheWindowAndEndsWithIt) {
         EXPECT_GT(LitPixels(Preview()), 0);
     };
     convert();
-    const pid_t group = panel->office().processGroup();
+    const pid_t group = window_->jobs().office().processGroup();
     ASSERT_GT(group, 0) << "LibreOffice stays for the next workbook";
     convert();
-    EXPECT_EQ(panel->office().starts(), 1);
-    EXPECT_EQ(panel->office().processGroup(), group);
+    EXPECT_EQ(window_->jobs().office().starts(), 1);
+    EXPECT_EQ(window_->jobs().office().processGroup(), group);
 
     // Idle for long enough, it ends; the next workbook starts it again.
-    auto* idle = panel->findChild<QTimer*>(QStringLiteral("OfficeIdle"));
+    auto* idle = window_->jobs().findChild<QTimer*>(QStringLiteral("OfficeIdle"));
     ASSERT_NE(idle, nullptr);
     EXPECT_TRUE(idle->isActive());
     idle->start(1);
-    QTRY_VERIFY_WITH_TIMEOUT(panel->office().processGroup() == 0, 10000);
+    QTRY_VERIFY_WITH_TIMEOUT(window_->jobs().office().processGroup() == 0, 10000);
     EXPECT_TRUE(test::GroupEnds(group));
-    idle->setInterval(ImgPagePanel::kOfficeIdleMs);
+    idle->setInterval(JobService::kOfficeIdleMs);
     convert();
-    EXPECT_EQ(panel->office().starts(), 2);
-    const pid_t second = panel->office().processGroup();
+    EXPECT_EQ(window_->jobs().office().starts(), 2);
+    const pid_t second = window_->jobs().office().processGroup();
     ASSERT_GT(second, 0);
 
     window_->close();

@@ -10,7 +10,7 @@
 #include "render/rendercontext.h"
 #include "support/childprocess.h"
 #include "support/testmain.h"
-#include "ui/jobrunner.h"
+#include "jobs/jobservice.h"
 #include "ui/pagecanvas.h"
 #include "ui/playbackband.h"
 #include "ui/tform1.h"

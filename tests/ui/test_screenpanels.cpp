@@ -8,7 +8,7 @@
 #include "lang/codepage.h"
 #include "lang/inifile.h"
 #include "model/projectfile.h"
-#include "ui/jobrunner.h"
+#include "jobs/jobservice.h"
 #include "ui/sendparampanel.h"
 #include "ui/tform1.h"
 

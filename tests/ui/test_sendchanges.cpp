@@ -7,7 +7,7 @@
 #include "lang/inifile.h"
 #include "model/projectfile.h"
 #include "model/projectops.h"
-#include "ui/jobrunner.h"
+#include "jobs/jobservice.h"
 #include "ui/tform1.h"
 
 #include <QAction>

@@ -6,41 +6,61 @@
 
 namespace quorlin {
 
+namespace {
+
+// Delivers `f` on the runner's thread: queued from a worker, at once inline.
+template <typename F> void Deliver(JobRunner* r, F&& f) {
+    if (r->mode() == JobRunner::Mode::Inline)
+        f();
+    else
+        QMetaObject::invokeMethod(r, std::forward<F>(f), Qt::QueuedConnection);
+}
+
+} // namespace
+
 void JobControl::status(const QString& text) {
     JobRunner* r = runner_;
-    QMetaObject::invokeMethod(
-        r, [r, text] { emit r->statusText(text); }, Qt::QueuedConnection);
+    Deliver(r, [r, text] { emit r->statusText(text); });
 }
 
 void JobControl::progress(const JobProgress& p) {
     JobRunner* r = runner_;
-    QMetaObject::invokeMethod(
-        r, [r, p] { emit r->progressed(p); }, Qt::QueuedConnection);
+    Deliver(r, [r, p] { emit r->progressed(p); });
 }
 
 void JobControl::message(const QString& text) {
     JobRunner* r = runner_;
-    QMetaObject::invokeMethod(
-        r, [r, text] { emit r->messageRequested(text); }, Qt::QueuedConnection);
+    Deliver(r, [r, text] { emit r->messageRequested(text); });
 }
 
 void JobControl::post(std::function<void()> f) {
-    QMetaObject::invokeMethod(runner_, std::move(f), Qt::QueuedConnection);
+    Deliver(runner_, std::move(f));
 }
 
-JobRunner::JobRunner(QObject* parent) : QObject(parent) {}
+JobRunner::JobRunner(Mode mode, QObject* parent) : QObject(parent), mode_(mode) {}
 
 JobRunner::~JobRunner() {
     CancelAndWait();
 }
 
 bool JobRunner::Start(Work work, Done done) {
-    if (thread_)
+    if (busy())
         return false;
     control_ = std::make_shared<JobControl>();
     control_->runner_ = this;
-    done_ = std::move(done);
     std::shared_ptr<JobControl> control = control_;
+    if (mode_ == Mode::Inline) {
+        inlineBusy_ = true;
+        emit busyChanged(true);
+        work(*control);
+        inlineBusy_ = false;
+        control_.reset();
+        emit busyChanged(false);
+        if (done)
+            done(control->cancelled());
+        return true;
+    }
+    done_ = std::move(done);
     thread_ = QThread::create([work = std::move(work), control] { work(*control); });
     thread_->setObjectName(QStringLiteral("ControllerJob"));
     // Queued: the texts the worker posted before it ended arrive first.
@@ -51,6 +71,12 @@ bool JobRunner::Start(Work work, Done done) {
 }
 
 void JobRunner::RunBeside(QObject* owner, std::function<void()> work, std::function<void()> done) {
+    if (mode_ == Mode::Inline) {
+        work();
+        if (done)
+            done();
+        return;
+    }
     QThread* worker = QThread::create(std::move(work));
     worker->setObjectName(QStringLiteral("BesideJob"));
     QPointer<QObject> alive(owner);
@@ -67,12 +93,16 @@ void JobRunner::Cancel() {
         control_->cancel_ = true;
 }
 
+const std::atomic<bool>* JobRunner::cancelFlag() const {
+    return control_ ? &control_->cancel_ : nullptr;
+}
+
 void JobRunner::CancelAndWait() {
     if (!thread_)
         return;
     Cancel();
     thread_->wait();
-    // The window is going away: the completion is not delivered.
+    // The owner is going away: the completion is not delivered.
     delete thread_;
     thread_ = nullptr;
     control_.reset();

@@ -14,7 +14,8 @@ class QThread;
 namespace quorlin {
 
 // The worker's side of a job: it asks whether the operator cancelled, and
-// posts texts and progress, which reach the window through its event loop.
+// posts texts and progress, which reach the owner through its event loop
+// (or at once when the runner runs its jobs inline).
 class JobControl {
 public:
     bool cancelled() const { return cancel_.load(std::memory_order_relaxed); }
@@ -22,7 +23,7 @@ public:
     void status(const QString& text);
     void progress(const JobProgress& p);
     void message(const QString& text);
-    // Runs `f` on the window's thread (results found as the job goes).
+    // Runs `f` on the owner's thread (results found as the job goes).
     void post(std::function<void()> f);
 
 private:
@@ -31,32 +32,41 @@ private:
     class JobRunner* runner_ = nullptr;
 };
 
-// Runs one controller job at a time on a worker thread: sends, USB export,
-// control commands and discovery. The work gets a JobControl and must touch
-// only what it was given (a snapshot of the session); `done` runs afterwards
-// on the window's thread. A second job is refused, never queued.
+// Runs one controller job at a time: sends, USB export, control commands
+// and discovery. The work gets a JobControl and must touch only what it was
+// given (a snapshot of the session); `done` runs afterwards on the owner's
+// thread. A second job is refused, never queued.
+//
+// Threaded (the window, the resident service): the work runs on a worker
+// thread and the owner's event loop stays free. Inline (the command line):
+// the work runs in Start itself, and what it posts arrives at once.
 class JobRunner : public QObject {
     Q_OBJECT
 public:
     using Work = std::function<void(JobControl&)>;
     using Done = std::function<void(bool cancelled)>;
+    enum class Mode { Threaded, Inline };
 
-    explicit JobRunner(QObject* parent = nullptr);
+    explicit JobRunner(Mode mode = Mode::Threaded, QObject* parent = nullptr);
     ~JobRunner() override;
 
-    bool busy() const { return thread_ != nullptr; }
+    Mode mode() const { return mode_; }
+    bool busy() const { return thread_ != nullptr || inlineBusy_; }
     // False when a job is running already; nothing is started then.
     bool Start(Work work, Done done = {});
     // Asks the running job to stop at its next frame, datagram or probe.
     void Cancel();
-    // Cancels and waits for the worker (the window is closing).
+    // A flag that Cancel sets for the running job (an inline job is
+    // cancelled from a signal handler through it); null when none runs.
+    const std::atomic<bool>* cancelFlag() const;
+    // Cancels and waits for the worker (the owner is going away).
     void CancelAndWait();
 
     // Work that talks to no controller (a workbook drawn, a programme
     // rendered for playback) runs beside the controller job, without its
     // busy state: `work` on a thread of its own, then `done` on the thread of
-    // `owner`, unless `owner` is gone by then.
-    static void RunBeside(QObject* owner, std::function<void()> work, std::function<void()> done);
+    // `owner`, unless `owner` is gone by then. Inline: both at once.
+    void RunBeside(QObject* owner, std::function<void()> work, std::function<void()> done);
 
 signals:
     void busyChanged(bool busy);
@@ -67,7 +77,9 @@ signals:
 private:
     void Finished();
 
+    Mode mode_;
     QThread* thread_ = nullptr;
+    bool inlineBusy_ = false;
     std::shared_ptr<JobControl> control_;
     Done done_;
 };
