@@ -55,8 +55,8 @@ struct EditStep {
 };
 
 // How the editors change the project: every change is one call, and so one
-// undo step, or nothing at all when it fails. The window's panels, the canvas
-// and the playback band hold this and a read-only session.
+// undo step, or nothing at all when it fails. The window's panels, its
+// commands and the canvas hold this and a read-only session.
 class ProjectEditor {
 public:
     virtual ~ProjectEditor() = default;
@@ -65,8 +65,9 @@ public:
     // and the history are then as they were before, and a throw goes on to
     // the caller.
     virtual bool Apply(const EditStep& step, const std::function<bool(Session&)>& change) = 0;
-    // Moves the selection cursor; no undo step of its own (an undo brings back
-    // the cursor that went with the step).
+    // Moves what is selected: the cursor, or the library entry the card
+    // editor shows. No undo step of its own (an undo brings back the cursor
+    // that went with the step).
     virtual void Select(const std::function<void(Session&)>& move) = 0;
 };
 

@@ -53,7 +53,7 @@ StructureCommands::StructureCommands(EditorController& editor, FileDialogs& dial
 bool StructureCommands::Change(const char* control,
                                const std::function<bool(Session&, QString*)>& change) {
     QString refusal;
-    // A refused change has written nothing; it is no step.
+    // A refused change is taken back whole: it is no step.
     const bool done = editor_.Apply(EditStep::Of(editor_.session(), WindowCaption(control)),
                                     [&](Session& s) { return change(s, &refusal); });
     if (done)
