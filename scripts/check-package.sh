@@ -28,7 +28,7 @@ listing=$(dpkg-deb -c "$deb" | awk '{print $NF}' | sed 's|^\./|/|')
 expected=(
   /usr/bin/quorlin /usr/bin/quorlin-cli /usr/bin/quorlin-sim
   /usr/share/quorlin/1.ini /usr/share/quorlin/2.ini /usr/share/quorlin/3.ini
-  /usr/share/quorlin/Quorlin.ini
+  /usr/share/quorlin/Quorlin.ini /usr/share/quorlin/officeconverter.py
   /usr/share/quorlin/examples/welcome.qn3 /usr/share/quorlin/examples/welcome.bmp
   /usr/share/applications/quorlin.desktop
   /usr/share/mime/packages/quorlin.xml
@@ -76,6 +76,11 @@ grep -q 'pattern="\*\.qn3"' "$root/usr/share/mime/packages/quorlin.xml" || fail 
 # scripts/ensure-deps.sh installs desktop-file-utils and lintian: a missing
 # tool is a failure, not a check skipped.
 desktop-file-validate "$desktop" || fail "desktop-file-validate"
+# The converter that keeps LibreOffice is run by Debian's python3, which must
+# read it: with no arguments it says how it is used and exits 64.
+converter_rc=0
+/usr/bin/python3 -I "$root/usr/share/quorlin/officeconverter.py" 2>/dev/null || converter_rc=$?
+((converter_rc == 64)) || fail "officeconverter.py exits $converter_rc without arguments, not 64"
 
 # Debian's own checks. Warnings are shown; an error fails.
 if lintian --fail-on error --display-info "$deb" >"$scratch/lintian.log" 2>&1; then

@@ -8,6 +8,7 @@
 #include <atomic>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <utility>
 
 namespace quorlin {
@@ -55,11 +56,13 @@ struct CommFailure {
     bool operator==(const CommFailure&) const = default;
 };
 
-// The link settings every controller operation receives: the working reply
-// wait times (raised to 100 ms when below), the configured ones they return
-// to, the colour threshold for picture conversion, the USB-file mode, and the
-// clock the time commands read (tests and the command line can fix it).
-struct CommContext {
+// The link settings of a job, read and never changed while it runs: the
+// reply wait times (raised to 100 ms when below) as given and as
+// configured, the colour threshold for picture conversion, where the ports
+// are looked up, and the clock the time commands read (tests and the
+// command line can fix it). A link takes its waits from here when it is
+// opened.
+struct CommSettings {
     int ComWaitTime = 2000;
     int UdpWaitTime = 2000;
     int ConfiguredComWaitTime = 2000;
@@ -74,12 +77,18 @@ struct CommContext {
     // When set, every serial command uses this device instead of the screen's
     // port number (the command line and the tests name pseudo-terminals so).
     QString SerialDevice;
+    LinkCounters* Counters = nullptr;
+    std::function<QDateTime()> Now = [] { return QDateTime::currentDateTime(); };
+};
+
+// What belongs to one running job: its cancel flags, the export files it
+// opened, the ports its screens share, the port lookup it read, and why its
+// last operation failed.
+struct CommControl {
     // The settings file as read for the port lookup, once per job (see
     // PortSettingsOf); empty until a serial link needs it.
     std::shared_ptr<const IniDocument> PortSettings;
-    LinkCounters* Counters = nullptr;
     UsbFileState usb;
-    std::function<QDateTime()> Now = [] { return QDateTime::currentDateTime(); };
     // Set from another thread (the window's Cancel) to end the running
     // operation at its next frame or datagram; owned by whoever runs the job.
     const std::atomic<bool>* Cancel = nullptr;
@@ -102,30 +111,35 @@ struct CommContext {
     }
 };
 
-// Copies the link settings of `from` into `to` (a job's own context): wait
-// times, threshold, settings file, device, clock. Not the USB-file state,
-// which belongs to the one export that opened it, nor the failure, the cancel
-// flags, the shared ports and the settings read (each job reads the file
-// afresh).
-inline void CopyLinkSettings(CommContext& to, const CommContext& from) {
-    to.ComWaitTime = from.ComWaitTime;
-    to.UdpWaitTime = from.UdpWaitTime;
-    to.ConfiguredComWaitTime = from.ConfiguredComWaitTime;
-    to.ConfiguredUdpWaitTime = from.ConfiguredUdpWaitTime;
-    to.PictureUdpWaitTime = from.PictureUdpWaitTime;
-    to.Counters = from.Counters;
-    to.ColorSetValue = from.ColorSetValue;
-    to.SettingsFile = from.SettingsFile;
-    to.SerialDevice = from.SerialDevice;
-    to.Now = from.Now;
+// What every controller operation receives: the job's settings and its
+// control, each field reached by its own name.
+struct CommContext : CommSettings, CommControl {
+    CommSettings& settings() { return *this; }
+    const CommSettings& settings() const { return *this; }
+    CommControl& control() { return *this; }
+    const CommControl& control() const { return *this; }
+};
+
+// Copies the settings of `from` into `to` (a job's own context). Not the
+// control: the USB-file state belongs to the one export that opened it, and
+// the failure, the cancel flags, the shared ports and the port lookup to
+// their own job (each job reads the settings file afresh).
+inline void CopyLinkSettings(CommContext& to, const CommSettings& from) {
+    to.settings() = from;
 }
 
 // Where a serial command goes: a device path, the line speed and the
-// controller address (-1 reaches every controller on the line).
+// controller address (-1 reaches every controller on the line). With `files`
+// set the bytes go into the USB export files instead, and no answers are
+// awaited; the commands that only a controller can take still need the line.
 struct SerialTarget {
     QString device;
     int baud = 38400;
     int address = 1;
+    UsbFileState* files = nullptr;
+    // The reply wait (raised to 100 ms when below), fixed by the link;
+    // without it the context's working wait.
+    std::optional<int> waitMs = std::nullopt;
 };
 
 // Where a network command goes: the local port the socket binds to and the
@@ -133,6 +147,8 @@ struct SerialTarget {
 struct UdpTarget {
     int localPort = 11024;
     QString ip;
+    // As SerialTarget::waitMs, for each answer.
+    std::optional<int> waitMs = std::nullopt;
 };
 
 } // namespace quorlin

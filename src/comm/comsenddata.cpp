@@ -125,9 +125,16 @@ int AckCode(Ack a, int wrongAnswer, int lineFailed) {
 
 class LineOrFile {
 public:
-    LineOrFile(CommContext& ctx, ComPort* port) : ctx_(ctx), port_(port) {}
+    // `waitMs`: the target's reply wait; without it the context's.
+    LineOrFile(CommContext& ctx, ComPort* port, std::optional<int> waitMs = std::nullopt)
+        : ctx_(ctx), port_(port), waitMs_(waitMs) {}
+    // The export file `file` of the target's files.
+    LineOrFile(CommContext& ctx, UsbFileState& files, UsbFileState::Target file)
+        : ctx_(ctx), files_(&files) {
+        files.SetTarget(file);
+    }
 
-    bool Usb() const { return port_ == nullptr; }
+    bool Usb() const { return files_ != nullptr; }
 
     Ack Write(const QByteArray& bytes) {
         if (ctx_.Cancelled()) {
@@ -135,7 +142,7 @@ public:
             return Ack::Cancelled;
         }
         if (Usb()) {
-            if (ctx_.usb.Write(bytes))
+            if (files_->Write(bytes))
                 return Ack::Ok;
             ctx_.Fail({FailureKind::UsbWrite});
             return Ack::UsbFailed;
@@ -148,7 +155,10 @@ public:
 
     QByteArray Read() {
         QByteArray reply;
-        ComRead(ctx_, *port_, reply);
+        if (waitMs_)
+            ComRead(*port_, reply, *waitMs_);
+        else
+            ComRead(ctx_, *port_, reply);
         return reply;
     }
 
@@ -164,8 +174,9 @@ public:
         if (LineFailed())
             ctx_.Fail({FailureKind::PortVanished, port_->Device(), 0, 0, 0, frame_});
         else if (answer.isEmpty())
-            ctx_.Fail(
-                {FailureKind::NoAnswer, port_->Device(), ctx_.ComWaitTime, 0, expected, frame_});
+            ctx_.Fail({FailureKind::NoAnswer, port_->Device(),
+                       waitMs_ ? std::max(*waitMs_, kComMinimumWaitTime) : ctx_.ComWaitTime, 0,
+                       expected, frame_});
         else if (answer.size() != expected)
             ctx_.Fail({FailureKind::AnswerLength, port_->Device(), 0, int(answer.size()), expected,
                        frame_});
@@ -193,7 +204,9 @@ public:
 
 private:
     CommContext& ctx_;
-    ComPort* port_;
+    ComPort* port_ = nullptr;
+    UsbFileState* files_ = nullptr;
+    std::optional<int> waitMs_;
     int frame_ = 0;
 };
 
@@ -266,7 +279,7 @@ int SingleFrameOnLine(CommContext& ctx, const SerialTarget& t, int command, cons
     ComPort port = OpenTarget(ctx, t);
     if (!port)
         return -1;
-    LineOrFile link(ctx, &port);
+    LineOrFile link(ctx, &port, t.waitMs);
     return SingleFrame(link, t.address, command, data, codes);
 }
 
@@ -550,9 +563,8 @@ int SendWakeAndHeader(CommContext& ctx, ComPort& port, int address, int command,
 
 int ComSetTime(CommContext& ctx, const SerialTarget& t, int adjustSeconds) {
     const QByteArray data = TimeData(ctx.Now().addSecs(adjustSeconds));
-    if (ctx.usb.IsOn()) {
-        ctx.usb.SetTarget(UsbFileState::ListFile);
-        LineOrFile link(ctx, nullptr);
+    if (t.files) {
+        LineOrFile link(ctx, *t.files, UsbFileState::ListFile);
         return SingleFrame(link, t.address, CmdTime, data, kControlCodes);
     }
     return SingleFrameOnLine(ctx, t, CmdTime, data, kControlCodes);
@@ -580,7 +592,7 @@ int ComSetNetwork(CommContext& ctx, const SerialTarget& t, int newAddress, int n
     IpBytes ip{};
     if (ParseIp(newIp, ip) != 0)
         return -1;
-    LineOrFile link(ctx, &port);
+    LineOrFile link(ctx, &port, t.waitMs);
     return SingleFrame(link, t.address, CmdNetwork, NetworkData(newAddress, newBaud, ip),
                        kSettingCodes);
 }
@@ -596,7 +608,7 @@ int ComReadParams(CommContext& ctx, const SerialTarget& t, QByteArray& reply) {
     ComPort port = OpenTarget(ctx, t);
     if (!port)
         return -1;
-    LineOrFile link(ctx, &port);
+    LineOrFile link(ctx, &port, t.waitMs);
     link.Drain();
     if (link.Write(WakeUpFrame(t.address)) != Ack::Ok)
         return -2;
@@ -627,14 +639,13 @@ int ComSendList(CommContext& ctx, const SerialTarget& t, int c0, int c1, int c2,
             return -3;
     }
     ComPort port;
-    if (ctx.usb.IsOn()) {
-        ctx.usb.SetTarget(UsbFileState::ListFile);
-    } else {
+    if (!t.files) {
         port = OpenTarget(ctx, t);
         if (!port)
             return -1;
     }
-    LineOrFile link(ctx, ctx.usb.IsOn() ? nullptr : &port);
+    LineOrFile link = t.files ? LineOrFile(ctx, *t.files, UsbFileState::ListFile)
+                              : LineOrFile(ctx, &port, t.waitMs);
     const int r = WakeAndHeader(link, t.address, CmdList, n);
     if (r != 0)
         return r == kUsbWriteFailed ? r : -1;
@@ -648,32 +659,21 @@ int ComSendList(CommContext& ctx, const SerialTarget& t, int c0, int c1, int c2,
     return 0;
 }
 
-int ComSendClockRecord(CommContext& ctx, ComPort* port, int address, int pictureTotal,
-                       int clockPictureNumber, int clockCount, int frameNumber,
-                       const QByteArray& record) {
-    if (port == nullptr && !ctx.usb.IsOn())
-        return -1;
-    if (port != nullptr && !*port)
-        return -1;
-    if (record.size() > kMaxFrameData)
-        return -3;
-    ctx.usb.SetTarget(UsbFileState::ListFile);
-    LineOrFile link(ctx, port);
-    return ClockRecord(link, address, pictureTotal, clockPictureNumber, clockCount, frameNumber,
-                       record);
-}
-
 int ComSendClockRecord(CommContext& ctx, const SerialTarget& t, int pictureTotal,
                        int clockPictureNumber, int clockCount, int frameNumber,
                        const QByteArray& record) {
-    if (ctx.usb.IsOn())
-        return ComSendClockRecord(ctx, nullptr, t.address, pictureTotal, clockPictureNumber,
-                                  clockCount, frameNumber, record);
-    ComPort port = OpenTarget(ctx, t);
-    if (!port)
-        return -1;
-    return ComSendClockRecord(ctx, &port, t.address, pictureTotal, clockPictureNumber, clockCount,
-                              frameNumber, record);
+    ComPort port;
+    if (!t.files) {
+        port = OpenTarget(ctx, t);
+        if (!port)
+            return -1;
+    }
+    if (record.size() > kMaxFrameData)
+        return -3;
+    LineOrFile link = t.files ? LineOrFile(ctx, *t.files, UsbFileState::ListFile)
+                              : LineOrFile(ctx, &port, t.waitMs);
+    return ClockRecord(link, t.address, pictureTotal, clockPictureNumber, clockCount, frameNumber,
+                       record);
 }
 
 int ComSendPicture(CommContext& ctx, const SerialTarget& t, const QImage& bitmap, int width,
@@ -686,14 +686,13 @@ int ComSendPicture(CommContext& ctx, const SerialTarget& t, const QImage& bitmap
 int ComSendPreparedPicture(CommContext& ctx, const SerialTarget& t, const PictureData& picture,
                            int width, int height, int pictureNumber, int pictureTotal) {
     ComPort port;
-    if (ctx.usb.IsOn()) {
-        ctx.usb.SetTarget(UsbFileState::PictureFile);
-    } else {
+    if (!t.files) {
         port = OpenTarget(ctx, t);
         if (!port)
             return -1;
     }
-    LineOrFile link(ctx, ctx.usb.IsOn() ? nullptr : &port);
+    LineOrFile link = t.files ? LineOrFile(ctx, *t.files, UsbFileState::PictureFile)
+                              : LineOrFile(ctx, &port, t.waitMs);
     const int r = WakeAndHeader(link, t.address, CmdPicture, picture.chunks);
     if (r != 0)
         return r == kUsbWriteFailed ? r : -1001 - pictureNumber;

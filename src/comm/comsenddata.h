@@ -109,13 +109,8 @@ int ComReadParams(CommContext& ctx, const SerialTarget& t, QByteArray& reply);
 int ComSendList(CommContext& ctx, const SerialTarget& t, int c0, int c1, int c2,
                 const QList<QByteArray>& blocks);
 
-// One clock record as frame `frameNumber`; frame 1 is preceded by the
-// wake-up, header and descriptor. `port` is null in USB-file mode.
-int ComSendClockRecord(CommContext& ctx, ComPort* port, int address, int pictureTotal,
-                       int clockPictureNumber, int clockCount, int frameNumber,
-                       const QByteArray& record);
-// The same, opening the target's port for this one record (none in USB-file
-// mode).
+// One clock record as frame `frameNumber`, on the target's port opened for
+// this one record; frame 1 is preceded by the wake-up, header and descriptor.
 int ComSendClockRecord(CommContext& ctx, const SerialTarget& t, int pictureTotal,
                        int clockPictureNumber, int clockCount, int frameNumber,
                        const QByteArray& record);

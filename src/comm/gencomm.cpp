@@ -26,7 +26,7 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-constexpr int kMinWaitMs = 100;
+constexpr int kMinWaitMs = kComMinimumWaitTime;
 constexpr int kQuietMs = 20;
 constexpr int kLongBudgetMs = 1100;
 constexpr int kLongQuietMs = 100;
@@ -325,13 +325,18 @@ int ComInQueue(const ComPort& port) {
 int ComRead(CommContext& ctx, ComPort& port, QByteArray& reply) {
     if (ctx.ComWaitTime < kMinWaitMs)
         ctx.ComWaitTime = kMinWaitMs;
+    return ComRead(port, reply, ctx.ComWaitTime);
+}
+
+int ComRead(ComPort& port, QByteArray& reply, int waitMs) {
+    waitMs = std::max(waitMs, kMinWaitMs);
     reply.clear();
     if (!port.IsOpen())
         return 0;
     const auto start = Clock::now();
     bool receiving = false;
     for (;;) {
-        const long long left = ctx.ComWaitTime - ElapsedMs(start);
+        const long long left = waitMs - ElapsedMs(start);
         if (left <= 0)
             break;
         const int timeout =
@@ -395,10 +400,6 @@ void ComDrain(ComPort& port) {
             return;
         }
     }
-}
-
-void SetComWaitTime(CommContext& ctx, int milliseconds) {
-    ctx.ComWaitTime = milliseconds;
 }
 
 QStringList PresentSerialDevices() {

@@ -63,18 +63,21 @@ bool ComWrite(ComPort& port, const QByteArray& bytes, int timeoutMs = 2000);
 // Bytes received and waiting in the driver.
 int ComInQueue(const ComPort& port);
 
-// Reads one reply into `reply` (at most 256 bytes). A working wait time
-// below 100 ms is raised to 100 and stays raised in `ctx`. The reply ends
-// after about 20 ms of silence following data, or when the wait time runs
-// out; a vanished device ends it with what came so far.
+// Waits below this are taken as this.
+inline constexpr int kComMinimumWaitTime = 100;
+
+// Reads one reply into `reply` (at most 256 bytes) within `waitMs`. The
+// reply ends after about 20 ms of silence following data, or when the wait
+// time runs out; a vanished device ends it with what came so far.
+int ComRead(ComPort& port, QByteArray& reply, int waitMs);
+// The same within ctx.ComWaitTime, which is raised to 100 ms and stays
+// raised when below.
 int ComRead(CommContext& ctx, ComPort& port, QByteArray& reply);
 // The same for the slow parameter reply: 1100 ms in all and 100 ms of
 // silence ending it; 0 when the reply has not ended within that budget.
 int ComReadLong(ComPort& port, QByteArray& reply);
 // Throws away input that is already waiting (up to three 10 ms polls).
 void ComDrain(ComPort& port);
-
-void SetComWaitTime(CommContext& ctx, int milliseconds);
 
 // Serial devices present on this machine, in the order port numbers count
 // them: /dev/ttyS* that have a UART, then /dev/ttyUSB*, then /dev/ttyACM*,

@@ -1,10 +1,12 @@
 #include "link.h"
 
 #include "comsenddata.h"
+#include "gencomm.h"
 #include "picturedata.h"
 #include "protocolconstants.h"
-#include "transmission.h"
+#include "sendestimate.h"
 #include "udpsenddata.h"
+#include "udpsocketunit.h"
 
 #include "lang/inifile.h"
 
@@ -39,24 +41,6 @@ constexpr int kParamBlockBytes = 18;
 
 // ---- Serial line -------------------------------------------------------------
 
-namespace {
-
-// The protocol layer reads the working wait from the context; during one
-// operation of a link it is the link's, and the context keeps its own.
-class WaitScope {
-public:
-    WaitScope(int& slot, int waitMs) : slot_(slot), saved_(slot) { slot_ = waitMs; }
-    ~WaitScope() { slot_ = saved_; }
-    WaitScope(const WaitScope&) = delete;
-    WaitScope& operator=(const WaitScope&) = delete;
-
-private:
-    int& slot_;
-    int saved_;
-};
-
-} // namespace
-
 QString SerialLink::Describe() const {
     return QStringLiteral("%1 at %2 baud, address %3")
         .arg(target_.device.isEmpty() ? QStringLiteral("(no serial device)") : target_.device)
@@ -64,84 +48,61 @@ QString SerialLink::Describe() const {
         .arg(target_.address);
 }
 
-bool SerialLink::Open(CommContext& ctx) {
-    port_ = OpenComPortByName(target_.device, QString(), target_.baud, 'n', 8, 1);
-    if (!port_) {
-        ctx.Fail({FailureKind::PortOpen, target_.device});
-        return false;
-    }
-    return true;
+QString SerialLink::Identity() const {
+    return QStringLiteral("serial %1 %2 %3")
+        .arg(target_.device)
+        .arg(target_.baud)
+        .arg(target_.address);
 }
 
-bool SerialLink::WriteFrame(CommContext& ctx, const QByteArray& frame) {
-    if (ComWrite(port_, frame))
-        return true;
-    ctx.Fail({FailureKind::PortVanished, target_.device});
-    return false;
-}
-
-int SerialLink::ReadReply(CommContext& ctx, QByteArray& reply) {
-    const WaitScope wait(ctx.ComWaitTime, waitMs_);
-    return ComRead(ctx, port_, reply);
-}
-
-void SerialLink::Close() {
-    ComClose(port_);
+QString SerialLink::Lane() const {
+    // Several addresses on one RS-485 line take turns.
+    return QStringLiteral("serial ") + target_.device;
 }
 
 int SerialLink::SendPicture(CommContext& ctx, const QImage& picture, int planes, int selector,
                             int number, int total) {
-    const WaitScope wait(ctx.ComWaitTime, waitMs_);
     return ComSendPicture(ctx, target_, picture, picture.width(), picture.height(), planes,
                           selector, number, total);
 }
 
 int SerialLink::SendPreparedPicture(CommContext& ctx, const PictureData& data, int width,
                                     int height, int number, int total) {
-    const WaitScope wait(ctx.ComWaitTime, waitMs_);
     return ComSendPreparedPicture(ctx, target_, data, width, height, number, total);
 }
 
 int SerialLink::SendClockRecord(CommContext& ctx, const QByteArray& record, int frameNumber,
                                 int clockCount, int total, int clockSet) {
-    const WaitScope wait(ctx.ComWaitTime, waitMs_);
     return ComSendClockRecord(ctx, target_, total, clockSet, clockCount, frameNumber, record);
 }
 
 int SerialLink::SendList(CommContext& ctx, const ProgrammeList& list) {
-    const WaitScope wait(ctx.ComWaitTime, waitMs_);
     return ComSendList(ctx, target_, list.c0, list.c1, list.c2, list.blocks);
 }
 
 int SerialLink::Power(CommContext& ctx, bool on) {
-    const WaitScope wait(ctx.ComWaitTime, waitMs_);
     return ComScreenPower(ctx, target_, on);
 }
 
 int SerialLink::SetTime(CommContext& ctx, int adjustSeconds) {
-    const WaitScope wait(ctx.ComWaitTime, waitMs_);
     return ComSetTime(ctx, target_, adjustSeconds);
 }
 
 int SerialLink::SetBrightness(CommContext& ctx, int level) {
-    const WaitScope wait(ctx.ComWaitTime, waitMs_);
     return ComSetBrightness(ctx, target_, level);
 }
 
 int SerialLink::SetSchedule(CommContext& ctx, int onHour, int onMinute, int offHour, int offMinute,
                             int rule) {
-    const WaitScope wait(ctx.ComWaitTime, waitMs_);
     return ComSetSchedule(ctx, target_, onHour, onMinute, offHour, offMinute, rule);
 }
 
 int SerialLink::SetNetwork(CommContext& ctx, const NetworkChange& change) {
-    const WaitScope wait(ctx.ComWaitTime, waitMs_);
     return ComSetNetwork(ctx, target_, change.newAddress, change.newBaud, change.newIp);
 }
 
 int SerialLink::ReadParams(CommContext& ctx, QByteArray* block) {
     QByteArray serialReply;
-    const WaitScope wait(ctx.ComWaitTime, waitMs_);
     const int r = ComReadParams(ctx, target_, serialReply);
     if (r >= 0 && block) {
         QByteArray reply(kParamReplyBytes, '\0');
@@ -153,7 +114,6 @@ int SerialLink::ReadParams(CommContext& ctx, QByteArray* block) {
 }
 
 int SerialLink::WriteParams(CommContext& ctx, const QByteArray& block) {
-    const WaitScope wait(ctx.ComWaitTime, waitMs_);
     return ComWriteParams(ctx, target_, block.left(kParamBlockBytes));
 }
 
@@ -198,90 +158,61 @@ QString UdpLink::Describe() const {
     return QStringLiteral("%1 from local port %2").arg(target_.ip).arg(target_.localPort);
 }
 
-bool UdpLink::Open(CommContext& ctx) {
-    socket_ = UdpSocket(UdpOpen(target_.localPort));
-    if (!socket_.IsOpen()) {
-        ctx.Fail({FailureKind::Bind, QString::number(target_.localPort)});
-        return false;
-    }
-    return true;
+QString UdpLink::Identity() const {
+    return QStringLiteral("udp %1 %2").arg(target_.ip).arg(kUdpCommandPort);
 }
 
-bool UdpLink::WriteFrame(CommContext& ctx, const QByteArray& frame) {
-    if (UdpSend(socket_.handle(), target_.ip, kUdpCommandPort, frame) == 0)
-        return true;
-    ctx.Fail({FailureKind::SendFailed, target_.ip});
-    return false;
-}
-
-int UdpLink::ReadReply(CommContext& ctx, QByteArray& reply) {
-    const WaitScope wait(ctx.UdpWaitTime, waitMs_);
-    const int n = UdpReceiveWait(ctx, socket_.handle(), target_.ip, &reply, kUdpReceiveBufferSize);
-    if (n <= 0)
-        ctx.Fail({FailureKind::NoAnswer,
-                  QStringLiteral("%1:%2").arg(target_.ip).arg(kUdpCommandPort),
-                  std::max(waitMs_, kUdpMinimumWaitTime)});
-    return n;
-}
-
-void UdpLink::Close() {
-    socket_ = UdpSocket();
+QString UdpLink::Lane() const {
+    // By the address the text stands for: "10.0.0.010" is 10.0.0.8. A
+    // broadcast is answered by any controller, so it shares with no one.
+    const std::uint32_t ip = UdpAddressFromText(target_.ip);
+    return IsBroadcastDestination(ip) ? QString() : QStringLiteral("udp %1").arg(ip);
 }
 
 int UdpLink::SendPicture(CommContext& ctx, const QImage& picture, int planes, int selector,
                          int number, int total) {
-    const WaitScope wait(ctx.UdpWaitTime, pictureWaitMs_);
-    return UdpSendPicture(ctx, target_, number, total, picture, picture.width(), picture.height(),
+    return UdpSendPicture(ctx, picture_, number, total, picture, picture.width(), picture.height(),
                           planes, selector);
 }
 
 int UdpLink::SendPreparedPicture(CommContext& ctx, const PictureData& data, int width, int height,
                                  int number, int total) {
-    const WaitScope wait(ctx.UdpWaitTime, pictureWaitMs_);
-    return UdpSendPreparedPicture(ctx, target_, number, total, data, width, height);
+    return UdpSendPreparedPicture(ctx, picture_, number, total, data, width, height);
 }
 
 int UdpLink::SendClockRecord(CommContext& ctx, const QByteArray& record, int frameNumber,
                              int clockCount, int total, int clockSet) {
-    const WaitScope wait(ctx.UdpWaitTime, waitMs_);
     return UdpSendClockRecord(ctx, target_, kUdpCommandPort, record, frameNumber, clockCount, total,
                               clockSet);
 }
 
 int UdpLink::SendList(CommContext& ctx, const ProgrammeList& list) {
-    const WaitScope wait(ctx.UdpWaitTime, waitMs_);
     return UdpSendList(ctx, target_, list.c0, list.c1, list.c2, list.BlockLengths(), list.Bytes());
 }
 
 int UdpLink::Power(CommContext& ctx, bool on) {
-    const WaitScope wait(ctx.UdpWaitTime, waitMs_);
     return UdpScreenPower(ctx, target_, on ? 1 : 0);
 }
 
 int UdpLink::SetTime(CommContext& ctx, int adjustSeconds) {
-    const WaitScope wait(ctx.UdpWaitTime, waitMs_);
     return UdpSetTime(ctx, target_, adjustSeconds);
 }
 
 int UdpLink::SetBrightness(CommContext& ctx, int level) {
-    const WaitScope wait(ctx.UdpWaitTime, waitMs_);
     return UdpSetBrightness(ctx, target_, level);
 }
 
 int UdpLink::SetSchedule(CommContext& ctx, int onHour, int onMinute, int offHour, int offMinute,
                          int rule) {
-    const WaitScope wait(ctx.UdpWaitTime, waitMs_);
     return UdpSetSchedule(ctx, target_, onHour, onMinute, offHour, offMinute, rule);
 }
 
 int UdpLink::SetNetwork(CommContext& ctx, const NetworkChange& change) {
-    const WaitScope wait(ctx.UdpWaitTime, waitMs_);
     return UdpSetNetwork(ctx, target_, change.newPort, change.newIp);
 }
 
 int UdpLink::ReadParams(CommContext& ctx, QByteArray* block) {
     QByteArray udpBlock;
-    const WaitScope wait(ctx.UdpWaitTime, waitMs_);
     const int r = UdpReadParams(ctx, target_, &udpBlock);
     if (r >= 0 && block) {
         QByteArray reply(kParamReplyBytes, '\0');
@@ -293,7 +224,6 @@ int UdpLink::ReadParams(CommContext& ctx, QByteArray* block) {
 }
 
 int UdpLink::WriteParams(CommContext& ctx, const QByteArray& block) {
-    const WaitScope wait(ctx.UdpWaitTime, waitMs_);
     return UdpWriteParams(ctx, target_, kUdpParamPort, block.left(kParamBlockBytes));
 }
 
@@ -336,27 +266,14 @@ QString UsbFileLink::Describe() const {
     return QStringLiteral("USB files in %1").arg(folder_);
 }
 
-bool UsbFileLink::Open(CommContext& ctx) {
-    if (ctx.usb.IsOn())
-        return true;
-    ctx.Fail({FailureKind::UsbWrite, folder_});
-    return false;
+QString UsbFileLink::Identity() const {
+    return {};
 }
 
-bool UsbFileLink::WriteFrame(CommContext& ctx, const QByteArray& frame) {
-    if (ctx.usb.Write(frame))
-        return true;
-    ctx.Fail({FailureKind::UsbWrite, folder_});
-    return false;
+QString UsbFileLink::Lane() const {
+    // The screens of an export are written one after another into the same files.
+    return QStringLiteral("usb ") + folder_;
 }
-
-int UsbFileLink::ReadReply(CommContext&, QByteArray& reply) {
-    // Files do not answer.
-    reply.clear();
-    return 0;
-}
-
-void UsbFileLink::Close() {}
 
 // ---- Choosing ----------------------------------------------------------------------
 
@@ -380,6 +297,7 @@ std::unique_ptr<Link> OpenLink(const TScrParam& screen, CommContext& ctx) {
     if (ctx.usb.IsOn()) {
         QString folder = ctx.usb.PictureFilePath();
         folder.chop(QStringLiteral("tuxiang.qnu").size());
+        serial.files = &ctx.usb;
         return std::make_unique<UsbFileLink>(serial, folder);
     }
     if (send.ScrSendMode != 0) {

@@ -1,9 +1,7 @@
 #pragma once
 
 #include "commcontext.h"
-#include "gencomm.h"
 #include "programmelist.h"
-#include "udpsocketunit.h"
 
 #include "model/scrparamunit.h"
 
@@ -24,8 +22,7 @@ namespace quorlin {
 //
 // Each controller operation opens its port or socket, exchanges its frames
 // and closes again on every path, as the controller expects a fresh wake-up
-// per command; Open / WriteFrame / ReadReply / Close are the bare exchange
-// for callers that manage one themselves.
+// per command.
 
 struct NetworkChange {
     int newAddress = 1;
@@ -49,14 +46,15 @@ public:
     // "/dev/ttyUSB0 at 38400 baud, address 1", "127.0.0.2 from local port
     // 21024", "USB files in /media/stick/".
     virtual QString Describe() const = 0;
-
-    // The bare exchange: false / a negative result when it failed, with the
-    // reason in ctx.LastFailure where the lower layer gives one.
-    virtual bool Open(CommContext& ctx) = 0;
-    virtual bool WriteFrame(CommContext& ctx, const QByteArray& frame) = 0;
-    // One reply within WaitMs(); its length, 0 or less when none came.
-    virtual int ReadReply(CommContext& ctx, QByteArray& reply) = 0;
-    virtual void Close() = 0;
+    // What makes two screens the same controller, the key of its send
+    // journal: the serial device, its line speed and the card address, or the
+    // controller's IP address and command port. Empty for the export files,
+    // which are no controller.
+    virtual QString Identity() const = 0;
+    // What a screen cannot share with the screens of another lane of a send
+    // to several at once: its serial line or its controller's address. Empty
+    // when it can share with none (a broadcast destination).
+    virtual QString Lane() const = 0;
 
     // Controller operations; results as the protocol layers give them.
     virtual int SendPicture(CommContext& ctx, const QImage& picture, int planes, int selector,
@@ -97,12 +95,12 @@ protected:
 
 class SerialLink : public Link {
 public:
-    SerialLink(SerialTarget target, int waitMs) : Link(waitMs), target_(std::move(target)) {}
+    SerialLink(SerialTarget target, int waitMs) : Link(waitMs), target_(std::move(target)) {
+        target_.waitMs = waitMs;
+    }
     QString Describe() const override;
-    bool Open(CommContext& ctx) override;
-    bool WriteFrame(CommContext& ctx, const QByteArray& frame) override;
-    int ReadReply(CommContext& ctx, QByteArray& reply) override;
-    void Close() override;
+    QString Identity() const override;
+    QString Lane() const override;
     int SendPicture(CommContext& ctx, const QImage& picture, int planes, int selector, int number,
                     int total) override;
     int SendPreparedPicture(CommContext& ctx, const PictureData& data, int width, int height,
@@ -129,20 +127,20 @@ public:
 
 protected:
     SerialTarget target_;
-    ComPort port_;
 };
 
 class UdpLink final : public Link {
 public:
     // `pictureWaitMs`: the wait for each picture datagram.
     UdpLink(UdpTarget target, int waitMs, int pictureWaitMs)
-        : Link(waitMs), target_(std::move(target)), pictureWaitMs_(pictureWaitMs) {}
-    int PictureWaitMs() const { return pictureWaitMs_; }
+        : Link(waitMs), target_(std::move(target)), picture_(target_) {
+        target_.waitMs = waitMs;
+        picture_.waitMs = pictureWaitMs;
+    }
+    int PictureWaitMs() const { return *picture_.waitMs; }
     QString Describe() const override;
-    bool Open(CommContext& ctx) override;
-    bool WriteFrame(CommContext& ctx, const QByteArray& frame) override;
-    int ReadReply(CommContext& ctx, QByteArray& reply) override;
-    void Close() override;
+    QString Identity() const override;
+    QString Lane() const override;
     int SendPicture(CommContext& ctx, const QImage& picture, int planes, int selector, int number,
                     int total) override;
     int SendPreparedPicture(CommContext& ctx, const PictureData& data, int width, int height,
@@ -169,22 +167,19 @@ public:
 
 private:
     UdpTarget target_;
-    int pictureWaitMs_;
-    UdpSocket socket_;
+    UdpTarget picture_; // the same with the picture wait
 };
 
 // The export files of a USB stick: the serial protocol's bytes, written into
-// the files the running export opened (ctx.usb) instead of onto a line; no
-// answers are awaited.
+// the files the running export opened (its target's `files`) instead of onto
+// a line; no answers are awaited.
 class UsbFileLink final : public SerialLink {
 public:
     UsbFileLink(SerialTarget target, QString folder)
         : SerialLink(std::move(target), 0), folder_(std::move(folder)) {}
     QString Describe() const override;
-    bool Open(CommContext& ctx) override;
-    bool WriteFrame(CommContext& ctx, const QByteArray& frame) override;
-    int ReadReply(CommContext& ctx, QByteArray& reply) override;
-    void Close() override;
+    QString Identity() const override;
+    QString Lane() const override;
 
 private:
     QString folder_;
@@ -197,8 +192,9 @@ const IniDocument& PortSettingsOf(CommContext& ctx);
 // Chooses and prepares the link of `screen` for a job: the export files
 // while ctx.usb is on, else by its ScrSendMode the network or the serial
 // line, with the device of its port number resolved now (ctx.SerialDevice
-// when set). Wait times come from ctx: ComWaitTime, UdpWaitTime and
-// PictureUdpWaitTime.
+// when set). The waits are ctx's ComWaitTime, UdpWaitTime and
+// PictureUdpWaitTime as they are now, fixed on the link for the job; its
+// operations leave the context's waits alone.
 std::unique_ptr<Link> OpenLink(const TScrParam& screen, CommContext& ctx);
 
 } // namespace quorlin

@@ -1,12 +1,10 @@
 #include "parallelsend.h"
 
 #include "commcontext.h"
-#include "gencomm.h"
 #include "link.h"
 #include "picturecache.h"
 #include "transmission.h"
 #include "udpportshare.h"
-#include "udpsocketunit.h"
 
 #include "render/pictodata.h"
 
@@ -14,8 +12,8 @@
 
 #include <algorithm>
 #include <atomic>
-#include <cstdint>
 #include <functional>
+#include <memory>
 #include <mutex>
 #include <thread>
 #include <vector>
@@ -33,22 +31,9 @@ struct Row {
     QStringList lines;
     QStringList messages;
     CommFailure failure;
+    // Opened before the lanes start: its lane is what it cannot share.
+    std::unique_ptr<Link> link;
 };
-
-// What a screen cannot share with a screen of another lane: its serial line,
-// or its controller's address. Broadcast destinations are answered by any
-// controller, so they go last, alone (empty key).
-QString LaneOf(const TScrParam& scr, CommContext& ctx) {
-    const TScrSendParam& send = scr.SendParam;
-    if (send.ScrSendMode != 0) {
-        // By the address the text stands for: "10.0.0.010" is 10.0.0.8.
-        const std::uint32_t ip = UdpAddressFromText(send.ScrIP);
-        return IsBroadcastDestination(ip) ? QString() : QStringLiteral("udp %1").arg(ip);
-    }
-    return QStringLiteral("serial ") + (ctx.SerialDevice.isEmpty()
-                                            ? ComPortDevice(send.ScrComPort, PortSettingsOf(ctx))
-                                            : ctx.SerialDevice);
-}
 
 bool AllCancelled(const CommContext& ctx) {
     return ctx.Cancel && ctx.Cancel->load(std::memory_order_relaxed);
@@ -88,7 +73,10 @@ int SendScreensAtOnce(SendEnv& env, const QList<int>& groups) {
         row.screenName = scr.ScrName;
         row.cacheSlot =
             cache.AddScreen(targets[r].group, ScreenPlanes(scr), ScreenLayoutSelector(scr));
-        const QString lane = LaneOf(scr, ctx);
+        row.link = OpenLink(scr, ctx);
+        // Broadcast destinations are answered by any controller, so they go
+        // last, alone.
+        const QString lane = row.link->Lane();
         (lane.isEmpty() ? broadcastRows : laneRows[lane]).append(r);
     }
     QList<QList<int>> lanes = laneRows.values();
@@ -168,7 +156,7 @@ int SendScreensAtOnce(SendEnv& env, const QList<int>& groups) {
         // The lines of items cut to their frame budget come first, as the
         // screen's own count gives them.
         e.sendStatus = cuts.value(row.at.group);
-        row.result = SendScreen(e, row.at.group, row.at.screen);
+        row.result = SendScreen(e, *row.link, row.at.group, row.at.screen);
         cache.Finish(row.cacheSlot);
         row.lines = e.sendStatus;
         row.failure = c.LastFailure;

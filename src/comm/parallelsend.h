@@ -1,13 +1,10 @@
 #pragma once
 
+#include "screensend.h"
+
 #include "model/session.h"
 
 #include <QList>
-#include <QString>
-
-#include <atomic>
-#include <functional>
-#include <vector>
 
 namespace quorlin {
 
@@ -15,10 +12,10 @@ struct SendEnv;
 
 // Sending a group, or all groups, to every screen at once.
 //
-// The screens are put into lanes by what they cannot share: the serial
-// device (several addresses on one RS-485 line), or the controller's IP
-// address. A lane sends to its screens one after another on a thread of its
-// own; the lanes run side by side. Screens with the same local UDP port share
+// The screens are put into lanes by what their links cannot share
+// (Link::Lane): the serial device (several addresses on one RS-485 line),
+// the controller's IP address, or the export files. A lane sends to its screens one after another
+// on a thread of its own; the lanes run side by side. Screens with the same local UDP port share
 // one socket for the send, answers told apart by sender (UdpPortShare). The
 // group's frames are counted once before the lanes start, and its pictures
 // are rendered and converted once per colour type and layout (PictureCache).
@@ -26,30 +23,6 @@ struct SendEnv;
 // results are put together in screen order afterwards, as a send of one
 // screen after another gives them.
 
-enum class ScreenSendState { Waiting, Sending, Done, Failed, Cancelled };
-
-// One screen's progress: its row in the job's list (ScreensOfGroups), the
-// picture or clock set n of T it is at, its bytes so far and its state.
-struct ScreenSendProgress {
-    int row = 0;
-    int group = -1;
-    int screen = -1;
-    QString screenName;
-    int picture = 0;
-    int total = 0;
-    qint64 bytes = 0;
-    ScreenSendState state = ScreenSendState::Waiting;
-    int result = 0; // once done, failed or cancelled
-};
-using ScreenProgressCallback = std::function<void(const ScreenSendProgress&)>;
-
-// One Cancel per row; set from another thread (the window's row buttons).
-using ScreenCancelFlags = std::vector<std::atomic<bool>>;
-
-struct ScreenSlot {
-    int group = -1;
-    int screen = -1;
-};
 // The screens of the groups in order: the rows of a send to all of them.
 QList<ScreenSlot> ScreensOfGroups(const Session& s, const QList<int>& groups);
 

@@ -73,15 +73,7 @@ QString DefaultJournalFolder() {
 }
 
 QString LinkIdentity(const Link& link) {
-    if (dynamic_cast<const UsbFileLink*>(&link))
-        return {};
-    if (const auto* serial = dynamic_cast<const SerialLink*>(&link)) {
-        const SerialTarget& t = serial->target();
-        return QStringLiteral("serial %1 %2 %3").arg(t.device).arg(t.baud).arg(t.address);
-    }
-    if (const auto* udp = dynamic_cast<const UdpLink*>(&link))
-        return QStringLiteral("udp %1 %2").arg(udp->target().ip).arg(kUdpCommandPort);
-    return {};
+    return link.Identity();
 }
 
 QString JournalFile(const QString& folder, const QString& identity) {

@@ -2,6 +2,7 @@
 
 #include "comsenddata.h"
 #include "failuretext.h"
+#include "parallelsend.h"
 #include "picturecount.h"
 #include "picturedata.h"
 #include "protocolconstants.h"
@@ -133,9 +134,9 @@ int Normalised(const SendEnv& env, int r) {
 
 } // namespace
 
-RenderContext RenderContextFor(const Session& s, const CommContext& ctx) {
+RenderContext RenderContextFor(const Session& s, const CommSettings& settings) {
     RenderContext rc = RenderContextOf(s);
-    rc.Now = ctx.Now;
+    rc.Now = settings.Now;
     return rc;
 }
 
@@ -242,16 +243,6 @@ int SendPicture(SendEnv& env, Link& link, const PictureNumbers& numbers, int gro
     return r;
 }
 
-int SendPicture(SendEnv& env, const PictureNumbers& numbers, int group, int screen, int frame,
-                int item, int area, int page) {
-    const TGroupParam* g = GroupAt(env.session, group);
-    const TScrParam* scr = g ? g->screens.at(screen) : nullptr;
-    if (!scr)
-        return -1;
-    const std::unique_ptr<Link> link = OpenLink(*scr, env.comm);
-    return SendPicture(env, *link, numbers, group, screen, frame, item, area, page);
-}
-
 QImage RenderSendPicture(const RenderContext& rc, const TGroupParam& g, int page, int area,
                          int item, int frame) {
     const TPageParam& p = g.pages[page];
@@ -307,16 +298,6 @@ int SendClockSet(SendEnv& env, Link& link, const PictureNumbers& numbers, int gr
     return 0;
 }
 
-int SendClockSet(SendEnv& env, const PictureNumbers& numbers, int group, int screen, int item,
-                 int area, int page) {
-    const TGroupParam* g = GroupAt(env.session, group);
-    const TScrParam* scr = g ? g->screens.at(screen) : nullptr;
-    if (!scr)
-        return -1;
-    const std::unique_ptr<Link> link = OpenLink(*scr, env.comm);
-    return SendClockSet(env, *link, numbers, group, screen, item, area, page);
-}
-
 int SendList(SendEnv& env, Link& link, int group, int screen) {
     if (screen < 0)
         return -1;
@@ -342,7 +323,10 @@ int SendList(SendEnv& env, int group, int screen) {
     return SendList(env, *link, group, screen);
 }
 
-int SendScreen(SendEnv& env, int group, int screen) {
+namespace {
+
+// `given`: the screen's link when the caller opened it, else null.
+int SendScreenOn(SendEnv& env, Link* given, int group, int screen) {
     if (screen < 0)
         return -1;
     Session& s = env.session;
@@ -373,8 +357,12 @@ int SendScreen(SendEnv& env, int group, int screen) {
     const int total = numbers.Total();
     // One link for the whole screen: the settings and the device are looked
     // up once, not at every transfer.
-    const std::unique_ptr<Link> link = OpenLink(*scr, ctx);
-    Link& l = *link;
+    std::unique_ptr<Link> opened;
+    if (!given) {
+        opened = OpenLink(*scr, ctx);
+        given = opened.get();
+    }
+    Link& l = *given;
     const ProgrammeList list = BuildProgrammeList(*g, numbers);
     const QString prefix = g->GroupName + QStringLiteral("  ") + scr->ScrName;
     if (!ListFits(env, *g, list, l)) {
@@ -465,23 +453,20 @@ int SendScreen(SendEnv& env, int group, int screen) {
     return 0;
 }
 
+} // namespace
+
+int SendScreen(SendEnv& env, int group, int screen) {
+    return SendScreenOn(env, nullptr, group, screen);
+}
+
+int SendScreen(SendEnv& env, Link& link, int group, int screen) {
+    return SendScreenOn(env, &link, group, screen);
+}
+
 int SendGroup(SendEnv& env, int group) {
-    const TGroupParam* g = GroupAt(env.session, group);
-    if (!g)
+    if (!GroupAt(env.session, group))
         return -1;
-    // The export files take one screen; everything else goes to all at once.
-    if (!env.comm.usb.IsOn())
-        return SendScreensAtOnce(env, {group});
-    int first = 0;
-    for (int i = 0; i < g->ScrCount(); ++i) {
-        const int r = SendScreen(env, group, i);
-        if (r < 0 && first == 0)
-            first = r;
-        // A cancelled job sends to no further screen.
-        if (r == kResultCancelled)
-            return r;
-    }
-    return first;
+    return SendScreensAtOnce(env, {group});
 }
 
 namespace {
@@ -653,11 +638,11 @@ SendEstimate EstimateSend(const Session& s, const CommContext& ctx, int group, i
     return EstimateSend(s, *OpenLink(*scr, local), group, screen, listOnly);
 }
 
-std::unique_ptr<SendSnapshot> TakeSendSnapshot(const Session& live, const CommContext& ctx,
+std::unique_ptr<SendSnapshot> TakeSendSnapshot(const Session& live, const CommSettings& settings,
                                                const std::atomic<bool>* cancel) {
     auto snap = std::make_unique<SendSnapshot>();
     snap->session = live;
-    CopyLinkSettings(snap->comm, ctx);
+    CopyLinkSettings(snap->comm, settings);
     snap->comm.Cancel = cancel;
     return snap;
 }

@@ -3,9 +3,10 @@
 #include "commcontext.h"
 #include "controlcommands.h"
 #include "link.h"
-#include "parallelsend.h"
 #include "picturecache.h"
 #include "programmelist.h"
+#include "screensend.h"
+#include "sendestimate.h"
 #include "sendjournal.h"
 
 #include "model/session.h"
@@ -22,7 +23,7 @@ namespace quorlin {
 // Sending a programme: every used frame of every item as a numbered picture,
 // the clock sets, then the programme list, to one screen after another.
 // Each screen's transfers go through the one link OpenLink chose for it;
-// while ctx.usb is on that is the export files, which take the serial
+// while an export runs that is the export files, which take the serial
 // protocol's stream.
 
 // A programme-list block does not fit one data frame (4091 bytes on the
@@ -84,7 +85,7 @@ struct SendEnv {
     const SharedPictures* pictures = nullptr;
 };
 
-RenderContext RenderContextFor(const Session& s, const CommContext& ctx);
+RenderContext RenderContextFor(const Session& s, const CommSettings& settings);
 
 // Stores every item's frame count - 1 in txtPageCount, as its renderer counts it.
 // Frames beyond what one item may cost are left out; `cuts` receives a
@@ -125,19 +126,17 @@ int SendClockSet(SendEnv& env, Link& link, const PictureNumbers& numbers, int gr
 // The programme list with the stored frame counts; -1 for a screen index
 // below 0, kListBlockTooLong after a message.
 int SendList(SendEnv& env, Link& link, int group, int screen);
-// The same three, each on a link opened for this one transfer.
-int SendPicture(SendEnv& env, const PictureNumbers& numbers, int group, int screen, int frame,
-                int item, int area, int page);
-int SendClockSet(SendEnv& env, const PictureNumbers& numbers, int group, int screen, int item,
-                 int area, int page);
+// The same on a link opened for this one transfer.
 int SendList(SendEnv& env, int group, int screen);
 // Recounts the frames, opens the screen's link once, then sends pictures,
 // clock sets and list. A failure ends the screen's send and adds its line to
 // the send-status list.
 int SendScreen(SendEnv& env, int group, int screen);
-// Every screen of the group, all at once (SendScreensAtOnce) unless the USB
-// export runs; a failing screen does not stop the others. The first negative
-// result, or 0.
+// The same on a link opened already.
+int SendScreen(SendEnv& env, Link& link, int group, int screen);
+// Every screen of the group, all at once (SendScreensAtOnce; the export
+// files take one screen after another); a failing screen does not stop the
+// others. The first negative result, or 0.
 int SendGroup(SendEnv& env, int group);
 
 // The send commands of the window, on the selection cursor. `ran` is false
@@ -149,22 +148,6 @@ CommandOutcome SendAllGroups(SendEnv& env);
 // Only the programme list of the current screen, with the stored frame counts.
 CommandOutcome SendPlan(SendEnv& env);
 
-// How much a send of one screen puts on the wire, with the stored frame
-// counts (RecountFrames first for a full send). The time is the line time at
-// the screen's baud rate plus the waits for the acknowledgements.
-struct SendEstimate {
-    bool network = false;
-    int baud = 0;
-    int pictures = 0;
-    int clockSets = 0;
-    int clockRecords = 0;
-    int listBlocks = 0;
-    qint64 bytes = 0;    // bytes written to the line, or datagram bytes sent
-    int answers = 0;     // acknowledgements waited for
-    qint64 lineMs = 0;   // bytes x 10 / baud (serial)
-    qint64 answerMs = 0; // the acknowledgement waits
-    qint64 Milliseconds() const { return lineMs + answerMs; }
-};
 SendEstimate EstimateSend(const Session& s, const Link& link, int group, int screen, bool listOnly);
 // The same on the screen's link, chosen for this estimate.
 SendEstimate EstimateSend(const Session& s, const CommContext& ctx, int group, int screen,
@@ -186,7 +169,7 @@ struct SendSnapshot {
     JournalSettings journal;
 };
 // Built in place (a CommContext is not copied whole), so it comes by pointer.
-std::unique_ptr<SendSnapshot> TakeSendSnapshot(const Session& live, const CommContext& ctx,
+std::unique_ptr<SendSnapshot> TakeSendSnapshot(const Session& live, const CommSettings& settings,
                                                const std::atomic<bool>* cancel);
 
 enum class SendKind { Screen, Group, AllGroups, Plan };

@@ -92,8 +92,13 @@ int UdpPortShare::Attachment::handle() const {
 int UdpPortShare::Attachment::ReceiveWait(CommContext& ctx, QByteArray* buffer, int capacity) {
     if (ctx.UdpWaitTime < kUdpMinimumWaitTime)
         ctx.UdpWaitTime = kUdpMinimumWaitTime;
+    return ReceiveWait(buffer, capacity, ctx.UdpWaitTime);
+}
+
+int UdpPortShare::Attachment::ReceiveWait(QByteArray* buffer, int capacity, int waitMs) {
     using Clock = std::chrono::steady_clock;
-    const auto deadline = Clock::now() + std::chrono::milliseconds(ctx.UdpWaitTime);
+    const auto deadline =
+        Clock::now() + std::chrono::milliseconds(std::max(waitMs, kUdpMinimumWaitTime));
     Port& p = *port_;
     std::unique_lock<std::mutex> lock(p.mutex);
     for (;;) {

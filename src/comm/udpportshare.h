@@ -63,6 +63,8 @@ public:
     // ctx.UdpWaitTime (raised to 100 ms and kept so when below), its length
     // with at most `capacity` bytes in `buffer`, or -1 when none came.
     int ReceiveWait(CommContext& ctx, QByteArray* buffer, int capacity);
+    // The same within `waitMs` (at least 100 ms).
+    int ReceiveWait(QByteArray* buffer, int capacity, int waitMs);
 
 private:
     friend class UdpPortShare;

@@ -13,6 +13,7 @@
 #include <array>
 #include <cstdint>
 #include <memory>
+#include <optional>
 
 namespace quorlin {
 
@@ -59,19 +60,27 @@ QByteArray DataDatagram(int frameNumber, const QByteArray& data) {
 class Endpoint {
 public:
     Endpoint() = default;
-    explicit Endpoint(UdpSocket own) : own_(std::move(own)) {}
-    explicit Endpoint(std::unique_ptr<UdpPortShare::Attachment> shared)
-        : shared_(std::move(shared)) {}
+    Endpoint(UdpSocket own, std::optional<int> waitMs) : own_(std::move(own)), waitMs_(waitMs) {}
+    Endpoint(std::unique_ptr<UdpPortShare::Attachment> shared, std::optional<int> waitMs)
+        : shared_(std::move(shared)), waitMs_(waitMs) {}
     bool IsOpen() const { return shared_ || own_.IsOpen(); }
     int handle() const { return shared_ ? shared_->handle() : own_.handle(); }
     int ReceiveWait(CommContext& ctx, const QString& ip, QByteArray* buffer, int capacity) const {
+        if (waitMs_)
+            return shared_ ? shared_->ReceiveWait(buffer, capacity, *waitMs_)
+                           : UdpReceiveWait(own_.handle(), ip, buffer, capacity, *waitMs_);
         return shared_ ? shared_->ReceiveWait(ctx, buffer, capacity)
                        : UdpReceiveWait(ctx, own_.handle(), ip, buffer, capacity);
+    }
+    // The wait that ran out when no answer came.
+    int WaitMs(const CommContext& ctx) const {
+        return std::max(waitMs_ ? *waitMs_ : ctx.UdpWaitTime, kUdpMinimumWaitTime);
     }
 
 private:
     UdpSocket own_;
     std::unique_ptr<UdpPortShare::Attachment> shared_;
+    std::optional<int> waitMs_;
 };
 
 struct Answer {
@@ -103,8 +112,7 @@ Answer Exchange(CommContext& ctx, const Endpoint& sock, const QString& ip, int p
     QByteArray buffer;
     a.length = sock.ReceiveWait(ctx, ip, &buffer, capacity);
     if (a.length < 0)
-        ctx.Fail({FailureKind::NoAnswer, Peer(ip, port),
-                  std::max(ctx.UdpWaitTime, kUdpMinimumWaitTime), 0, 0, frame});
+        ctx.Fail({FailureKind::NoAnswer, Peer(ip, port), sock.WaitMs(ctx), 0, 0, frame});
     else if (a.length != expectedLength)
         ctx.Fail({FailureKind::AnswerLength, Peer(ip, port), 0, a.length, expectedLength, frame});
     if (reply)
@@ -114,8 +122,9 @@ Answer Exchange(CommContext& ctx, const Endpoint& sock, const QString& ip, int p
 
 // The socket of one operation; a port that cannot be bound is recorded.
 Endpoint OpenSocket(CommContext& ctx, const UdpTarget& target) {
-    Endpoint sock = ctx.UdpPorts ? Endpoint(ctx.UdpPorts->Attach(target.localPort, target.ip))
-                                 : Endpoint(UdpSocket(UdpOpen(target.localPort)));
+    Endpoint sock = ctx.UdpPorts
+                        ? Endpoint(ctx.UdpPorts->Attach(target.localPort, target.ip), target.waitMs)
+                        : Endpoint(UdpSocket(UdpOpen(target.localPort)), target.waitMs);
     if (!sock.IsOpen())
         ctx.Fail({FailureKind::Bind, QString::number(target.localPort)});
     return sock;

@@ -16,8 +16,8 @@ struct UdpTarget;
 // socket on every path. Answers are checked by their length only.
 //
 // Common codes: -1 the socket could not be opened; -2 the datagram could not
-// be sent; -3 no answer within ctx.UdpWaitTime; -4 an answer of the wrong
-// length.
+// be sent; -3 no answer within target.waitMs (ctx.UdpWaitTime without it);
+// -4 an answer of the wrong length.
 
 // Largest list block one data datagram carries (4097 bytes less the 4-byte
 // frame number and length).

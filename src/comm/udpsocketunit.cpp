@@ -136,10 +136,16 @@ int UdpReceiveWait(CommContext& ctx, int sock, const QString& expectedPeer, QByt
                    int capacity, std::uint32_t* sender) {
     if (ctx.UdpWaitTime < kUdpMinimumWaitTime)
         ctx.UdpWaitTime = kUdpMinimumWaitTime;
+    return UdpReceiveWait(sock, expectedPeer, buffer, capacity, ctx.UdpWaitTime, sender);
+}
+
+int UdpReceiveWait(int sock, const QString& expectedPeer, QByteArray* buffer, int capacity,
+                   int waitMs, std::uint32_t* sender) {
     if (sock < 0)
         return -1;
     using Clock = std::chrono::steady_clock;
-    const auto deadline = Clock::now() + std::chrono::milliseconds(ctx.UdpWaitTime);
+    const auto deadline =
+        Clock::now() + std::chrono::milliseconds(std::max(waitMs, kUdpMinimumWaitTime));
     const std::uint32_t peer = UdpAddressFromText(expectedPeer);
     const bool anySender = IsBroadcastDestination(peer);
 
@@ -167,10 +173,6 @@ int UdpReceiveWait(CommContext& ctx, int sock, const QString& expectedPeer, QByt
         if (ready < 0 && errno != EINTR)
             return -1;
     }
-}
-
-void SetUdpWaitTime(CommContext& ctx, int milliseconds) {
-    ctx.UdpWaitTime = milliseconds;
 }
 
 } // namespace quorlin

@@ -69,8 +69,8 @@ int UdpReceive(int sock, QByteArray* buffer, int capacity, std::uint32_t* sender
 // at most `capacity` bytes in `buffer`, or -1 when none came in time.
 int UdpReceiveWait(CommContext& ctx, int sock, const QString& expectedPeer, QByteArray* buffer,
                    int capacity, std::uint32_t* sender = nullptr);
-
-// Sets the working wait time.
-void SetUdpWaitTime(CommContext& ctx, int milliseconds);
+// The same within `waitMs` (at least 100), leaving every context alone.
+int UdpReceiveWait(int sock, const QString& expectedPeer, QByteArray* buffer, int capacity,
+                   int waitMs, std::uint32_t* sender = nullptr);
 
 } // namespace quorlin

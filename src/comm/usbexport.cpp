@@ -81,11 +81,7 @@ public:
     UsbModeScope& operator=(const UsbModeScope&) = delete;
 
     // False with the error when the last bytes could not be written out.
-    bool Close(QString* error) {
-        if (!env_.comm.usb.IsOn())
-            return true;
-        return env_.comm.usb.SetUsbMode(false, error);
-    }
+    bool Close(QString* error) { return env_.comm.usb.Close(error); }
 
 private:
     SendEnv& env_;

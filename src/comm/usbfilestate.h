@@ -20,6 +20,8 @@ public:
     // when that fails (the mode stays off). Off: flushes and closes them.
     bool SetUsbMode(bool on, QString* error = nullptr);
     bool IsOn() const { return on_; }
+    // Off when on; true when it was off already.
+    bool Close(QString* error = nullptr) { return on_ ? SetUsbMode(false, error) : true; }
 
     void SetTarget(Target t) { target_ = t; }
     // Appends to the current target; false when the write failed.

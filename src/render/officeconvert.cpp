@@ -5,17 +5,19 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
-#include <QProcessEnvironment>
 #include <QRandomGenerator>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QUrl>
 
 #include <algorithm>
+#include <cerrno>
 #include <csignal>
 #include <cstring>
 #include <fcntl.h>
 #include <functional>
+#include <map>
+#include <poll.h>
 #include <spawn.h>
 #include <sys/types.h>
 #include <sys/wait.h>
@@ -64,69 +66,6 @@ bool WriteProfile(const QString& profile) {
     const qint64 size = qint64(sizeof kProfileSettings) - 1;
     return f.open(QIODevice::WriteOnly) && f.write(kProfileSettings, size) == size;
 }
-
-// The converter the instance is driven by: it connects to the instance's
-// pipe (waiting while LibreOffice starts), loads the workbook hidden with
-// macros and external links off, and stores it as flat OpenDocument.
-// Exit codes: 0 done, 2 no connection, 3 not loaded, 4 not stored, 5 no UNO.
-const char kConverterScript[] = R"(import sys, time
-try:
-    import uno
-    from com.sun.star.beans import PropertyValue
-    from com.sun.star.connection import NoConnectException
-except Exception as e:
-    print(e)
-    sys.exit(5)
-
-
-def prop(name, value):
-    p = PropertyValue()
-    p.Name = name
-    p.Value = value
-    return p
-
-
-def main():
-    pipe, source, target, wait = sys.argv[1], sys.argv[2], sys.argv[3], float(sys.argv[4])
-    local = uno.getComponentContext()
-    resolver = local.ServiceManager.createInstanceWithContext(
-        "com.sun.star.bridge.UnoUrlResolver", local)
-    deadline = time.monotonic() + wait
-    while True:
-        try:
-            ctx = resolver.resolve("uno:pipe,name=%s;urp;StarOffice.ComponentContext" % pipe)
-            break
-        except NoConnectException:
-            if time.monotonic() > deadline:
-                return 2
-            time.sleep(0.05)
-    desktop = ctx.ServiceManager.createInstanceWithContext("com.sun.star.frame.Desktop", ctx)
-    try:
-        doc = desktop.loadComponentFromURL(
-            uno.systemPathToFileUrl(source), "_blank", 0,
-            (prop("Hidden", True), prop("ReadOnly", True),
-             prop("MacroExecutionMode", 0), prop("UpdateDocMode", 0)))
-    except Exception as e:
-        print(e)
-        return 3
-    if doc is None:
-        return 3
-    try:
-        doc.storeToURL(uno.systemPathToFileUrl(target),
-                       (prop("FilterName", "OpenDocument Spreadsheet Flat XML"),))
-    except Exception as e:
-        print(e)
-        return 4
-    finally:
-        try:
-            doc.close(True)
-        except Exception:
-            pass
-    return 0
-
-
-sys.exit(main())
-)";
 
 enum class WaitEnd { Finished, TimedOut, Cancelled, Abandoned };
 
@@ -276,57 +215,214 @@ OfficeResult ConvertToFlatOds(const QString& workbook, const QString& outDir,
 
 // ---- The instance kept between conversions ----------------------------------
 
-OfficeInstance::OfficeInstance() = default;
+namespace {
+
+// How long the keeper may take to start LibreOffice and say so, and to clean
+// up once told to: Python's start, not LibreOffice's.
+constexpr int kKeeperMs = 10000;
+
+// Whether `python` can import uno: the reason it cannot, or empty. Tried
+// once per process and interpreter, as the answer does not change while the
+// program runs and the try costs a Python start.
+QString UnoMissing(const QString& python) {
+    static std::mutex mutex;
+    static std::map<QString, QString> known;
+    std::lock_guard<std::mutex> lock(mutex);
+    if (const auto it = known.find(python); it != known.end())
+        return it->second;
+    QString reason;
+    if (!QFileInfo(python).isExecutable()) {
+        reason = QStringLiteral("%1 is not there").arg(python);
+    } else {
+        QProcess probe;
+        probe.setProcessChannelMode(QProcess::MergedChannels);
+        probe.setStandardInputFile(QProcess::nullDevice());
+        probe.start(python,
+                    {QStringLiteral("-I"), QStringLiteral("-c"), QStringLiteral("import uno")});
+        if (!probe.waitForStarted(kKeeperMs)) {
+            reason = QStringLiteral("%1 cannot be started (%2)").arg(python, probe.errorString());
+        } else if (!probe.waitForFinished(kKeeperMs)) {
+            probe.kill();
+            probe.waitForFinished(kKeeperMs);
+            reason =
+                QStringLiteral("%1 did not answer within %2 s").arg(python).arg(kKeeperMs / 1000);
+        } else if (probe.exitStatus() != QProcess::NormalExit || probe.exitCode() != 0) {
+            const QStringList said = QString::fromLocal8Bit(probe.readAll().left(4000))
+                                         .trimmed()
+                                         .split(QLatin1Char('\n'));
+            reason = QStringLiteral("%1 cannot import uno (Debian package python3-uno): %2")
+                         .arg(python, said.last().trimmed());
+        }
+    }
+    known.emplace(python, reason);
+    return reason;
+}
+
+// A conversion that could not use the kept LibreOffice says why first.
+OfficeResult Unkept(OfficeResult result, const QString& reason) {
+    const QString note = QStringLiteral("LibreOffice ran for this conversion alone: ") + reason;
+    result.detail = result.detail.isEmpty() ? note : note + QLatin1Char('\n') + result.detail;
+    return result;
+}
+
+// Reads one line from `fd` within `ms`; false on its end, an error or the time.
+bool ReadLine(int fd, int ms, QByteArray* line) {
+    QDeadlineTimer deadline(ms);
+    for (;;) {
+        const int at = line->indexOf('\n');
+        if (at >= 0) {
+            line->truncate(at);
+            return true;
+        }
+        pollfd p{fd, POLLIN, 0};
+        const int ready = ::poll(&p, 1, int(std::max<qint64>(0, deadline.remainingTime())));
+        if (ready < 0 && errno == EINTR)
+            continue;
+        if (ready <= 0)
+            return false;
+        char buffer[256];
+        const ssize_t n = ::read(fd, buffer, sizeof buffer);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0 || line->size() > 4096)
+            return false;
+        line->append(buffer, n);
+    }
+}
+
+// Waits up to `ms` for every writer of `fd` to be gone: its end of file.
+bool WaitForEnd(int fd, int ms) {
+    QDeadlineTimer deadline(ms);
+    for (;;) {
+        pollfd p{fd, POLLIN, 0};
+        const int ready = ::poll(&p, 1, int(std::max<qint64>(0, deadline.remainingTime())));
+        if (ready < 0 && errno == EINTR)
+            continue;
+        if (ready <= 0)
+            return false;
+        char buffer[256];
+        const ssize_t n = ::read(fd, buffer, sizeof buffer);
+        if (n == 0)
+            return true;
+        if (n < 0 && errno != EINTR)
+            return false;
+    }
+}
+
+} // namespace
+
+QString FindOfficeConverter(const QString& programFolder) {
+    QString folder = programFolder;
+    if (folder.isEmpty()) {
+        // The program itself, not a link to it: the share folder lies beside
+        // the real one.
+        const QString self = QFileInfo(QStringLiteral("/proc/self/exe")).canonicalFilePath();
+        if (self.isEmpty())
+            return {};
+        folder = QFileInfo(self).path();
+    }
+    const QString name = QLatin1String(kOfficeConverterName);
+    for (const QString& candidate :
+         {QDir(folder).filePath(name),
+          QDir::cleanPath(folder + QStringLiteral("/../share/quorlin/") + name)}) {
+        if (QFileInfo(candidate).isFile())
+            return candidate;
+    }
+    return {};
+}
+
+OfficeInstance::OfficeInstance(QString converter, QString python)
+    : converter_(converter.isEmpty() ? FindOfficeConverter() : std::move(converter)),
+      python_(std::move(python)) {}
 
 OfficeInstance::~OfficeInstance() {
     Close();
 }
 
+QString OfficeInstance::converter() const {
+    return converter_;
+}
+
+QString OfficeInstance::python() const {
+    return python_;
+}
+
+QString OfficeInstance::keptUnavailableReason() {
+    if (converter_.isEmpty())
+        return QStringLiteral("%1 is not installed beside the program")
+            .arg(QLatin1String(kOfficeConverterName));
+    if (!QFileInfo(converter_).isFile())
+        return QStringLiteral("%1 is missing").arg(converter_);
+    return UnoMissing(python_);
+}
+
+bool OfficeInstance::keptAvailable() {
+    return keptUnavailableReason().isEmpty();
+}
+
+void OfficeInstance::ForgetLocked() {
+    if (ownerPipe_ >= 0)
+        ::close(ownerPipe_);
+    if (keeperOut_ >= 0)
+        ::close(keeperOut_);
+    ownerPipe_ = keeperOut_ = -1;
+    keeper_ = group_ = 0;
+    home_.reset();
+}
+
 bool OfficeInstance::AliveLocked() {
-    if (pid_ <= 0)
+    if (keeper_ <= 0)
         return false;
     int status = 0;
-    if (::waitpid(pid_, &status, WNOHANG) == 0)
+    if (::waitpid(keeper_, &status, WNOHANG) == 0)
         return true;
-    // The launcher is gone (LibreOffice crashed or was killed): whatever it
-    // left of its group goes too.
-    ::kill(-pid_, SIGKILL);
-    pid_ = 0;
-    home_.reset();
+    // LibreOffice ended (it crashed or was killed) and the keeper with it,
+    // having ended the rest of its group. A keeper that was killed itself
+    // could not: its group is ended here.
+    if (WIFSIGNALED(status))
+        ::kill(-group_, SIGKILL);
+    ForgetLocked();
     return false;
 }
 
 void OfficeInstance::KillLocked() {
-    if (pid_ > 0) {
-        ::kill(-pid_, SIGKILL);
+    if (keeper_ > 0) {
+        // The end of its pipe is what the keeper waits for: it kills
+        // LibreOffice's group at once, then removes the profile and exits,
+        // which ends its standard output.
+        ::close(ownerPipe_);
+        ownerPipe_ = -1;
         int status = 0;
-        ::waitpid(pid_, &status, 0);
-        pid_ = 0;
+        if (!WaitForEnd(keeperOut_, kKeeperMs)) {
+            ::kill(keeper_, SIGKILL);
+            ::kill(-group_, SIGKILL);
+        }
+        ::waitpid(keeper_, &status, 0);
+        if (WIFSIGNALED(status))
+            ::kill(-group_, SIGKILL);
     }
-    home_.reset();
+    ForgetLocked();
 }
 
-bool OfficeInstance::StartLocked(const QString& program, const OfficeOptions& options,
-                                 QString* detail) {
-    (void)options;
+bool OfficeInstance::StartLocked(const QString& program, QString* detail) {
     home_ = std::make_unique<QTemporaryDir>(QDir::tempPath() +
                                             QStringLiteral("/quorlin-office-XXXXXX"));
     const QString profile = home_->filePath(QStringLiteral("profile"));
-    script_ = home_->filePath(QStringLiteral("convert.py"));
-    QFile script(script_);
-    const qint64 size = qint64(sizeof kConverterScript) - 1;
-    if (!home_->isValid() || !WriteProfile(profile) || !script.open(QIODevice::WriteOnly) ||
-        script.write(kConverterScript, size) != size) {
+    if (!home_->isValid() || !WriteProfile(profile)) {
         *detail = QStringLiteral("cannot write the LibreOffice profile");
         home_.reset();
         return false;
     }
-    script.close();
     // A name nobody else guesses: the pipe reaches a LibreOffice that opens files.
     pipeName_ = QStringLiteral("quorlin-%1-%2")
                     .arg(::getpid())
                     .arg(QRandomGenerator::global()->generate64(), 16, 16, QLatin1Char('0'));
     const QStringList args = {
+        python_,
+        QStringLiteral("-I"),
+        converter_,
+        QStringLiteral("keep"),
+        home_->path(),
         program,
         QStringLiteral("--headless"),
         QStringLiteral("--invisible"),
@@ -346,15 +442,31 @@ bool OfficeInstance::StartLocked(const QString& program, const OfficeOptions& op
     argv.push_back(nullptr);
     const QByteArray cwd = QFile::encodeName(home_->path());
 
+    // Close-on-exec: no other program this one starts holds an end, so the
+    // owner's end closes exactly when this program ends or closes it.
+    int in[2], out[2];
+    if (::pipe2(in, O_CLOEXEC) != 0) {
+        *detail = QString::fromLocal8Bit(::strerror(errno));
+        home_.reset();
+        return false;
+    }
+    if (::pipe2(out, O_CLOEXEC) != 0) {
+        *detail = QString::fromLocal8Bit(::strerror(errno));
+        ::close(in[0]);
+        ::close(in[1]);
+        home_.reset();
+        return false;
+    }
     posix_spawn_file_actions_t actions;
     posix_spawnattr_t attr;
     posix_spawn_file_actions_init(&actions);
     posix_spawnattr_init(&attr);
-    posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
-    posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+    posix_spawn_file_actions_adddup2(&actions, in[0], 0);
+    posix_spawn_file_actions_adddup2(&actions, out[1], 1);
     posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
     posix_spawn_file_actions_addchdir_np(&actions, cwd.constData());
-    // Its own process group, so that ending it ends every process it started.
+    // A process group of its own: a Ctrl-C meant for this program must not
+    // end the keeper before it has cleaned up after it.
     posix_spawnattr_setpgroup(&attr, 0);
     sigset_t none;
     sigemptyset(&none);
@@ -364,12 +476,29 @@ bool OfficeInstance::StartLocked(const QString& program, const OfficeOptions& op
     const int rc = posix_spawn(&pid, argv[0], &actions, &attr, argv.data(), environ);
     posix_spawn_file_actions_destroy(&actions);
     posix_spawnattr_destroy(&attr);
+    ::close(in[0]);
+    ::close(out[1]);
     if (rc != 0) {
         *detail = QString::fromLocal8Bit(::strerror(rc));
+        ::close(in[1]);
+        ::close(out[0]);
         home_.reset();
         return false;
     }
-    pid_ = pid;
+    keeper_ = pid;
+    ownerPipe_ = in[1];
+    keeperOut_ = out[0];
+    // The keeper names LibreOffice's process group once it has started it.
+    QByteArray line;
+    bool number = false;
+    const pid_t group = ReadLine(keeperOut_, kKeeperMs, &line) ? line.trimmed().toInt(&number) : 0;
+    if (!number || group <= 0) {
+        *detail = line.isEmpty() ? QStringLiteral("the LibreOffice keeper did not start it")
+                                 : QString::fromLocal8Bit(line.trimmed());
+        KillLocked();
+        return false;
+    }
+    group_ = group;
     ++starts_;
     return true;
 }
@@ -388,48 +517,44 @@ OfficeResult OfficeInstance::Convert(const QString& workbook, const QString& out
     if (!Prepare(workbook, options, p, result))
         return result;
     const QDeadlineTimer deadline(std::max(1, options.timeoutMs));
-    if (!QFileInfo(options.python).isExecutable())
-        return ConvertOnce(p, outDir, options, deadline);
+    if (const QString why = keptUnavailableReason(); !why.isEmpty())
+        return Unkept(ConvertOnce(p, outDir, options, deadline), why);
 
     const QString made = p.work->filePath(QStringLiteral("workbook.fods"));
     // A LibreOffice that died since the last conversion is started again;
     // one that dies during this one's start gets a second chance.
     for (int attempt = 0; attempt < 2; ++attempt) {
-        QString script, pipe;
-        pid_t group = 0;
+        QString pipe;
+        int generation = 0;
         {
             std::lock_guard<std::mutex> lock(mutex_);
             if (closed_) {
                 result.failure = OfficeFailure::Cancelled;
                 return result;
             }
-            if (!AliveLocked() && !StartLocked(p.program, options, &result.detail)) {
+            if (!AliveLocked() && !StartLocked(p.program, &result.detail)) {
                 result.failure = OfficeFailure::Missing;
                 return result;
             }
-            script = script_;
             pipe = pipeName_;
-            group = pid_;
+            generation = starts_;
         }
         QProcess client;
-        client.setProgram(options.python);
+        client.setProgram(python_);
         const qint64 waitMs = std::max<qint64>(1, deadline.remainingTime());
-        client.setArguments({script, pipe, p.copy, made, QString::number(waitMs / 1000.0)});
-        // Its own UNO, not whatever the environment points Python at.
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.remove(QStringLiteral("PYTHONHOME"));
-        env.remove(QStringLiteral("PYTHONPATH"));
-        client.setProcessEnvironment(env);
+        client.setArguments({QStringLiteral("-I"), converter_, QStringLiteral("convert"), pipe,
+                             p.copy, made, QString::number(waitMs / 1000.0)});
         client.setWorkingDirectory(p.work->path());
         client.setProcessChannelMode(QProcess::MergedChannels);
         client.setStandardInputFile(QProcess::nullDevice());
         client.setChildProcessModifier([] { ::setpgid(0, 0); });
         client.start();
         if (!client.waitForStarted(5000))
-            return ConvertOnce(p, outDir, options, deadline);
-        const WaitEnd end = WaitFor(client, deadline, options.cancel, [this, group] {
+            return Unkept(ConvertOnce(p, outDir, options, deadline),
+                          QStringLiteral("%1 cannot be started").arg(python_));
+        const WaitEnd end = WaitFor(client, deadline, options.cancel, [this, generation] {
             std::lock_guard<std::mutex> lock(mutex_);
-            return !closed_ && pid_ == group && AliveLocked();
+            return !closed_ && starts_ == generation && AliveLocked();
         });
         KillGroup(client);
         client.waitForFinished(5000);
@@ -451,8 +576,10 @@ OfficeResult OfficeInstance::Convert(const QString& workbook, const QString& out
         }
         const int code = client.exitStatus() == QProcess::NormalExit ? client.exitCode() : -1;
         if (code == 5)
-            // Python without UNO: LibreOffice on its own, as the command line does.
-            return ConvertOnce(p, outDir, options, deadline);
+            // UNO went missing since it was tried: LibreOffice on its own, as
+            // the command line does.
+            return Unkept(ConvertOnce(p, outDir, options, deadline),
+                          QStringLiteral("%1 cannot import uno: %2").arg(python_, said));
         if (code == 0) {
             Deliver(made, outDir, result);
             return result;
@@ -461,7 +588,7 @@ OfficeResult OfficeInstance::Convert(const QString& workbook, const QString& out
         bool alive;
         {
             std::lock_guard<std::mutex> lock(mutex_);
-            alive = pid_ == group && AliveLocked();
+            alive = starts_ == generation && AliveLocked();
         }
         if (!alive && attempt == 0 && code == 2)
             continue;
@@ -497,7 +624,7 @@ void OfficeInstance::Close() {
 
 pid_t OfficeInstance::processGroup() {
     std::lock_guard<std::mutex> lock(mutex_);
-    return AliveLocked() ? pid_ : 0;
+    return AliveLocked() ? group_ : 0;
 }
 
 QString OfficeInstance::profileFolder() {

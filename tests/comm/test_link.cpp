@@ -1,7 +1,9 @@
 // The link of a screen: chosen once from the screen and the settings, with
 // the wait times its own.
+#include "comm/comsenddata.h"
 #include "comm/failuretext.h"
 #include "comm/link.h"
+#include "comm/protocolconstants.h"
 #include "comm/udpsenddata.h"
 #include "lang/codepage.h"
 #include "lang/inifile.h"
@@ -54,20 +56,23 @@ TEST(OpenLink, ChoosesByTheScreenAndReadsTheSettingsOnce) {
     EXPECT_EQ(counters.linksOpened.load(), 3);
     EXPECT_EQ(counters.settingsReads.load(), 1);
 
-    // While an export runs, every screen writes into the export files.
+    // While an export runs, every screen writes the serial protocol's bytes
+    // into the export files, whatever its own link.
     ctx.usb.SetUsbFolder(dir.path() + QLatin1Char('/'));
     ASSERT_TRUE(ctx.usb.SetUsbMode(true));
+    const QDateTime at(QDate(2009, 3, 7), QTime(14, 5, 9));
+    ctx.Now = [at] { return at; };
     const std::unique_ptr<Link> usb = OpenLink(Screen(1), ctx);
     EXPECT_EQ(usb->Describe(), QStringLiteral("USB files in %1/").arg(dir.path()));
-    ASSERT_TRUE(usb->Open(ctx));
-    EXPECT_TRUE(usb->WriteFrame(ctx, QByteArrayLiteral("abc")));
+    EXPECT_EQ(usb->SetTime(ctx, 0), 0);
     ASSERT_TRUE(ctx.usb.SetUsbMode(false));
-    QFile pictures(dir.filePath(QStringLiteral("tuxiang.qnu")));
-    ASSERT_TRUE(pictures.open(QIODevice::ReadOnly));
-    EXPECT_EQ(pictures.readAll(), QByteArrayLiteral("abc"));
+    QFile list(dir.filePath(QStringLiteral("liebiao.qnu")));
+    ASSERT_TRUE(list.open(QIODevice::ReadOnly));
+    EXPECT_EQ(list.readAll(),
+              WakeUpFrame(7) + CommandHeader(7, CmdTime, 1) + DataFrame(1, TimeData(at)));
 }
 
-TEST(UdpLink, BareExchangeWithTheController) {
+TEST(UdpLink, CommandReachesTheController) {
     UdpPeer peer;
     ASSERT_TRUE(peer.ok());
     CommContext ctx;
@@ -75,12 +80,7 @@ TEST(UdpLink, BareExchangeWithTheController) {
     t.ip = peer.address();
     t.localPort = 23500 + peer.slot();
     UdpLink link(t, 1000, 1000);
-    ASSERT_TRUE(link.Open(ctx));
-    ASSERT_TRUE(link.WriteFrame(ctx, UdpPowerDatagram(1)));
-    QByteArray reply;
-    EXPECT_EQ(link.ReadReply(ctx, reply), 19);
-    EXPECT_EQ(reply, QByteArray(19, 0x55));
-    link.Close();
+    EXPECT_EQ(link.Power(ctx, true), 0);
     ASSERT_EQ(peer.Received().size(), 1);
     EXPECT_EQ(peer.Received()[0].bytes, UdpPowerDatagram(1));
 }

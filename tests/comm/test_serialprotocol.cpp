@@ -253,6 +253,7 @@ protected:
         ctx.Now = [] { return At(2009, 3, 7, 14, 5, 9); };
         t.device = QStringLiteral("/nonexistent/serial");
         t.address = 1;
+        t.files = &ctx.usb;
     }
     void On() { ASSERT_TRUE(ctx.usb.SetUsbMode(true)); }
     QByteArray Pictures() { return ReadAll(ctx.usb.PictureFilePath()); }
@@ -355,6 +356,7 @@ TEST_F(UsbMode, SwitchingOnAgainEmptiesBothFiles) {
 TEST_F(UsbMode, OffSendsToTheLineAgain) {
     On();
     ASSERT_TRUE(ctx.usb.SetUsbMode(false));
+    t.files = nullptr;
     EXPECT_EQ(ComSetTime(ctx, t, 0), -1);
     EXPECT_TRUE(List().isEmpty());
 }

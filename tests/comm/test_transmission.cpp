@@ -398,7 +398,7 @@ TEST(UsbList, OneShownTextGivesThe94ByteListFile) {
     ASSERT_TRUE(ctx.usb.SetUsbMode(true));
     SendEnv env{s, ctx};
     EXPECT_EQ(SendList(env, 0, 0), 0);
-    EXPECT_EQ(ComSetTime(ctx, SerialTarget{QString(), 38400, 1}, 0), 0);
+    EXPECT_EQ(ComSetTime(ctx, SerialTarget{QString(), 38400, 1, &ctx.usb}, 0), 0);
     ASSERT_TRUE(ctx.usb.SetUsbMode(false));
     const QByteArray file = ReadAll(ctx.usb.ListFilePath());
     EXPECT_EQ(file.size(), 94);
@@ -431,7 +431,8 @@ TEST_P(ClockSetOverLink, TwoRecordsNumberedOneAndTwo) {
     ctx.ComWaitTime = ctx.UdpWaitTime = 1000;
     SendEnv env{s, ctx};
     const PictureNumbers n(s.project.groups[0]);
-    ASSERT_EQ(SendClockSet(env, n, 0, 0, 0, 0, 0), 0);
+    ASSERT_EQ(SendClockSet(env, *OpenLink(s.project.groups[0].screens[0], ctx), n, 0, 0, 0, 0, 0),
+              0);
     const QByteArray first =
         EncodeClockRecord(g.pages[0].areas[0].items[0].clocks[0], 2, 1, QByteArray("%h %m"));
     if (network) {

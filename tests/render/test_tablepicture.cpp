@@ -5,6 +5,7 @@
 #include "render/tablesheet.h"
 #include "render/tabletemplate.h"
 #include "render/tabletopicture.h"
+#include "support/childprocess.h"
 #include "support/processgroup.h"
 #include "support/testmain.h"
 #include "testnames.h"
@@ -1028,6 +1029,145 @@ TEST_F(KeptOffice, AHungOneIsEndedAtTheTimeLimit) {
     EXPECT_TRUE(GroupEnds(group)) << "the fake and its child are ended";
     EXPECT_EQ(office.processGroup(), 0) << "the hung one is not handed the next conversion";
 }
+
+// Waits up to `waitMs` for `done`; true once it holds.
+template <class Condition> bool Eventually(Condition done, int waitMs = 10000) {
+    QElapsedTimer wait;
+    wait.start();
+    while (!done() && wait.elapsed() < waitMs)
+        QThread::msleep(20);
+    return done();
+}
+
+struct OwnerEnd {
+    const char* name;
+    const char* how; // what quorlin-office-child does once LibreOffice runs
+};
+
+class KeptOfficeOwnerEnds : public KeptOffice, public ::testing::WithParamInterface<OwnerEnd> {};
+
+// The program that kept LibreOffice is gone without closing it: LibreOffice's
+// whole group and the private profile go with it all the same.
+TEST_P(KeptOfficeOwnerEnds, LibreOfficeAndItsProfileGoWithIt) {
+    const QString xlsx = Workbook("xlsx");
+    QProcess child;
+    child.setProcessEnvironment(test::ChildEnvironment());
+    child.start(QStringLiteral(QUORLIN_OFFICE_CHILD),
+                {xlsx, dir.path(), QLatin1String(GetParam().how)});
+    ASSERT_TRUE(Eventually(
+        [&] {
+            child.waitForReadyRead(100);
+            return child.canReadLine() || child.state() == QProcess::NotRunning;
+        },
+        120000));
+    ASSERT_TRUE(child.canReadLine()) << child.readAllStandardError().toStdString();
+    const QStringList said = QString::fromLocal8Bit(child.readLine()).trimmed().split(u' ');
+    ASSERT_EQ(said.size(), 2);
+    const pid_t group = said[0].toInt();
+    const QString home = QFileInfo(said[1]).path();
+    ASSERT_GT(group, 0);
+    ASSERT_GT(test::RunningInGroup(group), 0);
+    ASSERT_TRUE(QFileInfo::exists(said[1]));
+    if (QLatin1String(GetParam().how) == QLatin1String("kill"))
+        ::kill(pid_t(child.processId()), SIGKILL);
+    else
+        child.write("\n");
+    ASSERT_TRUE(child.waitForFinished(30000));
+    EXPECT_NE(child.exitStatus(), QProcess::NormalExit) << "it ended without closing";
+    EXPECT_TRUE(GroupEnds(group)) << "no LibreOffice outlives its owner";
+    EXPECT_TRUE(Eventually([&] { return !QFileInfo::exists(home); }))
+        << home.toStdString() << " is left";
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, KeptOfficeOwnerEnds,
+                         ::testing::Values(OwnerEnd{"Killed", "kill"},
+                                           OwnerEnd{"Aborted", "abort"}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+struct UnkeptCase {
+    const char* name;
+    bool converter; // the converter file is there
+    const char* why;
+    int probes; // how often the interpreter was tried for uno
+};
+
+class UnkeptOffice : public KeptOffice, public ::testing::WithParamInterface<UnkeptCase> {};
+
+// Without the converter, or with a Python that has no uno, every conversion
+// starts a LibreOffice of its own, and says so; the interpreter is tried once.
+TEST_P(UnkeptOffice, ConvertsOnceAndSaysWhy) {
+    const UnkeptCase& c = GetParam();
+    // A real Python that does not look in the folders where Debian keeps uno.
+    const QString log = dir.filePath(QStringLiteral("probes"));
+    const QString python =
+        WriteText(dir.filePath(QStringLiteral("python")),
+                  QStringLiteral("#!/bin/sh\necho \"$*\" >>'%1'\nexec /usr/bin/python3 -S \"$@\"\n")
+                      .arg(log)
+                      .toLocal8Bit());
+    QFile::setPermissions(python, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    const QString converter =
+        c.converter ? FindOfficeConverter() : dir.filePath(QStringLiteral("officeconverter.py"));
+    ASSERT_EQ(QFileInfo(converter).isFile(), c.converter);
+    const TablePicture direct = MakeTablePicture(Fods());
+    const QString xlsx = Workbook("xlsx");
+
+    OfficeInstance unkept(converter, python);
+    EXPECT_FALSE(unkept.keptAvailable());
+    EXPECT_TRUE(unkept.keptUnavailableReason().contains(QLatin1String(c.why)))
+        << unkept.keptUnavailableReason().toStdString();
+    OfficeOptions options;
+    options.instance = &unkept;
+    const TablePicture picture = MakeTablePicture(xlsx, options);
+    ASSERT_EQ(picture.failure, TableFailure::None) << picture.detail.toStdString();
+    EXPECT_EQ(picture.image, direct.image);
+    EXPECT_TRUE(
+        picture.detail.startsWith(QStringLiteral("LibreOffice ran for this conversion alone: ")));
+    EXPECT_TRUE(picture.detail.contains(QLatin1String(c.why))) << picture.detail.toStdString();
+    EXPECT_EQ(unkept.starts(), 0);
+    EXPECT_EQ(unkept.processGroup(), 0);
+
+    OfficeInstance again(converter, python);
+    EXPECT_FALSE(again.keptAvailable());
+    QFile probes(log);
+    const int tried = probes.open(QIODevice::ReadOnly) ? int(probes.readAll().count('\n')) : 0;
+    EXPECT_EQ(tried, c.probes);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, UnkeptOffice,
+    ::testing::Values(UnkeptCase{"ConverterMissing", false, "officeconverter.py is missing", 0},
+                      UnkeptCase{"PythonWithoutUno", true, "cannot import uno", 1}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+struct ConverterPlace {
+    const char* name;
+    const char* file; // where the converter is, under a scratch root; null: nowhere
+    const char* programFolder;
+};
+
+class OfficeConverterPlace : public ::testing::TestWithParam<ConverterPlace> {};
+
+TEST_P(OfficeConverterPlace, IsFoundBesideTheProgram) {
+    const ConverterPlace& c = GetParam();
+    QTemporaryDir root;
+    const QDir r(root.path());
+    QDir().mkpath(r.filePath(QLatin1String(c.programFolder)));
+    QString expected;
+    if (c.file) {
+        expected = r.filePath(QLatin1String(c.file));
+        QDir().mkpath(QFileInfo(expected).path());
+        WriteText(expected, "#\n");
+    }
+    EXPECT_EQ(FindOfficeConverter(r.filePath(QLatin1String(c.programFolder))), expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, OfficeConverterPlace,
+    ::testing::Values(ConverterPlace{"BuildTree", "build/bin/officeconverter.py", "build/bin"},
+                      ConverterPlace{"Installed", "usr/share/quorlin/officeconverter.py",
+                                     "usr/bin"},
+                      ConverterPlace{"Nowhere", nullptr, "usr/bin"}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 TEST(TableFailureText, IsThereInEveryLanguage) {
     TablePicture missing;

@@ -1,0 +1,39 @@
+#pragma once
+
+#include <QList>
+#include <QString>
+
+#include <atomic>
+#include <functional>
+#include <vector>
+
+namespace quorlin {
+
+// The rows of a send to several screens at once, as the front ends show them.
+
+enum class ScreenSendState { Waiting, Sending, Done, Failed, Cancelled };
+
+// One screen's progress: its row in the job's list (ScreensOfGroups), the
+// picture or clock set n of T it is at, its bytes so far and its state.
+struct ScreenSendProgress {
+    int row = 0;
+    int group = -1;
+    int screen = -1;
+    QString screenName;
+    int picture = 0;
+    int total = 0;
+    qint64 bytes = 0;
+    ScreenSendState state = ScreenSendState::Waiting;
+    int result = 0; // once done, failed or cancelled
+};
+using ScreenProgressCallback = std::function<void(const ScreenSendProgress&)>;
+
+// One Cancel per row; set from another thread (the window's row buttons).
+using ScreenCancelFlags = std::vector<std::atomic<bool>>;
+
+struct ScreenSlot {
+    int group = -1;
+    int screen = -1;
+};
+
+} // namespace quorlin
