@@ -3,8 +3,9 @@
 // and the area drawn again in the preview. Compare with the baseline, one
 // plain drawText of the same text, measured in the same run; the goal is one
 // frame at 60 Hz.
-#include "model/session.h"
+#include "edit/editorcontroller.h"
 #include "model/processmemory.h"
+#include "model/session.h"
 #include "render/fontmap.h"
 #include "render/itemstyle.h"
 #include "render/rtfwriter.h"
@@ -98,7 +99,9 @@ void BM_PlainDrawText(benchmark::State& state) {
 BENCHMARK(BM_PlainDrawText)->Unit(benchmark::kMicrosecond);
 
 void BM_KeystrokeToPreview(benchmark::State& state) {
-    Session s;
+    // The panel changes the project through the editor that holds it.
+    EditorController controller;
+    Session& s = controller.session();
     FillBuiltinTexts(s.labels, 0);
     SetFixedValueTables(s.labels, false);
     TGroupParam g;
@@ -122,10 +125,10 @@ void BM_KeystrokeToPreview(benchmark::State& state) {
     s.cursor = {SelItem, 0, 0, 0, 0, 0, -1, -1};
     s.cursor.PrevSel = {SelItem, 0, 0, 0, 0, 0};
 
-    PageCanvas canvas(s);
-    TxtPagePanel panel(s, nullptr);
+    PageCanvas canvas(s, controller);
+    TxtPagePanel panel(s, controller, nullptr);
     panel.retranslate(s.labels);
-    QObject::connect(&panel, &TxtPagePanel::changed, &canvas,
+    QObject::connect(&controller, &EditorController::projectChanged, &canvas,
                      [&canvas] { canvas.RefreshPagePreview(); });
     panel.Fill();
     canvas.RefreshPagePreview();

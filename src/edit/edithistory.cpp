@@ -7,7 +7,7 @@ namespace quorlin {
 
 EditHistory::EditHistory(int depth) : depth_(std::max(1, depth)) {}
 
-EditHistory::Step EditHistory::StepOf(const Session& s, const QString& label) {
+EditHistory::Step EditHistory::StepOf(const Session& s, const CaptionKey& label) {
     return {s.project, s.cursor, label};
 }
 
@@ -17,7 +17,7 @@ void EditHistory::Restore(Session& s, const Step& step) {
     s.Modified = true;
 }
 
-void EditHistory::Checkpoint(const Session& s, const QString& label) {
+void EditHistory::Checkpoint(const Session& s, const CaptionKey& label) {
     if (!undo_.empty() && undo_.back().project == s.project) {
         // Several begins for one change (or for none) keep the first label.
         return;
@@ -86,12 +86,12 @@ void EditHistory::Clear() {
     parked_ = false;
 }
 
-QString EditHistory::UndoLabel() const {
-    return undo_.empty() ? QString() : undo_.back().label;
+CaptionKey EditHistory::UndoLabel() const {
+    return undo_.empty() ? CaptionKey() : undo_.back().label;
 }
 
-QString EditHistory::RedoLabel() const {
-    return redo_.empty() ? QString() : redo_.back().label;
+CaptionKey EditHistory::RedoLabel() const {
+    return redo_.empty() ? CaptionKey() : redo_.back().label;
 }
 
 } // namespace quorlin

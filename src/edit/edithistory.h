@@ -1,9 +1,8 @@
 #pragma once
 
+#include "lang/captionkey.h"
 #include "model/scrparamunit.h"
 #include "model/session.h"
-
-#include <QString>
 
 #include <deque>
 
@@ -22,7 +21,7 @@ public:
     // Takes the state before a change. A checkpoint whose project equals the
     // newest one is not taken again. The redo steps are dropped once the
     // change turns out to be real (see Settle).
-    void Checkpoint(const Session& s, const QString& label);
+    void Checkpoint(const Session& s, const CaptionKey& label);
     // Called after a change: a checkpoint that nothing followed is dropped
     // again and the redo steps it put aside come back. False when the project
     // is what the newest checkpoint holds, that is nothing changed.
@@ -35,9 +34,9 @@ public:
 
     bool CanUndo() const { return !undo_.empty(); }
     bool CanRedo() const { return !redo_.empty(); }
-    // What the next undo or redo takes back, as the change's label.
-    QString UndoLabel() const;
-    QString RedoLabel() const;
+    // What the next undo or redo takes back, as the key of the change's label.
+    CaptionKey UndoLabel() const;
+    CaptionKey RedoLabel() const;
     int UndoCount() const { return static_cast<int>(undo_.size()); }
     int RedoCount() const { return static_cast<int>(redo_.size()); }
     int Depth() const { return depth_; }
@@ -46,9 +45,9 @@ private:
     struct Step {
         TProject project;
         TSelectionCursor cursor;
-        QString label;
+        CaptionKey label;
     };
-    static Step StepOf(const Session& s, const QString& label);
+    static Step StepOf(const Session& s, const CaptionKey& label);
     static void Restore(Session& s, const Step& step);
     void DropStaleTops(const Session& s);
 

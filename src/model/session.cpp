@@ -100,4 +100,35 @@ TClockFieldPage* Session::CurrentClock() {
     return i ? i->clocks.at(cursor.CurClock) : nullptr;
 }
 
+const TGroupParam* Session::CurrentGroup() const {
+    if (cursor.CurGroup < 0 || cursor.CurGroup >= project.groups.size())
+        return nullptr;
+    return &project.groups.at(cursor.CurGroup);
+}
+
+const TScrParam* Session::CurrentScreen() const {
+    const TGroupParam* g = CurrentGroup();
+    return g ? g->screens.at(cursor.CurScreen) : nullptr;
+}
+
+const TPageParam* Session::CurrentPage() const {
+    const TGroupParam* g = CurrentGroup();
+    return g ? g->pages.at(cursor.CurPage) : nullptr;
+}
+
+const TItemScrParam* Session::CurrentArea() const {
+    const TPageParam* p = CurrentPage();
+    return p ? p->areas.at(cursor.CurArea) : nullptr;
+}
+
+const TItemParam* Session::CurrentItem() const {
+    const TItemScrParam* a = CurrentArea();
+    return a ? a->items.at(cursor.CurItem) : nullptr;
+}
+
+const TClockFieldPage* Session::CurrentClock() const {
+    const TItemParam* i = CurrentItem();
+    return i ? i->clocks.at(cursor.CurClock) : nullptr;
+}
+
 } // namespace quorlin

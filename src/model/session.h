@@ -88,6 +88,13 @@ struct Session {
     TItemScrParam* CurrentArea();
     TItemParam* CurrentItem();
     TClockFieldPage* CurrentClock();
+    // The same for reading; these leave the project's shared data unshared.
+    const TGroupParam* CurrentGroup() const;
+    const TScrParam* CurrentScreen() const;
+    const TPageParam* CurrentPage() const;
+    const TItemScrParam* CurrentArea() const;
+    const TItemParam* CurrentItem() const;
+    const TClockFieldPage* CurrentClock() const;
 };
 
 } // namespace quorlin

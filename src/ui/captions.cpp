@@ -1,7 +1,10 @@
 #include "captions.h"
 
+#include "panelkit.h"
+
 #include <QAbstractButton>
 #include <QAction>
+#include <QByteArrayView>
 #include <QComboBox>
 #include <QGroupBox>
 #include <QLabel>
@@ -10,6 +13,10 @@
 #include <QTabWidget>
 
 namespace quorlin {
+namespace {
+
+// Sets the caption of whatever `control` is: an action, a menu, a button, a
+// label, a group box or a tab page.
 void SetCaption(QObject* control, const QString& text) {
     if (auto* menu = qobject_cast<QMenu*>(control)) {
         menu->setTitle(text);
@@ -31,22 +38,31 @@ void SetCaption(QObject* control, const QString& text) {
     }
 }
 
-void ApplyCaptionRows(QObject* root, const LabelTables& labels, std::span<const CaptionRow> rows) {
-    for (const CaptionRow& r : rows)
-        SetCaptionOf(root, r.control, r.index < 0 ? QString() : labels.Text(r.table, r.index));
-}
-
+// The caption of every `control` under `root`, whatever kind of control it is.
 void SetCaptionOf(QObject* root, const char* control, const QString& text) {
     for (QObject* c : root->findChildren<QObject*>(QLatin1String(control)))
         SetCaption(c, text);
 }
 
+} // namespace
+
+void ApplyCaptionRows(QObject* root, const LabelTables& labels, int language,
+                      std::span<const CaptionRow> rows) {
+    for (const CaptionRow& r : rows)
+        SetCaptionOf(root, r.control, r.caption.Text(labels, language));
+}
+
+CaptionKey CaptionOf(std::span<const CaptionRow> rows, const char* control) {
+    const QByteArrayView name(control);
+    for (const CaptionRow& r : rows)
+        if (QByteArrayView(r.control) == name)
+            return r.caption;
+    return {};
+}
+
 void FillComboFromTable(QComboBox* combo, const LabelTables& labels, Lan table, int last,
                         int selected) {
-    combo->clear();
-    for (int i = 0; i <= last; ++i)
-        combo->addItem(labels.Text(table, i));
-    combo->setCurrentIndex(selected < combo->count() ? selected : -1);
+    RefillCombo(combo, TableEntries(labels, table, 0, last), selected);
 }
 
 void CenterPanel(QWidget* panel) {

@@ -32,7 +32,7 @@ const CaptionRow kCaptions[] = {
 
 } // namespace
 
-CheckScrPanel::CheckScrPanel(Session& session, QWidget* parent)
+CheckScrPanel::CheckScrPanel(const Session& session, QWidget* parent)
     : QWidget(parent), s_(session), ui_(std::make_unique<Ui::CheckScrPanel>()) {
     setObjectName(QStringLiteral("CheckScrPanel"));
     setAttribute(Qt::WA_StyledBackground);
@@ -50,7 +50,7 @@ CheckScrPanel::CheckScrPanel(Session& session, QWidget* parent)
 CheckScrPanel::~CheckScrPanel() = default;
 
 void CheckScrPanel::retranslate(const LabelTables& labels) {
-    ApplyCaptionRows(this, labels, kCaptions);
+    ApplyCaptionRows(this, labels, s_.Language, kCaptions);
     if (ui_->ComCheckScrCommPort->count() > 0)
         ui_->ComCheckScrCommPort->setItemText(ui_->ComCheckScrCommPort->count() - 1,
                                               labels.Text(Lan::LanCheckscrstr, 0));

@@ -35,7 +35,7 @@ struct DiscoveryRequest {
 class CheckScrPanel : public QWidget {
     Q_OBJECT
 public:
-    explicit CheckScrPanel(Session& session, QWidget* parent = nullptr);
+    explicit CheckScrPanel(const Session& session, QWidget* parent = nullptr);
     ~CheckScrPanel() override;
 
     // Fills the lists: `portNumbers` from the screen panel's port list,
@@ -66,7 +66,7 @@ signals:
     void message(const QString& text);
 
 private:
-    Session& s_;
+    const Session& s_;
     std::unique_ptr<Ui::CheckScrPanel> ui_;
     QList<int> ports_;
 };

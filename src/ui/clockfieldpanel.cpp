@@ -5,6 +5,7 @@
 #include "ui_clockfieldpanel.h"
 
 #include "edit/clockfieldops.h"
+#include "edit/editorcontroller.h"
 #include "lang/genformfun.h"
 #include "model/session.h"
 #include "render/clockformat.h"
@@ -41,10 +42,35 @@ QDateTime DaysToDateTime(double days) {
         .addMSecs(ms);
 }
 
+constexpr CaptionRow kClockFieldCaptions[] = {
+    {"Label51", Lan::LanLabelStr, 51},           {"Label52", Lan::LanLabelStr, 52},
+    {"Label53", Lan::LanLabelStr, 53},           {"Label54", Lan::LanLabelStr, 54},
+    {"Label50", Lan::LanLabelStr, 50},           {"Label69", Lan::LanLabelStr, 69},
+    {"Label70", Lan::LanLabelStr, 70},           {"Label45", Lan::LanLabelStr, 45},
+    {"Label43", Lan::LanLabelStr, 43},           {"Label49", Lan::LanLabelStr, 49},
+    {"Label85", Lan::LanLabelStr, 73},           {"Label90", Lan::LanLabelStr, 76},
+    {"Label91", Lan::LanLabelStr, 77},           {"Label92", Lan::LanLabelStr, 78},
+    {"Label93", Lan::LanLabelStr, 79},           {"Label94", Lan::LanLabelStr, 80},
+    {"Label95", Lan::LanLabelStr, 81},           {"Label98", Lan::LanLabelStr, 81},
+    {"Label101", Lan::LanLabelStr, 81},          {"Label96", Lan::LanLabelStr, 95},
+    {"Label99", Lan::LanLabelStr, 95},           {"Label102", Lan::LanLabelStr, 95},
+    {"Label97", Lan::LanLabelStr, 82},           {"Label100", Lan::LanLabelStr, 82},
+    {"Label103", Lan::LanLabelStr, 82},          {"Label104", Lan::LanLabelStr, 84},
+    {"Label105", Lan::LanLabelStr, 83},          {"Label125", Lan::LanLabelStr, 96},
+    {"Label127", Lan::LanLabelStr, 97},          {"Label46", Lan::LanLabelStr, 46},
+    {"cmdSaveClockField", Lan::LanButtonStr, 6}, {"Button10", Lan::LanButtonStr, 6},
+};
+
+// The time pickers' caption follows the field's kind.
+int TimeCaptionEntry(int kind) {
+    return kind == kCountUp ? 71 : kind == kCountDown ? 72 : 70;
+}
+
 } // namespace
 
-ClockFieldPanel::ClockFieldPanel(Session& session, QWidget* parent)
-    : EditorPanel(parent), s_(session), ui_(std::make_unique<Ui::ClockFieldPanel>()) {
+ClockFieldPanel::ClockFieldPanel(const Session& session, ProjectEditor& editor, QWidget* parent)
+    : EditorPanel(parent), s_(session), editor_(editor),
+      ui_(std::make_unique<Ui::ClockFieldPanel>()) {
     setObjectName(QStringLiteral("ClockFieldPanel"));
     setAttribute(Qt::WA_StyledBackground);
     ui_->setupUi(this);
@@ -61,86 +87,93 @@ ClockFieldPanel::ClockFieldPanel(Session& session, QWidget* parent)
     connect(ui_->cmdSaveClockField, &QPushButton::clicked, this,
             [this] { cmdSaveClockFieldClick(); });
     connect(ui_->txtClockValue, &QLineEdit::textEdited, this,
-            [this] { SaveDigital(Step(ui_->Label69)); });
+            [this] { SaveDigital(Typed("Label69", "text")); });
     const struct {
         QComboBox* box;
-        QLabel* label;
-    } digitalLists[] = {{ui_->ComClockFieldSize, ui_->Label53},
-                        {ui_->ComClockFieldBackColor, ui_->Label54},
-                        {ui_->ComClockFieldColor, ui_->Label50},
-                        {ui_->ComClockFieldX, ui_->Label45},
-                        {ui_->comClockFieldY, ui_->Label43}};
+        const char* label;
+    } digitalLists[] = {{ui_->ComClockFieldSize, "Label53"},
+                        {ui_->ComClockFieldBackColor, "Label54"},
+                        {ui_->ComClockFieldColor, "Label50"},
+                        {ui_->ComClockFieldX, "Label45"},
+                        {ui_->comClockFieldY, "Label43"}};
     for (const auto& l : digitalLists) {
-        QLabel* label = l.label;
-        connect(l.box, &QComboBox::activated, this, [this, label] { SaveDigital(Step(label)); });
+        const char* label = l.label;
+        // A list that takes typing makes typing bursts, also when picked from.
+        const bool typed = l.box->isEditable();
+        connect(l.box, &QComboBox::activated, this,
+                [this, label, typed] { SaveDigital(typed ? Typed(label) : Change(label)); });
     }
     connect(ui_->comClockFieldY->lineEdit(), &QLineEdit::textEdited, this,
-            [this] { SaveDigital(Step(ui_->Label43)); });
+            [this] { SaveDigital(Typed("Label43", "Top")); });
     connect(ui_->PointDate, &QDateEdit::dateChanged, this,
-            [this] { SaveDigital(Step(ui_->Label70)); });
+            [this] { SaveDigital(Change("Label70")); });
     connect(ui_->PointTime, &QTimeEdit::timeChanged, this,
-            [this] { SaveDigital(Step(ui_->Label70)); });
+            [this] { SaveDigital(Change("Label70")); });
 
     connect(ui_->Button10, &QPushButton::clicked, this, [this] { Button10Click(); });
     connect(ui_->txtClockW->lineEdit(), &QLineEdit::textEdited, this,
             [this] { txtClockW1Change(); });
     connect(ui_->txtClockW, &QComboBox::activated, this, [this] { txtClockW1Change(); });
+    // Each box writes its own field of the dial; the caption names the change.
     const struct {
         QComboBox* box;
-        QLabel* label;
-    } analogueLists[] = {
-        {ui_->ComClockType, ui_->Label125},  {ui_->ComClockPenWidth, ui_->Label127},
-        {ui_->txtClockX, ui_->Label90},      {ui_->txtClockY, ui_->Label90},
-        {ui_->txtClockH, ui_->Label91},      {ui_->comHourW, ui_->Label92},
-        {ui_->ComMinuteW, ui_->Label93},     {ui_->comSecondW, ui_->Label94},
-        {ui_->comHourColor, ui_->Label92},   {ui_->ComMinuteColor, ui_->Label93},
-        {ui_->comSecondColor, ui_->Label94}, {ui_->ComClockColor, ui_->Label105},
-        {ui_->ComClockColor2, ui_->Label104}};
+        const char* label;
+        const char* field;
+    } analogueLists[] = {{ui_->ComClockType, "Label125", "ClockType"},
+                         {ui_->ComClockPenWidth, "Label127", "PenWidth"},
+                         {ui_->txtClockX, "Label90", "left"},
+                         {ui_->txtClockY, "Label90", "Top"},
+                         {ui_->txtClockH, "Label91", "height0"},
+                         {ui_->comHourW, "Label92", "width1"},
+                         {ui_->ComMinuteW, "Label93", "width2"},
+                         {ui_->comSecondW, "Label94", "width3"},
+                         {ui_->comHourColor, "Label92", "color1"},
+                         {ui_->ComMinuteColor, "Label93", "color2"},
+                         {ui_->comSecondColor, "Label94", "color3"},
+                         {ui_->ComClockColor, "Label105", "ClockColor"},
+                         {ui_->ComClockColor2, "Label104", "ClockColor2"}};
     for (const auto& l : analogueLists) {
-        QLabel* label = l.label;
-        connect(l.box, &QComboBox::activated, this, [this, label] { SaveAnalogue(Step(label)); });
-        if (l.box->isEditable())
+        const char* label = l.label;
+        const char* field = l.field;
+        const bool typed = l.box->isEditable();
+        connect(l.box, &QComboBox::activated, this, [this, label, field, typed] {
+            SaveAnalogue(typed ? Typed(label, field) : Change(label, field));
+        });
+        if (typed)
             connect(l.box->lineEdit(), &QLineEdit::textEdited, this,
-                    [this, label] { SaveAnalogue(Step(label)); });
+                    [this, label, field] { SaveAnalogue(Typed(label, field)); });
     }
     const struct {
         QLineEdit* edit;
-        QLabel* label;
-    } analogueEdits[] = {{ui_->txtHourL, ui_->Label92},
-                         {ui_->txtminuteL, ui_->Label93},
-                         {ui_->txtSecondL, ui_->Label94}};
+        const char* label;
+        const char* field;
+    } analogueEdits[] = {{ui_->txtHourL, "Label92", "Length1"},
+                         {ui_->txtminuteL, "Label93", "length2"},
+                         {ui_->txtSecondL, "Label94", "length3"}};
     for (const auto& e : analogueEdits) {
-        QLabel* label = e.label;
-        connect(e.edit, &QLineEdit::textEdited, this, [this, label] { SaveAnalogue(Step(label)); });
+        const char* label = e.label;
+        const char* field = e.field;
+        connect(e.edit, &QLineEdit::textEdited, this,
+                [this, label, field] { SaveAnalogue(Typed(label, field)); });
     }
 }
 
 ClockFieldPanel::~ClockFieldPanel() = default;
 
-QString ClockFieldPanel::Step(const QLabel* label) const {
-    return StepName(label->text());
+EditStep ClockFieldPanel::Change(const char* label, const char* field) const {
+    CaptionKey caption = CaptionOf(kClockFieldCaptions, label);
+    if (caption.index == 70)
+        caption.index = TimeCaptionEntry(ui_->ComClockFieldType->currentIndex());
+    return EditStep::Of(s_, caption, field ? field : label);
+}
+
+EditStep ClockFieldPanel::Typed(const char* label, const char* field) const {
+    // Without a field of its own, the control is told apart by its caption.
+    return EditStep::Typed(s_, CaptionOf(kClockFieldCaptions, label), field ? field : label);
 }
 
 void ClockFieldPanel::retranslate(const LabelTables& labels) {
-    static constexpr CaptionRow kCaptions[] = {
-        {"Label51", Lan::LanLabelStr, 51},           {"Label52", Lan::LanLabelStr, 52},
-        {"Label53", Lan::LanLabelStr, 53},           {"Label54", Lan::LanLabelStr, 54},
-        {"Label50", Lan::LanLabelStr, 50},           {"Label69", Lan::LanLabelStr, 69},
-        {"Label70", Lan::LanLabelStr, 70},           {"Label45", Lan::LanLabelStr, 45},
-        {"Label43", Lan::LanLabelStr, 43},           {"Label49", Lan::LanLabelStr, 49},
-        {"Label85", Lan::LanLabelStr, 73},           {"Label90", Lan::LanLabelStr, 76},
-        {"Label91", Lan::LanLabelStr, 77},           {"Label92", Lan::LanLabelStr, 78},
-        {"Label93", Lan::LanLabelStr, 79},           {"Label94", Lan::LanLabelStr, 80},
-        {"Label95", Lan::LanLabelStr, 81},           {"Label98", Lan::LanLabelStr, 81},
-        {"Label101", Lan::LanLabelStr, 81},          {"Label96", Lan::LanLabelStr, 95},
-        {"Label99", Lan::LanLabelStr, 95},           {"Label102", Lan::LanLabelStr, 95},
-        {"Label97", Lan::LanLabelStr, 82},           {"Label100", Lan::LanLabelStr, 82},
-        {"Label103", Lan::LanLabelStr, 82},          {"Label104", Lan::LanLabelStr, 84},
-        {"Label105", Lan::LanLabelStr, 83},          {"Label125", Lan::LanLabelStr, 96},
-        {"Label127", Lan::LanLabelStr, 97},          {"Label46", Lan::LanLabelStr, 46},
-        {"cmdSaveClockField", Lan::LanButtonStr, 6}, {"Button10", Lan::LanButtonStr, 6},
-    };
-    ApplyCaptionRows(this, labels, kCaptions);
+    ApplyCaptionRows(this, labels, s_.Language, kClockFieldCaptions);
     if (s_.cursor.SelKind == SelClock && s_.CurrentClock())
         ShowTimerCaption(ui_->ComClockFieldType->currentIndex());
 }
@@ -164,8 +197,7 @@ void ClockFieldPanel::ShowTimerCaption(int kind) {
     const bool timer = kind == kCountUp || kind == kCountDown;
     ui_->PointDate->setEnabled(timer);
     ui_->PointTime->setEnabled(timer);
-    const int entry = kind == kCountUp ? 71 : kind == kCountDown ? 72 : 70;
-    ui_->Label70->setText(s_.labels.Text(Lan::LanLabelStr, entry));
+    ui_->Label70->setText(s_.labels.Text(Lan::LanLabelStr, TimeCaptionEntry(kind)));
 }
 
 void ClockFieldPanel::Fill() {
@@ -286,35 +318,40 @@ AnalogueClockPanel ClockFieldPanel::ReadAnalogue() const {
     return p;
 }
 
-void ClockFieldPanel::SaveDigital(const QString& step) {
+void ClockFieldPanel::SaveDigital(const EditStep& step) {
     if (Quiet() || s_.cursor.SelKind != SelClock || !s_.CurrentClock())
         return;
     DigitalClockPanel p = ReadDigital();
-    emit aboutToChange(step);
-    if (SaveDigitalClock(s_, p)) {
+    bool saved = false;
+    // A refused value leaves the field as it was; the panel shows it again.
+    editor_.Apply(step, [&](Session& s) {
+        saved = SaveDigitalClock(s, p);
+        return true;
+    });
+    if (saved) {
         filling_ = true;
         SelectQuietly(ui_->ComClockFieldW, p.widthIndex);
         ui_->ComClockFieldH->setEditText(QString::number(p.height));
         filling_ = false;
     }
-    emit changed();
 }
 
-void ClockFieldPanel::SaveAnalogue(const QString& step) {
+void ClockFieldPanel::SaveAnalogue(const EditStep& step) {
     if (Quiet() || s_.cursor.SelKind != SelClock || !s_.CurrentClock())
         return;
     const AnalogueClockPanel p = ReadAnalogue();
-    emit aboutToChange(step);
-    SaveAnalogueClock(s_, p);
-    emit changed();
+    editor_.Apply(step, [&p](Session& s) {
+        SaveAnalogueClock(s, p);
+        return true;
+    });
 }
 
 void ClockFieldPanel::cmdSaveClockFieldClick() {
-    SaveDigital(ui_->cmdSaveClockField->text());
+    SaveDigital(Change("cmdSaveClockField"));
 }
 
 void ClockFieldPanel::Button10Click() {
-    SaveAnalogue(ui_->Button10->text());
+    SaveAnalogue(Change("Button10"));
 }
 
 void ClockFieldPanel::ComClockfieldClassChange() {
@@ -325,9 +362,9 @@ void ClockFieldPanel::ComClockfieldClassChange() {
                                                : static_cast<QWidget*>(ui_->clockfieldGroupbox));
     // The class is stored by the save of the settings now in front.
     if (analogue)
-        SaveAnalogue(Step(ui_->Label46));
+        SaveAnalogue(Change("Label46"));
     else
-        SaveDigital(Step(ui_->Label46));
+        SaveDigital(Change("Label46"));
 }
 
 void ClockFieldPanel::ComClockFieldTypeChange() {
@@ -345,7 +382,7 @@ void ClockFieldPanel::ComClockFieldStyleChange() {
     const QString format = ClockFormatPreset(ui_->ComClockFieldType->currentIndex(),
                                              ui_->ComClockFieldStyle->currentIndex(), s_.Language);
     ui_->txtClockValue->setText(format);
-    SaveDigital(Step(ui_->Label52));
+    SaveDigital(Change("Label52"));
 }
 
 void ClockFieldPanel::txtClockW1Change() {
@@ -359,7 +396,7 @@ void ClockFieldPanel::txtClockW1Change() {
     ui_->txtminuteL->setText(p.length2);
     ui_->txtSecondL->setText(p.length3);
     filling_ = false;
-    SaveAnalogue(Step(ui_->Label91));
+    SaveAnalogue(Typed("Label91", "width0"));
 }
 
 } // namespace quorlin

@@ -15,6 +15,8 @@ class ClockFieldPanel;
 namespace quorlin {
 
 struct Session;
+struct EditStep;
+class ProjectEditor;
 struct DigitalClockPanel;
 struct AnalogueClockPanel;
 
@@ -22,11 +24,11 @@ struct AnalogueClockPanel;
 // size, colours, position, start or end time) and the analogue ones (dial
 // style, position and size, hands, colours, line width), one group box in
 // front by the field's class. Every change is saved into the field at once
-// through the clock save operations, between aboutToChange() and changed().
+// through the clock save operations, one Apply each.
 class ClockFieldPanel : public EditorPanel {
     Q_OBJECT
 public:
-    explicit ClockFieldPanel(Session& session, QWidget* parent = nullptr);
+    ClockFieldPanel(const Session& session, ProjectEditor& editor, QWidget* parent = nullptr);
     ~ClockFieldPanel() override;
 
     void Fill() override;
@@ -43,14 +45,18 @@ public:
 private:
     void FillStyles(int kind, int selected);
     void ShowTimerCaption(int kind);
-    void SaveDigital(const QString& step);
-    void SaveAnalogue(const QString& step);
+    void SaveDigital(const EditStep& step);
+    void SaveAnalogue(const EditStep& step);
     DigitalClockPanel ReadDigital() const;
     AnalogueClockPanel ReadAnalogue() const;
     bool Quiet() const;
-    QString Step(const QLabel* label) const;
+    // A change through the control captioned by `label`; typed: a keystroke
+    // into a text box or a list that takes typing.
+    EditStep Change(const char* label, const char* field = nullptr) const;
+    EditStep Typed(const char* label, const char* field = nullptr) const;
 
-    Session& s_;
+    const Session& s_;
+    ProjectEditor& editor_;
     bool filling_ = false;
 
     std::unique_ptr<Ui::ClockFieldPanel> ui_;

@@ -4,6 +4,7 @@
 #include "panelkit.h"
 #include "ui_controlpanel.h"
 
+#include "edit/editorcontroller.h"
 #include "lang/genformfun.h"
 #include "lang/ownlabels.h"
 #include "model/session.h"
@@ -20,7 +21,7 @@ namespace quorlin {
 namespace {
 
 // This panel's captions.
-const CaptionRow kControlCaptions[] = {
+constexpr CaptionRow kControlCaptions[] = {
     {"GroupBox3", Lan::LanGroupBoxStr, 4},
     {"GroupBox4", Lan::LanGroupBoxStr, 5},
     {"GroupBox5", Lan::LanGroupBoxStr, 6},
@@ -39,6 +40,7 @@ const CaptionRow kControlCaptions[] = {
     {"cmdSetLight", Lan::LanButtonStr, 9},
     // The colour threshold's button shares the caption of the other set buttons.
     {"Button12", Lan::LanButtonStr, 7},
+    {"GroupBoxColorSet", "control.threshold"},
 };
 
 void FillNumbers(QComboBox* combo, int first, int last) {
@@ -49,8 +51,8 @@ void FillNumbers(QComboBox* combo, int first, int last) {
 
 } // namespace
 
-ControlPanel::ControlPanel(Session& session, QWidget* parent)
-    : QWidget(parent), s_(session), ui_(std::make_unique<Ui::ControlPanel>()) {
+ControlPanel::ControlPanel(const Session& session, ProjectEditor& editor, QWidget* parent)
+    : QWidget(parent), s_(session), editor_(editor), ui_(std::make_unique<Ui::ControlPanel>()) {
     setObjectName(QStringLiteral("ControlPanel"));
     setAttribute(Qt::WA_StyledBackground);
     ui_->setupUi(this);
@@ -65,8 +67,7 @@ ControlPanel::ControlPanel(Session& session, QWidget* parent)
 ControlPanel::~ControlPanel() = default;
 
 void ControlPanel::retranslate(const LabelTables& labels) {
-    ApplyCaptionRows(this, labels, kControlCaptions);
-    ui_->GroupBoxColorSet->setTitle(OwnLabel(s_.Language, "control.threshold"));
+    ApplyCaptionRows(this, labels, s_.Language, kControlCaptions);
     const int rule = ui_->comAutoScrRule->currentIndex();
     FillComboFromTable(ui_->comAutoScrRule, labels, Lan::LanScrAutorulestr, 1, rule < 0 ? 0 : rule);
 }
@@ -127,13 +128,14 @@ void ControlPanel::cmdSetLightClick() {
 }
 
 void ControlPanel::comSetLightClick() {
-    TScrParam* scr = s_.CurrentScreen();
-    if (!scr)
+    if (!s_.CurrentScreen())
         return;
-    emit aboutToChange(QString());
-    scr->SendParam.scrSetLight = LightLevel();
-    s_.Modified = true;
-    emit changed();
+    const int level = LightLevel();
+    editor_.Apply(EditStep::Of(s_, CaptionKey(), "scrSetLight"), [level](Session& s) {
+        s.CurrentScreen()->SendParam.scrSetLight = level;
+        s.Modified = true;
+        return true;
+    });
 }
 
 void ControlPanel::Button12Click() {

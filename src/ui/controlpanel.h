@@ -11,6 +11,7 @@ class ControlPanel;
 namespace quorlin {
 
 class LabelTables;
+class ProjectEditor;
 struct Session;
 
 // The screen-control panel of the Set menu: daily on/off schedule, clock
@@ -19,7 +20,7 @@ struct Session;
 class ControlPanel : public QWidget {
     Q_OBJECT
 public:
-    explicit ControlPanel(Session& session, QWidget* parent = nullptr);
+    ControlPanel(const Session& session, ProjectEditor& editor, QWidget* parent = nullptr);
     ~ControlPanel() override;
 
     // Fills the lists and shows the current screen's stored values; false
@@ -36,8 +37,6 @@ public:
     void Button12Click();
 
 signals:
-    void aboutToChange(const QString& what);
-    void changed();
     void scheduleRequested(int onHour, int onMinute, int offHour, int offMinute, int rule);
     void checkTimeRequested(int adjustSeconds);
     void brightnessRequested(int level);
@@ -46,7 +45,8 @@ signals:
 private:
     int LightLevel() const;
 
-    Session& s_;
+    const Session& s_;
+    ProjectEditor& editor_;
     std::unique_ptr<Ui::ControlPanel> ui_;
 };
 

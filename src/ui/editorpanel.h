@@ -11,8 +11,8 @@ namespace quorlin {
 // selection and puts it in front when that kind is selected.
 //  - Fill shows the selection and reads the model only; what it shows comes
 //    from the edit layer.
-//  - A change is written through an edit-layer operation between
-//    aboutToChange() and changed(), which the window turns into one undo step.
+//  - A change is one ProjectEditor::Apply of an edit-layer operation, and so
+//    one undo step; the panel holds the session read-only.
 //  - retranslate gives the controls the captions of the current language.
 class EditorPanel : public QWidget {
     Q_OBJECT
@@ -21,10 +21,6 @@ public:
 
     virtual void Fill() = 0;
     virtual void retranslate(const LabelTables& labels) = 0;
-
-signals:
-    void aboutToChange(const QString& step);
-    void changed();
 };
 
 } // namespace quorlin

@@ -2,55 +2,35 @@
 
 #include "lang/labeltables.h"
 
-#include <QWidget>
-
-#include <memory>
+#include <QObject>
 
 class QCheckBox;
 class QComboBox;
 class QLabel;
 class QLineEdit;
 
-namespace Ui {
-class EffectBox;
-}
-
 namespace quorlin {
-
-// The names the controls of an effect box carry in the panel that holds it:
-// captions, tests and undo labels find them by these.
-struct EffectBoxNames {
-    const char* effectLabel;
-    const char* effect;
-    const char* runningBorder;
-    const char* speedLabel;
-    const char* speed;
-    const char* stayLabel;
-    const char* stay;
-    const char* unit; // nullptr: the box shows no unit
-};
 
 // How an item enters and how long it stays: the effect list with its
 // running-border switch, the speed and the stay time. The text and the
-// picture panels share it; each reports the operator's changes as its own.
-class EffectBox : public QWidget {
+// picture panels each hold these controls under their own names; the box
+// fills them, shows an item in them and reports the operator's changes.
+class EffectBox : public QObject {
     Q_OBJECT
 public:
-    explicit EffectBox(QWidget* parent = nullptr);
-    ~EffectBox() override;
+    struct Controls {
+        QComboBox* effect;
+        QCheckBox* runningBorder;
+        QComboBox* speed;
+        QLineEdit* stay;
+    };
 
-    // Called once, right after construction.
-    void SetNames(const EffectBoxNames& names);
+    EffectBox(const Controls& controls, QObject* parent);
 
-    QComboBox* effect() const;
-    QCheckBox* runningBorder() const;
-    QComboBox* speed() const;
-    QLineEdit* stay() const;
-    // Null when the names gave it none.
-    QLabel* unit() const;
-    QLabel* effectLabel() const;
-    QLabel* speedLabel() const;
-    QLabel* stayLabel() const;
+    QComboBox* effect() const { return c_.effect; }
+    QCheckBox* runningBorder() const { return c_.runningBorder; }
+    QComboBox* speed() const { return c_.speed; }
+    QLineEdit* stay() const { return c_.stay; }
 
     // The effect list in the current language, keeping its choice.
     void retranslate(const LabelTables& labels);
@@ -65,7 +45,7 @@ signals:
     void stayEdited();
 
 private:
-    std::unique_ptr<Ui::EffectBox> ui_;
+    Controls c_;
 };
 
 } // namespace quorlin

@@ -3,8 +3,8 @@
 #include "captions.h"
 #include "ui_groupsizepanel.h"
 
+#include "edit/editorcontroller.h"
 #include "edit/treeedit.h"
-#include "lang/ownlabels.h"
 #include "model/session.h"
 
 #include <QCheckBox>
@@ -17,16 +17,29 @@
 
 namespace quorlin {
 
-GroupSizePanel::GroupSizePanel(Session& session, QWidget* parent)
-    : EditorPanel(parent), s_(session), ui_(std::make_unique<Ui::GroupSizePanel>()) {
+namespace {
+
+constexpr CaptionRow kGroupSizeCaptions[] = {
+    {"Label84", Lan::LanLabelStr, 3},
+    {"Label85", Lan::LanLabelStr, 73},
+    {"checkboxGroupSize", Lan::LanCheckboxStr, 2},
+    {"cmdGroupOK", Lan::LanButtonStr, 20},
+    {"cmdgroupcancle", Lan::LanButtonStr, 21},
+};
+
+// Both ways of sizing a group are one kind of change for undo.
+constexpr CaptionKey kGroupSize("window.groupSize");
+
+} // namespace
+
+GroupSizePanel::GroupSizePanel(const Session& session, ProjectEditor& editor, QWidget* parent)
+    : EditorPanel(parent), s_(session), editor_(editor),
+      ui_(std::make_unique<Ui::GroupSizePanel>()) {
     setObjectName(QStringLiteral("GroupSizePanel"));
     setAttribute(Qt::WA_StyledBackground);
     ui_->setupUi(this);
-    connect(ui_->checkboxGroupSize, &QCheckBox::clicked, this, [this] {
-        emit aboutToChange(OwnLabel(s_.Language, "window.groupSize"));
-        checkboxGroupSizeClick();
-        emit changed();
-    });
+    connect(ui_->checkboxGroupSize, &QCheckBox::clicked, this,
+            [this] { checkboxGroupSizeClick(); });
     connect(ui_->cmdGroupOK, &QPushButton::clicked, this, [this] { cmdGroupOKClick(); });
     connect(ui_->cmdgroupcancle, &QPushButton::clicked, this, [this] { cmdgroupcancleClick(); });
     setFixedSize(320, 200);
@@ -47,7 +60,10 @@ void GroupSizePanel::Fill() {
 
 void GroupSizePanel::checkboxGroupSizeClick() {
     const bool ticked = ui_->checkboxGroupSize->isChecked();
-    SetSameAsFirstScreen(s_, ticked);
+    editor_.Apply(EditStep::Of(s_, kGroupSize, "SizeCheck"), [ticked](Session& s) {
+        SetSameAsFirstScreen(s, ticked);
+        return true;
+    });
     ShowSizeFollows(ticked);
 }
 
@@ -59,22 +75,19 @@ void GroupSizePanel::ShowSizeFollows(bool follows) {
 }
 
 void GroupSizePanel::retranslate(const LabelTables& labels) {
-    static constexpr CaptionRow kRows[] = {
-        {"Label84", Lan::LanLabelStr, 3},
-        {"Label85", Lan::LanLabelStr, 73},
-        {"checkboxGroupSize", Lan::LanCheckboxStr, 2},
-        {"cmdGroupOK", Lan::LanButtonStr, 20},
-        {"cmdgroupcancle", Lan::LanButtonStr, 21},
-    };
-    ApplyCaptionRows(this, labels, kRows);
+    ApplyCaptionRows(this, labels, s_.Language, kGroupSizeCaptions);
 }
 
 void GroupSizePanel::cmdGroupOKClick() {
-    emit aboutToChange(OwnLabel(s_.Language, "window.groupSize"));
-    const GroupSizeResult r =
-        GroupSizeOk(s_, ui_->txtGroupwidth->text(), ui_->txtGroupheight->text(),
-                    ui_->checkboxGroupSize->isChecked());
-    emit changed();
+    GroupSizeResult r;
+    const QString width = ui_->txtGroupwidth->text();
+    const QString height = ui_->txtGroupheight->text();
+    const bool follows = ui_->checkboxGroupSize->isChecked();
+    // A refused size writes nothing; its message is not a failure of the change.
+    editor_.Apply(EditStep::Of(s_, kGroupSize), [&](Session& s) {
+        r = GroupSizeOk(s, width, height, follows);
+        return true;
+    });
     if (!r.error.isEmpty()) {
         emit message(r.error);
         return;

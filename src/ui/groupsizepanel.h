@@ -11,6 +11,7 @@ class GroupSizePanel;
 namespace quorlin {
 
 class LabelTables;
+class ProjectEditor;
 struct Session;
 
 // The editor panel of a group: its name, its size and whether the size
@@ -18,7 +19,7 @@ struct Session;
 class GroupSizePanel : public EditorPanel {
     Q_OBJECT
 public:
-    explicit GroupSizePanel(Session& session, QWidget* parent = nullptr);
+    GroupSizePanel(const Session& session, ProjectEditor& editor, QWidget* parent = nullptr);
     ~GroupSizePanel() override;
 
     // Fills the panel from the current group.
@@ -38,7 +39,8 @@ private:
     // The size boxes are for a group whose size is its own.
     void ShowSizeFollows(bool follows);
 
-    Session& s_;
+    const Session& s_;
+    ProjectEditor& editor_;
     std::unique_ptr<Ui::GroupSizePanel> ui_;
 };
 

@@ -8,6 +8,7 @@
 #include "panelkit.h"
 #include "ui_imgpagepanel.h"
 
+#include "edit/editorcontroller.h"
 #include "lang/genformfun.h"
 #include "lang/ownlabels.h"
 #include "model/session.h"
@@ -49,20 +50,38 @@ QString PictureFilter(int language) {
                           "*.gif (*.gif);;*.xls *.xlsx *.ods *.fods (*.xls *.xlsx *.ods *.fods)");
 }
 
+// The captions of the panel; the effect box's controls carry the panel's names.
+constexpr CaptionRow kImgPageCaptions[] = {
+    {"Label12", Lan::LanLabelStr, 12},
+    {"Label13", Lan::LanLabelStr, 13},
+    {"Label14", Lan::LanLabelStr, 14},
+    {"Label15", Lan::LanLabelStr, 15},
+    {"Label16", Lan::LanLabelStr, 16},
+    {"Label17", Lan::LanLabelStr, 17},
+    {"Label106", Lan::LanLabelStr, 86},
+    {"Label108", "panel.gamma"},
+    {"CmdSelPic", Lan::LanButtonStr, 10},
+    {"cmdPicShow", Lan::LanButtonStr, 11},
+    {"Button5", Lan::LanButtonStr, 19},
+    {"cmdchangeFramesTime", Lan::LanButtonStr, 22},
+    {"CheckBoxImgshowmode", Lan::LanLabelStr, 85},
+};
+
 } // namespace
 
-ImgPagePanel::ImgPagePanel(Session& session, JobService& jobs, ContentDialogs* dialogs,
-                           QWidget* parent)
-    : EditorPanel(parent), s_(session), jobs_(jobs), dialogs_(dialogs), player_(new QTimer(this)),
-      ui_(std::make_unique<Ui::ImgPagePanel>()) {
+ImgPagePanel::ImgPagePanel(const Session& session, ProjectEditor& editor, JobService& jobs,
+                           ContentDialogs* dialogs, QWidget* parent)
+    : EditorPanel(parent), s_(session), editor_(editor), jobs_(jobs), dialogs_(dialogs),
+      player_(new QTimer(this)), ui_(std::make_unique<Ui::ImgPagePanel>()) {
     setObjectName(QStringLiteral("ImgPagePanel"));
     setAttribute(Qt::WA_StyledBackground);
     player_->setSingleShot(true);
     connect(player_, &QTimer::timeout, this, [this] { PlayNextFrame(); });
 
     ui_->setupUi(this);
-    ui_->effects->SetNames({"Label15", "ComPicShowMode", "CheckBoxImgshowmode", "Label16",
-                            "ComPicShowSpeed", "Label17", "TxtPicShowTime", "Label107"});
+    effects_ = new EffectBox(
+        {ui_->ComPicShowMode, ui_->CheckBoxImgshowmode, ui_->ComPicShowSpeed, ui_->TxtPicShowTime},
+        this);
     ui_->TrackBar1->setRange(kGammaTrackMin, kGammaTrackMax);
     ui_->TrackBar1->setValue(50);
     // The frame box only carries the selected frame; the frame list shows it.
@@ -72,11 +91,11 @@ ImgPagePanel::ImgPagePanel(Session& session, JobService& jobs, ContentDialogs* d
     connect(ui_->Button5, &QPushButton::clicked, this, [this] { Button5Click(); });
     connect(ui_->ComPicHe, &QComboBox::activated, this, [this] { ComPicHeChange(); });
     connect(ui_->ComPicVer, &QComboBox::activated, this, [this] { ComPicVerChange(); });
-    connect(ui_->effects, &EffectBox::effectChosen, this, [this] { ComPicShowModeChange(); });
-    connect(ui_->effects, &EffectBox::speedChanged, this, [this] { ComPicShowSpeedChange(); });
-    connect(ui_->effects, &EffectBox::stayEdited, this, [this] { TxtPicShowTimeKeyUp(); });
+    connect(effects_, &EffectBox::effectChosen, this, [this] { ComPicShowModeChange(); });
+    connect(effects_, &EffectBox::speedChanged, this, [this] { ComPicShowSpeedChange(); });
+    connect(effects_, &EffectBox::stayEdited, this, [this] { TxtPicShowTimeKeyUp(); });
     connect(ui_->ComGifpages, &QComboBox::activated, this, [this] { ComGifpagesChange(); });
-    connect(ui_->effects, &EffectBox::runningBorderClicked, this,
+    connect(effects_, &EffectBox::runningBorderClicked, this,
             [this] { CheckBoxImgshowmodeClick(); });
     connect(ui_->TrackBar1, &QSlider::valueChanged, this, [this] { TrackBar1Change(); });
     connect(ui_->CheckListBoxGif, &QListWidget::itemSelectionChanged, this,
@@ -93,36 +112,25 @@ ImgPagePanel::ImgPagePanel(Session& session, JobService& jobs, ContentDialogs* d
 ImgPagePanel::~ImgPagePanel() = default;
 
 void ImgPagePanel::retranslate(const LabelTables& labels) {
-    static constexpr CaptionRow kCaptions[] = {
-        {"Label12", Lan::LanLabelStr, 12},
-        {"Label13", Lan::LanLabelStr, 13},
-        {"Label14", Lan::LanLabelStr, 14},
-        {"Label15", Lan::LanLabelStr, 15},
-        {"Label16", Lan::LanLabelStr, 16},
-        {"Label17", Lan::LanLabelStr, 17},
-        {"Label106", Lan::LanLabelStr, 86},
-        {"CmdSelPic", Lan::LanButtonStr, 10},
-        {"cmdPicShow", Lan::LanButtonStr, 11},
-        {"Button5", Lan::LanButtonStr, 19},
-        {"cmdchangeFramesTime", Lan::LanButtonStr, 22},
-        {"CheckBoxImgshowmode", Lan::LanLabelStr, 85},
-    };
-    ApplyCaptionRows(this, labels, kCaptions);
-    SetCaptionOf(this, "Label108", OwnLabel(s_.Language, "panel.gamma"));
+    ApplyCaptionRows(this, labels, s_.Language, kImgPageCaptions);
     RefillCombo(ui_->ComPicHe, TableEntries(labels, Lan::lanTxtHeStr, 0, 3),
                 std::max(0, ui_->ComPicHe->currentIndex()));
     RefillCombo(ui_->ComPicVer, TableEntries(labels, Lan::LanTxtVerStr, 0, 3),
                 std::max(0, ui_->ComPicVer->currentIndex()));
-    ui_->effects->retranslate(labels);
+    effects_->retranslate(labels);
 }
 
-TItemParam* ImgPagePanel::PictureItem() const {
-    TItemParam* item = s_.CurrentItem();
+const TItemParam* ImgPagePanel::PictureItem() const {
+    const TItemParam* item = s_.CurrentItem();
     return s_.cursor.SelKind >= SelItem && item && item->ItemType == 2 ? item : nullptr;
 }
 
-QString ImgPagePanel::Step(const QLabel* label) const {
-    return StepName(label->text());
+EditStep ImgPagePanel::Change(const char* control, const char* field) const {
+    return EditStep::Of(s_, CaptionOf(kImgPageCaptions, control), field);
+}
+
+EditStep ImgPagePanel::Typed(const char* control, const char* field) const {
+    return EditStep::Typed(s_, CaptionOf(kImgPageCaptions, control), field);
 }
 
 bool ImgPagePanel::playing() const {
@@ -134,7 +142,7 @@ void ImgPagePanel::ShowGifControls(bool gif) {
                        static_cast<QWidget*>(ui_->CheckListBoxGif),
                        static_cast<QWidget*>(ui_->cmdchangeFramesTime)})
         w->setVisible(gif);
-    ui_->effects->unit()->setText(gif ? QStringLiteral("MS") : QStringLiteral("S"));
+    ui_->Label107->setText(gif ? QStringLiteral("MS") : QStringLiteral("S"));
 }
 
 void ImgPagePanel::Fill() {
@@ -149,7 +157,7 @@ void ImgPagePanel::Fill() {
     ui_->TxtPicFileName->setText(item->text);
     SelectQuietly(ui_->ComPicHe, item->Horizontal);
     SelectQuietly(ui_->ComPicVer, item->Vertical);
-    ui_->effects->Show(s_.labels, item->ShowMode, item->ShowSpeed, item->ShowTime);
+    effects_->Show(s_.labels, item->ShowMode, item->ShowSpeed, item->ShowTime);
 
     RefillCombo(ui_->ComGifpages, NumberEntries(1, std::max(0, item->txtPageCount) + 1),
                 item->currimg);
@@ -163,7 +171,7 @@ void ImgPagePanel::Fill() {
     const bool gif = IsGifPath(item->text);
     ShowGifControls(gif);
     if (gif)
-        ui_->effects->stay()->setText(state_.StayTimeText);
+        effects_->stay()->setText(state_.StayTimeText);
     ShowState();
     filling_ = false;
 }
@@ -195,35 +203,36 @@ void ImgPagePanel::ReadPanel() {
     state_.FileBox = ui_->TxtPicFileName->text();
     state_.Horizontal = std::max(0, ui_->ComPicHe->currentIndex());
     state_.Vertical = std::max(0, ui_->ComPicVer->currentIndex());
-    state_.EffectText = ui_->effects->effect()->currentText();
-    state_.RunningBorder = ui_->effects->runningBorder()->isChecked();
-    state_.SpeedText = ui_->effects->speed()->currentText();
-    state_.StayTimeText = ui_->effects->stay()->text();
+    state_.EffectText = effects_->effect()->currentText();
+    state_.RunningBorder = effects_->runningBorder()->isChecked();
+    state_.SpeedText = effects_->speed()->currentText();
+    state_.StayTimeText = effects_->stay()->text();
     state_.SelectedFrame = std::max(0, ui_->ComGifpages->currentIndex());
     state_.FrameTicked.resize(ui_->CheckListBoxGif->count());
     for (int i = 0; i < ui_->CheckListBoxGif->count(); ++i)
         state_.FrameTicked[i] = ui_->CheckListBoxGif->item(i)->checkState() == Qt::Checked;
 }
 
-void ImgPagePanel::ApplyItemEdits(const QString& step) {
+void ImgPagePanel::ApplyItemEdits(const EditStep& step) {
     if (filling_ || !PictureItem())
         return;
     ReadPanel();
-    emit aboutToChange(step);
-    // The item is taken after the checkpoint: the undo copy shares the
-    // project's data until it is written.
-    TItemParam* item = PictureItem();
-    ApplyPictureEdits(RenderContextOf(s_), *s_.CurrentGroup(), *s_.CurrentPage(), *s_.CurrentArea(),
-                      *item, state_);
-    s_.Modified = true;
+    editor_.Apply(step, [this](Session& s) {
+        // The records are taken inside the change: the undo copy shares the
+        // project's data until it is written.
+        ApplyPictureEdits(RenderContextOf(s), *s.CurrentGroup(), *s.CurrentPage(), *s.CurrentArea(),
+                          *s.CurrentItem(), state_);
+        s.Modified = true;
+        return true;
+    });
+    const TItemParam* item = PictureItem();
     filling_ = true;
-    if (ui_->effects->stay()->text() != state_.StayTimeText)
-        ui_->effects->stay()->setText(state_.StayTimeText);
+    if (effects_->stay()->text() != state_.StayTimeText)
+        effects_->stay()->setText(state_.StayTimeText);
     RefillCombo(ui_->ComGifpages, NumberEntries(1, item->txtPageCount + 1), item->currimg);
     state_.SelectedFrame = item->currimg;
     ShowState();
     filling_ = false;
-    emit changed();
 }
 
 void ImgPagePanel::CmdSelPicClick() {
@@ -298,8 +307,6 @@ void ImgPagePanel::TablePictureMade(QProgressDialog* busy, const TableJob& job, 
 void ImgPagePanel::TakeFile(const std::optional<QString>& chosen,
                             const TableToPictureFn& tableToPicture) {
     ReadPanel();
-    emit aboutToChange(Step(ui_->Label12));
-    TItemParam* item = PictureItem();
     if (chosen) {
         ui_->TxtPicFileName->setText(QDir::toNativeSeparators(*chosen));
         ShowGifControls(IsGifPath(*chosen));
@@ -313,58 +320,62 @@ void ImgPagePanel::TakeFile(const std::optional<QString>& chosen,
         state_.SelectedFrame = 0;
         SelectQuietly(ui_->ComGifpages, 0);
     }
-    ChoosePicture(RenderContextOf(s_), *s_.CurrentGroup(), *s_.CurrentPage(), *s_.CurrentArea(),
-                  *item, state_,
-                  chosen ? std::optional<QString>(ui_->TxtPicFileName->text()) : std::nullopt,
-                  tableToPicture);
-    s_.Modified = true;
+    const std::optional<QString> file =
+        chosen ? std::optional<QString>(ui_->TxtPicFileName->text()) : std::nullopt;
+    editor_.Apply(Change("Label12", "text"), [&](Session& s) {
+        ChoosePicture(RenderContextOf(s), *s.CurrentGroup(), *s.CurrentPage(), *s.CurrentArea(),
+                      *s.CurrentItem(), state_, file, tableToPicture);
+        s.Modified = true;
+        return true;
+    });
+    const TItemParam* item = PictureItem();
     filling_ = true;
     if (IsGifPath(item->text) && item->currimg < state_.FT.size())
-        ui_->effects->stay()->setText(QString::number(state_.FT[item->currimg]));
+        effects_->stay()->setText(QString::number(state_.FT[item->currimg]));
     RefillCombo(ui_->ComGifpages, NumberEntries(1, item->txtPageCount + 1), item->currimg);
     state_.SelectedFrame = item->currimg;
     ShowState();
     filling_ = false;
-    emit changed();
 }
 
 void ImgPagePanel::ComPicHeChange() {
-    ApplyItemEdits(Step(ui_->Label13));
+    ApplyItemEdits(Change("Label13", "Horizontal"));
 }
 
 void ImgPagePanel::ComPicVerChange() {
-    ApplyItemEdits(Step(ui_->Label14));
+    ApplyItemEdits(Change("Label14", "Vertical"));
 }
 
 void ImgPagePanel::ComPicShowModeChange() {
-    ApplyItemEdits(Step(ui_->effects->effectLabel()));
+    ApplyItemEdits(Change("Label15", "ShowMode"));
 }
 
 void ImgPagePanel::ComPicShowSpeedChange() {
-    ApplyItemEdits(Step(ui_->effects->speedLabel()));
+    ApplyItemEdits(Typed("Label16", "ShowSpeed"));
 }
 
 void ImgPagePanel::TxtPicShowTimeKeyUp() {
-    ApplyItemEdits(Step(ui_->effects->stayLabel()));
+    ApplyItemEdits(Typed("Label17", "ShowTime"));
 }
 
 void ImgPagePanel::ComGifpagesChange() {
-    ApplyItemEdits(Step(ui_->Label106));
+    ApplyItemEdits(Change("Label106", "currimg"));
 }
 
 void ImgPagePanel::CheckBoxImgshowmodeClick() {
-    ApplyItemEdits(ui_->effects->runningBorder()->text().trimmed());
+    ApplyItemEdits(Change("CheckBoxImgshowmode", "ShowMode"));
 }
 
 void ImgPagePanel::TrackBar1Change() {
     if (filling_ || !PictureItem())
         return;
-    emit aboutToChange(Step(ui_->Label108));
-    TItemParam* item = PictureItem();
-    SetGammaFromTrackBar(*item, state_, ui_->TrackBar1->value());
-    s_.Modified = true;
+    const int position = ui_->TrackBar1->value();
+    editor_.Apply(Change("Label108", "gammaval"), [&](Session& s) {
+        SetGammaFromTrackBar(*s.CurrentItem(), state_, position);
+        s.Modified = true;
+        return true;
+    });
     ui_->txtGammaVal->setText(state_.GammaText);
-    emit changed();
 }
 
 void ImgPagePanel::CheckListBoxGifClick() {
@@ -373,31 +384,31 @@ void ImgPagePanel::CheckListBoxGifClick() {
     int highest = -1;
     for (const QListWidgetItem* selected : ui_->CheckListBoxGif->selectedItems())
         highest = std::max(highest, ui_->CheckListBoxGif->row(selected));
-    emit aboutToChange(Step(ui_->Label106));
-    TItemParam* item = PictureItem();
-    SelectGifFrame(*item, state_, highest);
+    editor_.Apply(Change("Label106", "currimg"), [&](Session& s) {
+        SelectGifFrame(*s.CurrentItem(), state_, highest);
+        return true;
+    });
     filling_ = true;
-    ui_->effects->stay()->setText(state_.StayTimeText);
-    SelectQuietly(ui_->ComGifpages, item->currimg);
+    effects_->stay()->setText(state_.StayTimeText);
+    SelectQuietly(ui_->ComGifpages, PictureItem()->currimg);
     filling_ = false;
-    emit changed();
 }
 
 void ImgPagePanel::CheckListBoxGifClickCheck(int frame) {
     if (filling_ || !PictureItem() || frame < 0 || frame >= ui_->CheckListBoxGif->count())
         return;
-    ApplyItemEdits(Step(ui_->Label106));
+    ApplyItemEdits(Change("Label106", "GifFrameStr"));
 }
 
 void ImgPagePanel::cmdchangeFramesTimeClick() {
     if (filling_ || !PictureItem())
         return;
     ReadPanel();
-    emit aboutToChange(ui_->cmdchangeFramesTime->text().trimmed());
-    TItemParam* item = PictureItem();
-    SetFrameTimes(*item, state_);
-    s_.Modified = true;
-    emit changed();
+    editor_.Apply(Change("cmdchangeFramesTime", "GifFrameStr"), [this](Session& s) {
+        SetFrameTimes(*s.CurrentItem(), state_);
+        s.Modified = true;
+        return true;
+    });
 }
 
 void ImgPagePanel::Button5Click() {
@@ -437,7 +448,7 @@ void ImgPagePanel::cmdPicShowClick() {
 }
 
 void ImgPagePanel::PlayNextFrame() {
-    TItemParam* item = PictureItem();
+    const TItemParam* item = PictureItem();
     if (!item || playAt_ >= playFrames_.size()) {
         StopPlaying();
         emit previewOutdated();
@@ -454,7 +465,7 @@ void ImgPagePanel::PlayNextFrame() {
         ui_->CheckListBoxGif->setCurrentRow(frame);
     }
     const int time = frame < state_.FT.size() ? state_.FT[frame] : 0;
-    ui_->effects->stay()->setText(QString::number(time));
+    effects_->stay()->setText(QString::number(time));
     filling_ = false;
     player_->start(std::max(1, time));
 }
@@ -472,7 +483,7 @@ void ImgPagePanel::StopPlaying() {
         const QSignalBlocker block(ui_->CheckListBoxGif);
         ui_->CheckListBoxGif->setCurrentRow(item->currimg);
         if (IsGifPath(item->text) && item->currimg < state_.FT.size())
-            ui_->effects->stay()->setText(QString::number(state_.FT[item->currimg]));
+            effects_->stay()->setText(QString::number(state_.FT[item->currimg]));
         filling_ = false;
     }
 }

@@ -21,22 +21,24 @@ class ImgPagePanel;
 
 namespace quorlin {
 
+class EffectBox;
 struct Session;
+struct EditStep;
 class ContentDialogs;
 class JobService;
+class ProjectEditor;
 class TableJob;
 
 // The editor panel of a picture or animation item: the file, its placement,
 // effect and timing, the gamma, and for GIF files the frame list with the
 // time of every frame and an animation preview. Workbooks are drawn by the
-// job service's kept LibreOffice. Every change is written into
-// the item at once through the picture operations, between aboutToChange()
-// and changed().
+// job service's kept LibreOffice. Every change is written into the item at
+// once through the picture operations, one Apply each.
 class ImgPagePanel : public EditorPanel {
     Q_OBJECT
 public:
-    ImgPagePanel(Session& session, JobService& jobs, ContentDialogs* dialogs,
-                 QWidget* parent = nullptr);
+    ImgPagePanel(const Session& session, ProjectEditor& editor, JobService& jobs,
+                 ContentDialogs* dialogs, QWidget* parent = nullptr);
     ~ImgPagePanel() override;
 
     void setDialogs(ContentDialogs* dialogs) { dialogs_ = dialogs; }
@@ -76,7 +78,7 @@ signals:
     void tablePictureDone();
 
 private:
-    void ApplyItemEdits(const QString& step);
+    void ApplyItemEdits(const EditStep& step);
     void StartTablePicture(const QString& path);
     void TablePictureMade(QProgressDialog* busy, const TableJob& job, const QString& path,
                           const TSelectionCursor& cursor);
@@ -86,10 +88,13 @@ private:
     void ShowGifControls(bool gif);
     void PlayNextFrame();
     void StopPlaying();
-    QString Step(const QLabel* label) const;
-    TItemParam* PictureItem() const;
+    // A change through `control` of the item's `field`; typed: a keystroke.
+    EditStep Change(const char* control, const char* field = nullptr) const;
+    EditStep Typed(const char* control, const char* field) const;
+    const TItemParam* PictureItem() const;
 
-    Session& s_;
+    const Session& s_;
+    ProjectEditor& editor_;
     JobService& jobs_;
     ContentDialogs* dialogs_;
     PicturePanelState state_;
@@ -99,6 +104,7 @@ private:
     QList<int> playFrames_;
     int playAt_ = 0;
 
+    EffectBox* effects_ = nullptr;
     std::unique_ptr<Ui::ImgPagePanel> ui_;
 };
 

@@ -206,8 +206,11 @@ void LayoutChooser::FitInto(QSize available) {
                                                                       : Qt::ScrollBarAlwaysOff);
 }
 
-void LayoutChooser::retranslate(const LabelTables&, int language) {
-    SetCaptionOf(this, "cmdAddPageCancle", OwnLabel(language, "window.layoutCancel"));
+void LayoutChooser::retranslate(const LabelTables& labels, int language) {
+    static constexpr CaptionRow kChooserCaptions[] = {
+        {"cmdAddPageCancle", "window.layoutCancel"},
+    };
+    ApplyCaptionRows(this, labels, language, kChooserCaptions);
 }
 
 void LayoutChooser::ShowLayoutChooser(const QString& face) {

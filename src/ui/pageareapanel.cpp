@@ -3,8 +3,8 @@
 #include "captions.h"
 #include "ui_pageareapanel.h"
 
+#include "edit/editorcontroller.h"
 #include "edit/treeedit.h"
-#include "lang/ownlabels.h"
 #include "model/session.h"
 
 #include <QFormLayout>
@@ -15,8 +15,15 @@
 
 namespace quorlin {
 
-PageAreaPanel::PageAreaPanel(Session& session, QWidget* parent)
-    : EditorPanel(parent), s_(session), ui_(std::make_unique<Ui::PageAreaPanel>()) {
+namespace {
+
+constexpr CaptionRow kPageAreaCaptions[] = {{"Label83", Lan::LanLabelStr, 75}};
+
+} // namespace
+
+PageAreaPanel::PageAreaPanel(const Session& session, ProjectEditor& editor, QWidget* parent)
+    : EditorPanel(parent), s_(session), editor_(editor),
+      ui_(std::make_unique<Ui::PageAreaPanel>()) {
     setObjectName(QStringLiteral("PageAreaPanel"));
     setAttribute(Qt::WA_StyledBackground);
     ui_->setupUi(this);
@@ -27,11 +34,11 @@ PageAreaPanel::PageAreaPanel(Session& session, QWidget* parent)
 PageAreaPanel::~PageAreaPanel() = default;
 
 void PageAreaPanel::Fill() {
-    TPageParam* p = s_.CurrentPage();
+    const TPageParam* p = s_.CurrentPage();
     if (!p)
         return;
     if (s_.cursor.CurArea >= p->itemscrcount())
-        s_.cursor.CurArea = 0;
+        editor_.Select([](Session& s) { s.cursor.CurArea = 0; });
     if (const TItemScrParam* a = s_.CurrentArea()) {
         ui_->pageAreaGroupBox->setTitle(a->ItemscrName);
         ui_->AreaLeft->setText(QString::number(a->Left));
@@ -54,14 +61,16 @@ void PageAreaPanel::ShowSplit(int k, int x, int y) {
 }
 
 void PageAreaPanel::retranslate(const LabelTables& labels) {
-    static constexpr CaptionRow kRows[] = {{"Label83", Lan::LanLabelStr, 75}};
-    ApplyCaptionRows(this, labels, kRows);
+    ApplyCaptionRows(this, labels, s_.Language, kPageAreaCaptions);
 }
 
 void PageAreaPanel::txtpageshowtimeKeyUp() {
-    emit aboutToChange(OwnLabel(s_.Language, "window.pageTime"));
-    SetPageShowTime(s_, ui_->txtpageshowtime->text());
-    emit changed();
+    const QString text = ui_->txtpageshowtime->text();
+    editor_.Apply(EditStep::Typed(s_, CaptionKey("window.pageTime"), "showtime"),
+                  [&text](Session& s) {
+                      SetPageShowTime(s, text);
+                      return true;
+                  });
 }
 
 } // namespace quorlin

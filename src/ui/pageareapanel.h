@@ -11,6 +11,7 @@ class PageAreaPanel;
 namespace quorlin {
 
 class LabelTables;
+class ProjectEditor;
 struct Session;
 
 // The editor panel of a page (its show time) or an area (its rectangle and
@@ -18,7 +19,7 @@ struct Session;
 class PageAreaPanel : public EditorPanel {
     Q_OBJECT
 public:
-    explicit PageAreaPanel(Session& session, QWidget* parent = nullptr);
+    PageAreaPanel(const Session& session, ProjectEditor& editor, QWidget* parent = nullptr);
     ~PageAreaPanel() override;
 
     void Fill() override;
@@ -28,7 +29,8 @@ public:
     void txtpageshowtimeKeyUp();
 
 private:
-    Session& s_;
+    const Session& s_;
+    ProjectEditor& editor_;
     std::unique_ptr<Ui::PageAreaPanel> ui_;
 };
 

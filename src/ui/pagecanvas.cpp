@@ -2,7 +2,7 @@
 
 #include "captions.h"
 
-#include "lang/ownlabels.h"
+#include "edit/editorcontroller.h"
 #include "model/pagelayout.h"
 #include "model/session.h"
 #include "play/playbuild.h"
@@ -19,6 +19,12 @@ namespace {
 
 // Handles are thicker than the one-pixel line so that a mouse can catch them.
 constexpr int kHandleThickness = 5;
+
+// The split menu's entries, which also name the splits for undo.
+constexpr CaptionRow kCanvasCaptions[] = {
+    {"SplitLeftRight", "window.splitLeftRight"},
+    {"SplitTopBottom", "window.splitTopBottom"},
+};
 
 QImage CropToPicture(const QImage& bitmap, const TItemScrParam& a) {
     return bitmap.copy(0, 0, std::max(1, a.Width - 1), std::max(1, a.Height - 1));
@@ -77,7 +83,8 @@ void SplitHandle::mouseReleaseEvent(QMouseEvent* event) {
         canvas_->SplitMouseUp(index_, event->globalPosition().toPoint());
 }
 
-PageCanvas::PageCanvas(Session& session, QWidget* parent) : QWidget(parent), s_(session) {
+PageCanvas::PageCanvas(const Session& session, ProjectEditor& editor, QWidget* parent)
+    : QWidget(parent), s_(session), editor_(editor) {
     setObjectName(QStringLiteral("ScrPanel"));
     setAttribute(Qt::WA_StyledBackground);
     setAutoFillBackground(true);
@@ -99,9 +106,8 @@ PageCanvas::PageCanvas(Session& session, QWidget* parent) : QWidget(parent), s_(
     SetLedSize(0, 0);
 }
 
-void PageCanvas::retranslate(const LabelTables&) {
-    SetCaptionOf(this, "SplitLeftRight", OwnLabel(s_.Language, "window.splitLeftRight"));
-    SetCaptionOf(this, "SplitTopBottom", OwnLabel(s_.Language, "window.splitTopBottom"));
+void PageCanvas::retranslate(const LabelTables& labels) {
+    ApplyCaptionRows(this, labels, s_.Language, kCanvasCaptions);
 }
 
 void PageCanvas::setZoom(int zoom) {
@@ -266,7 +272,7 @@ QImage PageCanvas::AsTheSignShows(const QImage& picture) const {
 }
 
 void PageCanvas::RefreshPagePreview() {
-    TPageParam* p = s_.CurrentPage();
+    const TPageParam* p = s_.CurrentPage();
     if (!s_.CurrentGroup() || !p)
         return;
     const TSelectionCursor& c = s_.cursor;
@@ -329,23 +335,23 @@ void PageCanvas::ShowAreaFrame(int i, const QImage& frame) {
 }
 
 void PageCanvas::AreaClick(int area) {
-    ClickArea(s_, area);
+    editor_.Select([area](Session& s) { ClickArea(s, area); });
     emit areaSelected();
 }
 
 void PageCanvas::AreaMouseUp(int area, Qt::MouseButton button) {
     if (button == Qt::LeftButton || !s_.CurrentPage() || !s_.CurrentPage()->areas.at(area))
         return;
-    s_.cursor.CurArea = area;
+    editor_.Select([area](Session& s) { s.cursor.CurArea = area; });
     PopupMenu1_->popup(QCursor::pos());
     DrawPageLayout();
 }
 
 void PageCanvas::SplitArea(bool leftRight) {
-    emit aboutToChange(
-        OwnLabel(s_.Language, leftRight ? "window.splitLeftRight" : "window.splitTopBottom"));
-    const bool split = SplitCurrentArea(s_, leftRight);
-    emit changed();
+    const bool split = editor_.Apply(
+        EditStep::Of(s_, CaptionOf(kCanvasCaptions, leftRight ? "SplitLeftRight" : "SplitTopBottom"),
+                     "splits"),
+        [leftRight](Session& s) { return SplitCurrentArea(s, leftRight); });
     if (split) {
         DrawPageLayout();
         emit layoutChanged();
@@ -369,7 +375,7 @@ void PageCanvas::SplitMouseDown(int k, QPoint globalPos) {
     dragging_ = true;
     dragLeft_ = l.left;
     dragTop_ = l.Top;
-    s_.cursor.CurSplit = k;
+    editor_.Select([k](Session& s) { s.cursor.CurSplit = k; });
     bounds_ = SplitBounds(*p, k, ledSize_.width(), ledSize_.height());
     handles_[k]->update();
     emit splitDragShown(k, l.left, l.Top);
@@ -396,9 +402,12 @@ void PageCanvas::SplitMouseUp(int k, QPoint globalPos) {
         return;
     const int p = DragPosition(k, globalPos);
     dragging_ = false;
-    emit aboutToChange(OwnLabel(s_.Language, "window.moveSplit"));
-    DropSplitLine(s_, k, p, ledSize_.width(), ledSize_.height());
-    emit changed();
+    const QSize led = ledSize_;
+    editor_.Apply(EditStep::Of(s_, CaptionKey("window.moveSplit"), "splits"),
+                  [k, p, led](Session& s) {
+                      DropSplitLine(s, k, p, led.width(), led.height());
+                      return true;
+                  });
     const TItemSplParam& l = s_.CurrentPage()->splits[k];
     emit splitDragShown(k, l.left, l.Top);
     emit splitDropped();

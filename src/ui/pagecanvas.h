@@ -16,6 +16,7 @@ class QMenu;
 namespace quorlin {
 
 class LabelTables;
+class ProjectEditor;
 struct Session;
 class PageCanvas;
 
@@ -63,7 +64,7 @@ class PageCanvas : public QWidget {
 public:
     static constexpr int kMaxZoom = 8;
 
-    PageCanvas(Session& session, QWidget* parent = nullptr);
+    PageCanvas(const Session& session, ProjectEditor& editor, QWidget* parent = nullptr);
 
     int zoom() const { return zoom_; }
     void setZoom(int zoom);
@@ -100,9 +101,6 @@ public:
     bool dragging() const { return dragging_; }
 
 signals:
-    // Around every write into the model: undo checkpoint before, refresh after.
-    void aboutToChange(const QString& label);
-    void changed();
     // The selection moved to an area (tree and panels follow).
     void areaSelected();
     // The split menu split the current area.
@@ -122,7 +120,8 @@ private:
     void SplitArea(bool leftRight);
     int DragPosition(int k, QPoint globalPos) const;
 
-    Session& s_;
+    const Session& s_;
+    ProjectEditor& editor_;
     int zoom_ = 1;
     QSize ledSize_;
     std::array<AreaPicture*, 32> areas_{};

@@ -38,11 +38,4 @@ void SelectQuietly(QComboBox* combo, int index) {
     combo->setCurrentIndex(index >= 0 && index < combo->count() ? index : -1);
 }
 
-QString StepName(const QString& caption) {
-    QString name = caption.trimmed();
-    while (!name.isEmpty() && (name.endsWith(QChar(u'：')) || name.endsWith(QLatin1Char(':'))))
-        name.chop(1);
-    return name.trimmed();
-}
-
 } // namespace quorlin

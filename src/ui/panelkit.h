@@ -9,7 +9,7 @@ class QComboBox;
 
 namespace quorlin {
 
-// Helpers shared by the content panels for their lists and undo labels.
+// Helpers shared by the panels for their lists.
 
 // Replaces the entries of `combo` with `items` and selects `selected` (no
 // selection when it is outside them), without emitting change signals.
@@ -22,9 +22,5 @@ QStringList NumberEntries(int first, int last);
 QStringList MultiplesOfEight(int limit);
 // Selects `index` without emitting change signals.
 void SelectQuietly(QComboBox* combo, int index);
-
-// The caption of a label as an undo step names the change: without its
-// trailing colon and blanks ("字体颜色： " -> "字体颜色").
-QString StepName(const QString& caption);
 
 } // namespace quorlin

@@ -1,5 +1,7 @@
 #include "playbackband.h"
 
+#include "captions.h"
+
 #include "jobs/jobservice.h"
 
 #include "pagecanvas.h"
@@ -42,7 +44,24 @@ void PlaybackView::paintEvent(QPaintEvent*) {
     painter.drawImage(QRect(QPoint(0, 0), frame_.size() * zoom_), frame_);
 }
 
-PlaybackBand::PlaybackBand(Session& session, JobService& jobs, PageCanvas* canvas, QWidget* parent)
+namespace {
+
+// The band's captions. The play and pause buttons name what their next click
+// does: a caption row each for either state.
+constexpr CaptionRow kBandCaptions[] = {
+    {"cmdStep", "play.step"},
+    {"cmdRestart", "play.restart"},
+    {"CheckBoxPlayScreen", "play.wholeScreen"},
+};
+constexpr CaptionRow kStoppedCaptions[] = {{"cmdPlay", "play.play"}};
+constexpr CaptionRow kPlayingCaptions[] = {{"cmdPlay", "play.stop"}};
+constexpr CaptionRow kRunningCaptions[] = {{"cmdPause", "play.pause"}};
+constexpr CaptionRow kPausedCaptions[] = {{"cmdPause", "play.resume"}};
+
+} // namespace
+
+PlaybackBand::PlaybackBand(const Session& session, JobService& jobs, PageCanvas* canvas,
+                           QWidget* parent)
     : QWidget(parent), s_(session), jobs_(jobs), canvas_(canvas), view_(new PlaybackView(canvas)) {
     setObjectName(QStringLiteral("PlaybackBand"));
     // The band sits on the black preview: it takes the colour of the panels.
@@ -80,11 +99,9 @@ PlaybackBand::~PlaybackBand() = default;
 
 void PlaybackBand::ApplyCaptions(int language) {
     language_ = language;
-    cmdPlay_->setText(OwnLabel(language, playing() ? "play.stop" : "play.play"));
-    cmdPause_->setText(OwnLabel(language, paused_ ? "play.resume" : "play.pause"));
-    cmdStep_->setText(OwnLabel(language, "play.step"));
-    cmdRestart_->setText(OwnLabel(language, "play.restart"));
-    CheckBoxPlayScreen_->setText(OwnLabel(language, "play.wholeScreen"));
+    ApplyCaptionRows(this, s_.labels, language, kBandCaptions);
+    ApplyCaptionRows(this, s_.labels, language, playing() ? kPlayingCaptions : kStoppedCaptions);
+    ApplyCaptionRows(this, s_.labels, language, paused_ ? kPausedCaptions : kRunningCaptions);
     const bool on = playing();
     cmdPause_->setEnabled(on);
     cmdStep_->setEnabled(on);

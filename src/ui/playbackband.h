@@ -42,7 +42,8 @@ private:
 class PlaybackBand : public QWidget {
     Q_OBJECT
 public:
-    PlaybackBand(Session& session, JobService& jobs, PageCanvas* canvas, QWidget* parent = nullptr);
+    PlaybackBand(const Session& session, JobService& jobs, PageCanvas* canvas,
+                 QWidget* parent = nullptr);
     ~PlaybackBand() override;
 
     void ApplyCaptions(int language);
@@ -68,7 +69,7 @@ private:
     void ShowFrame();
     void Built(int generation, int group, int screen, const QByteArray& project, PlayData data);
 
-    Session& s_;
+    const Session& s_;
     JobService& jobs_;
     PageCanvas* canvas_;
     PlaybackView* view_;

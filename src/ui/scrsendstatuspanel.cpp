@@ -47,9 +47,12 @@ QStringList ScrSendStatusPanel::lines() const {
     return l;
 }
 
-void ScrSendStatusPanel::retranslate(const LabelTables&, int language) {
-    SetCaptionOf(this, "Button7", OwnLabel(language, "window.sendStatusClear"));
-    SetCaptionOf(this, "Button8", OwnLabel(language, "window.sendStatusClose"));
+void ScrSendStatusPanel::retranslate(const LabelTables& labels, int language) {
+    static constexpr CaptionRow kSendStatusCaptions[] = {
+        {"Button7", "window.sendStatusClear"},
+        {"Button8", "window.sendStatusClose"},
+    };
+    ApplyCaptionRows(this, labels, language, kSendStatusCaptions);
 }
 
 int ScrSendStatusPanel::statusCount() const {

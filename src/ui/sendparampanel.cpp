@@ -6,6 +6,7 @@
 
 #include "comm/comsenddata.h"
 #include "comm/gencomm.h"
+#include "edit/editorcontroller.h"
 #include "edit/paramlock.h"
 #include "lang/genformfun.h"
 #include "model/session.h"
@@ -83,18 +84,13 @@ void Select(QComboBox* c, int index) {
     c->setCurrentIndex(index >= 0 && index < c->count() ? index : -1);
 }
 
+// The lists keep their choice when they are filled again (a language switch).
 void FillItems(QComboBox* c, const QStringList& items) {
-    const int at = c->currentIndex();
-    c->clear();
-    c->addItems(items);
-    Select(c, at);
+    RefillCombo(c, items, c->currentIndex());
 }
 
 void FillFromTable(QComboBox* c, const LabelTables& labels, Lan table, int last) {
-    QStringList items;
-    for (int i = 0; i <= last; ++i)
-        items.append(labels.Text(table, i));
-    FillItems(c, items);
+    FillItems(c, TableEntries(labels, table, 0, last));
 }
 
 int Digits(const QLineEdit* e) {
@@ -103,8 +99,9 @@ int Digits(const QLineEdit* e) {
 
 } // namespace
 
-SendParamPanel::SendParamPanel(Session& session, QWidget* parent)
-    : EditorPanel(parent), s_(session), ui_(std::make_unique<Ui::SendParamPanel>()) {
+SendParamPanel::SendParamPanel(const Session& session, ProjectEditor& editor, QWidget* parent)
+    : EditorPanel(parent), s_(session), editor_(editor),
+      ui_(std::make_unique<Ui::SendParamPanel>()) {
     setObjectName(QStringLiteral("SendParamPanel"));
     setAttribute(Qt::WA_StyledBackground);
     askPassword = [this](const QString& caption, const QString& prompt) {
@@ -130,8 +127,16 @@ void SendParamPanel::ConnectControls() {
     connect(ui_->ComScrSendMode, &QComboBox::activated, this, [this] { ComScrSendModeChange(); });
     connect(ui_->ComCommPort, &QComboBox::activated, this, [this] { ApplyLinkEdits(); });
     connect(ui_->ComBps, &QComboBox::activated, this, [this] { ApplyLinkEdits(); });
-    for (QLineEdit* e : {ui_->TxtScrIP, ui_->txtLocalPort, ui_->TxtAddress})
-        connect(e, &QLineEdit::textEdited, this, [this] { ApplyLinkEdits(); });
+    const struct {
+        QLineEdit* edit;
+        const char* field;
+    } linkEdits[] = {{ui_->TxtScrIP, "ScrIP"},
+                     {ui_->txtLocalPort, "ScrLocalPort"},
+                     {ui_->TxtAddress, "ScrAddress"}};
+    for (const auto& e : linkEdits) {
+        const char* field = e.field;
+        connect(e.edit, &QLineEdit::textEdited, this, [this, field] { ApplyLinkEdits(field); });
+    }
     connect(ui_->CheckBoxUsb, &QCheckBox::clicked, this, [this] { CheckBoxUsbClick(); });
     connect(ui_->cmdParamShow, &QPushButton::clicked, this, [this] { cmdParamShowClick(); });
     connect(ui_->cmdGetParam1, &QPushButton::clicked, this, [this] { CmdGetParamClick(); });
@@ -179,7 +184,7 @@ void SendParamPanel::FillLists(const LabelTables& labels) {
 void SendParamPanel::retranslate(const LabelTables& labels) {
     filling_ = true;
     FillLists(labels);
-    ApplyCaptionRows(this, labels, kSendParamCaptions);
+    ApplyCaptionRows(this, labels, s_.Language, kSendParamCaptions);
     // The built-in display types are named in the current language.
     PullCard();
     const int at = cv_.comDisTypeIndex;
@@ -366,20 +371,20 @@ void SendParamPanel::Fill() {
     }
     ui_->ComCommPort->clear();
     PushLink();
-    ShowCardEditor(s_, cv_);
+    // Showing the screen picks its display type in the library's list.
+    editor_.Select([this](Session& s) { ShowCardEditor(s, cv_); });
     PushCard();
     ApplyLinkEdits();
 }
 
-void SendParamPanel::ApplyLinkEdits() {
-    TScrParam* scr = s_.CurrentScreen();
+void SendParamPanel::ApplyLinkEdits(const char* field) {
+    const TScrParam* scr = s_.CurrentScreen();
     if (!scr || filling_)
         return;
     PullLink();
     // Showing a screen runs this commit too; it marks the project changed
     // only when a field really differs.
     const TScrSendParam before = scr->SendParam;
-    const bool wasModified = s_.Modified;
     TScrSendParam after = before;
     {
         Session probe;
@@ -391,11 +396,12 @@ void SendParamPanel::ApplyLinkEdits() {
         after = probe.project.groups[0].screens[0].SendParam;
     }
     if (after != before) {
-        emit aboutToChange(QString());
-        CommitScreenLink(s_, lv_);
-        emit changed();
-    } else {
-        s_.Modified = wasModified;
+        const EditStep step = field ? EditStep::Typed(s_, CaptionKey(), field)
+                                    : EditStep::Of(s_, CaptionKey(), "SendParam");
+        editor_.Apply(step, [this](Session& s) {
+            CommitScreenLink(s, lv_);
+            return true;
+        });
     }
     PushLink();
 }
@@ -408,9 +414,11 @@ void SendParamPanel::ComScrSendModeChange() {
 void SendParamPanel::CheckBoxUsbClick() {
     if (!s_.CurrentScreen())
         return;
-    emit aboutToChange(QString());
-    SetSaveToUsb(s_, ui_->CheckBoxUsb->isChecked());
-    emit changed();
+    const bool checked = ui_->CheckBoxUsb->isChecked();
+    editor_.Apply(EditStep::Of(s_, CaptionKey(), "SaveToUsb"), [checked](Session& s) {
+        SetSaveToUsb(s, checked);
+        return true;
+    });
 }
 
 void SendParamPanel::ShowNewLink() {
@@ -418,6 +426,10 @@ void SendParamPanel::ShowNewLink() {
 }
 
 // ---- Card editor -----------------------------------------------------------
+
+bool SendParamPanel::ChangeCard(const char* field, const std::function<bool(Session&)>& change) {
+    return editor_.Apply(EditStep::Of(s_, CaptionKey(), field), change);
+}
 
 TScrCardParam SendParamPanel::CardFromControls() {
     PullCard();
@@ -429,10 +441,11 @@ void SendParamPanel::StoreCardParams() {
     if (!s_.CurrentScreen())
         return;
     PullCard();
-    emit aboutToChange(QString());
-    quorlin::StoreCardParams(s_, cv_);
+    ChangeCard("CardParam", [this](Session& s) {
+        quorlin::StoreCardParams(s, cv_);
+        return true;
+    });
     PushCard();
-    emit changed();
 }
 
 void SendParamPanel::ShowCardParamBytes(const QByteArray& block) {
@@ -448,27 +461,28 @@ void SendParamPanel::MatchCardType() {
     if (!s_.CurrentScreen())
         return;
     PullCard();
-    emit aboutToChange(QString());
-    quorlin::MatchCardType(s_, cv_);
+    ChangeCard("ScrType", [this](Session& s) {
+        quorlin::MatchCardType(s, cv_);
+        return true;
+    });
     PushCard();
-    emit changed();
 }
 
 void SendParamPanel::comDisTypeSelect(int index) {
     if (!s_.CurrentScreen() || filling_)
         return;
     PullCard();
-    emit aboutToChange(QString());
-    SelectCardType(s_, cv_, index);
+    ChangeCard("ScrType", [this, index](Session& s) {
+        SelectCardType(s, cv_, index);
+        return true;
+    });
     PushCard();
-    emit changed();
 }
 
 void SendParamPanel::cmdSaveCardTypeClick() {
     PullCard();
-    emit aboutToChange(QString());
-    if (SaveCardType(s_, cv_))
-        emit changed();
+    // A refused save keeps neither the screen's parameters nor the library.
+    ChangeCard("cards", [this](Session& s) { return SaveCardType(s, cv_); });
     PushCard();
 }
 
@@ -481,17 +495,13 @@ void SendParamPanel::cmdsavecardtypeasClick() {
                                  ProposedCardTypeName(s_));
     if (name.isEmpty())
         return;
-    emit aboutToChange(QString());
-    if (SaveCardTypeAs(s_, cv_, name))
-        emit changed();
+    ChangeCard("cards", [this, &name](Session& s) { return SaveCardTypeAs(s, cv_, name); });
     PushCard();
 }
 
 void SendParamPanel::cmdDelCardTypeClick() {
     PullCard();
-    emit aboutToChange(QString());
-    if (DeleteCardType(s_, cv_))
-        emit changed();
+    ChangeCard("cards", [this](Session& s) { return DeleteCardType(s, cv_); });
     PushCard();
 }
 

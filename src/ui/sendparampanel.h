@@ -19,6 +19,7 @@ class SendParamPanel;
 namespace quorlin {
 
 class LabelTables;
+class ProjectEditor;
 struct Session;
 
 // The editor panel of a screen: its link to the controller, the card
@@ -29,7 +30,7 @@ struct Session;
 class SendParamPanel : public EditorPanel {
     Q_OBJECT
 public:
-    explicit SendParamPanel(Session& session, QWidget* parent = nullptr);
+    SendParamPanel(const Session& session, ProjectEditor& editor, QWidget* parent = nullptr);
     ~SendParamPanel() override;
 
     // The screen branch of the editor refresh: fills every field from the
@@ -46,8 +47,9 @@ public:
     QList<int> portNumbers() const;
     bool networkLink() const;
 
-    // The commit step: link fields into the current screen.
-    void ApplyLinkEdits();
+    // The commit step: link fields into the current screen. `field` is the
+    // link field typed into, null when the change is not a keystroke.
+    void ApplyLinkEdits(const char* field = nullptr);
     // Card editor operations.
     void ShowCardParams();
     void StoreCardParams();
@@ -105,8 +107,12 @@ private:
     void PushCard();
     void DotsChanged(CardAxis axis);
     void BoardsEdited(CardAxis axis);
+    // One change of the screen or the card-type library through the card
+    // editor; false when `change` refused it (nothing is kept then).
+    bool ChangeCard(const char* field, const std::function<bool(Session&)>& change);
 
-    Session& s_;
+    const Session& s_;
+    ProjectEditor& editor_;
     bool unlocked_ = false;
     // Set while the panel writes its own controls: their change events store nothing.
     bool filling_ = false;

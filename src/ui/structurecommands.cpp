@@ -3,6 +3,7 @@
 #include "editorstack.h"
 #include "groupsizepanel.h"
 #include "layoutchooser.h"
+#include "windowcaptions.h"
 
 #include "edit/clockfieldops.h"
 #include "edit/editorcontroller.h"
@@ -33,11 +34,13 @@ StructureCommands::StructureCommands(EditorController& editor, FileDialogs& dial
         const ClockMenuEntry entry = c.entry;
         QAction* a = PopupMenu2_->addAction(QString());
         a->setObjectName(QLatin1String(c.name));
-        connect(a, &QAction::triggered, this, [this, entry, a] {
-            emit aboutToChange(a->text());
-            const QStringList refused =
-                AddClockMenuFields(editor_.session(), entry, QDateTime::currentDateTime());
-            emit changed();
+        const char* name = c.name;
+        connect(a, &QAction::triggered, this, [this, entry, name] {
+            QStringList refused;
+            editor_.Apply(EditStep::Of(editor_.session(), WindowCaption(name)), [&](Session& s) {
+                refused = AddClockMenuFields(s, entry, QDateTime::currentDateTime());
+                return true;
+            });
             for (const QString& m : refused)
                 dialogs_.ShowMessage(m);
             emit structureChanged();
@@ -47,11 +50,12 @@ StructureCommands::StructureCommands(EditorController& editor, FileDialogs& dial
     connect(chooser_, &LayoutChooser::cancelled, chooser_, &QWidget::hide);
 }
 
-bool StructureCommands::Change(int button, const std::function<bool(QString*)>& change) {
+bool StructureCommands::Change(const char* control,
+                               const std::function<bool(Session&, QString*)>& change) {
     QString refusal;
-    emit aboutToChange(editor_.session().labels.Text(Lan::LanSpeedButtonStr, button));
-    const bool done = change(&refusal);
-    emit changed();
+    // A refused change is taken back whole: it is no step.
+    const bool done = editor_.Apply(EditStep::Of(editor_.session(), WindowCaption(control)),
+                                    [&](Session& s) { return change(s, &refusal); });
     if (done)
         emit structureChanged();
     else if (!refusal.isEmpty())
@@ -60,7 +64,7 @@ bool StructureCommands::Change(int button, const std::function<bool(QString*)>& 
 }
 
 void StructureCommands::scmdAddGroupClick() {
-    if (!Change(1, [this](QString*) { return AddGroup(editor_.session()); }))
+    if (!Change("scmdAddGroup", [](Session& s, QString*) { return AddGroup(s); }))
         return;
     // The new group's size is the first thing to set; its screen stays selected.
     groupSize_->Fill();
@@ -68,7 +72,7 @@ void StructureCommands::scmdAddGroupClick() {
 }
 
 void StructureCommands::scmdAddScrClick() {
-    Change(0, [this](QString*) { return AddScreen(editor_.session()); });
+    Change("scmdAddScr", [](Session& s, QString*) { return AddScreen(s); });
 }
 
 void StructureCommands::scmdAddPageClick() {
@@ -83,9 +87,9 @@ void StructureCommands::scmdAddPageClick() {
 
 void StructureCommands::LayoutThumbClick(int t) {
     QString refusal;
-    emit aboutToChange(editor_.session().labels.Text(Lan::LanSpeedButtonStr, 4));
-    const bool added = AddPageFromTemplate(editor_.session(), t, &refusal);
-    emit changed();
+    const bool added =
+        editor_.Apply(EditStep::Of(editor_.session(), WindowCaption("scmdAddPage")),
+                      [&](Session& s) { return AddPageFromTemplate(s, t, &refusal); });
     chooser_->hide();
     if (added)
         emit pageAdded();
@@ -94,11 +98,11 @@ void StructureCommands::LayoutThumbClick(int t) {
 }
 
 void StructureCommands::scmdTxtPageClick() {
-    Change(2, [this](QString* refusal) { return AddItem(editor_.session(), 1, refusal); });
+    Change("scmdTxtPage", [](Session& s, QString* refusal) { return AddItem(s, 1, refusal); });
 }
 
 void StructureCommands::scmdImgPageClick() {
-    Change(3, [this](QString* refusal) { return AddItem(editor_.session(), 2, refusal); });
+    Change("scmdImgPage", [](Session& s, QString* refusal) { return AddItem(s, 2, refusal); });
 }
 
 void StructureCommands::scmdClockFieldClick() {
@@ -109,7 +113,7 @@ void StructureCommands::scmdDelClick() {
     const DeleteQuestion q = DeleteConfirmation(editor_.session());
     if (q.needed && !dialogs_.AskYesNo(q.caption, q.text))
         return;
-    Change(6, [this](QString*) { return DeleteSelection(editor_.session()); });
+    Change("scmdDel", [](Session& s, QString*) { return DeleteSelection(s); });
 }
 
 } // namespace quorlin

@@ -15,12 +15,12 @@ class EditorStack;
 class FileDialogs;
 class GroupSizePanel;
 class LayoutChooser;
+struct Session;
 
 // The tool bar's commands that change the project's structure: add a
 // group, a screen, a page (through the layout chooser), a text or picture
 // item or clock fields (through the clock menu), delete the selection. Each
-// change is one undo step named after its button, written between
-// aboutToChange and changed.
+// change is one EditorController::Apply, an undo step named after its button.
 class StructureCommands : public QObject {
     Q_OBJECT
 public:
@@ -39,15 +39,14 @@ public:
     void LayoutThumbClick(int t);
 
 signals:
-    void aboutToChange(const QString& label);
-    void changed();
     // Groups, screens, items or fields changed: the trees and the editor follow.
     void structureChanged();
     // A page was added: its layout, the page tree and the editor follow.
     void pageAdded();
 
 private:
-    bool Change(int button, const std::function<bool(QString*)>& change);
+    // `control`: the button whose caption names the change.
+    bool Change(const char* control, const std::function<bool(Session&, QString*)>& change);
 
     EditorController& editor_;
     FileDialogs& dialogs_;

@@ -31,14 +31,11 @@
 #include "lang/ownlabels.h"
 #include "model/startup.h"
 
-#include <QApplication>
 #include <QCloseEvent>
 #include <QComboBox>
 #include <QEventLoop>
 #include <QFileInfo>
 #include <QLabel>
-#include <QLineEdit>
-#include <QTextEdit>
 #include <QTimer>
 #include <QToolButton>
 
@@ -205,7 +202,7 @@ void TForm1::BuildCentralArea() {
     connect(u.scrTree, &QTreeWidget::itemChanged, this, &TForm1::scrTreeEdited);
     connect(u.PageTree, &QTreeWidget::itemChanged, this, &TForm1::PageTreeEdited);
 
-    ScrPanel_ = new PageCanvas(session_);
+    ScrPanel_ = new PageCanvas(session_, editor_);
     u.TntScrollBox1->setWidget(ScrPanel_);
     PlaybackBand_ = new PlaybackBand(session_, *jobs_, ScrPanel_, u.panel7);
     u.bandCol->addWidget(PlaybackBand_);
@@ -225,24 +222,21 @@ void TForm1::BuildCentralArea() {
     });
 
     stack_ = new EditorStack(u.PanelStack, u.ClearPanel, this);
-    GroupSizePanel_ = new GroupSizePanel(session_);
-    PageAreaPanel_ = new PageAreaPanel(session_);
+    GroupSizePanel_ = new GroupSizePanel(session_, editor_);
+    PageAreaPanel_ = new PageAreaPanel(session_, editor_);
     ScrSendStatusPanel_ = new ScrSendStatusPanel;
-    TxtPagePanel_ = new TxtPagePanel(session_, &ownContentDialogs_);
-    ImgPagePanel_ = new ImgPagePanel(session_, *jobs_, &ownContentDialogs_);
-    ClockFieldPanel_ = new ClockFieldPanel(session_);
-    SendParamPanel_ = new SendParamPanel(session_);
-    ControlPanel_ = new ControlPanel(session_);
+    TxtPagePanel_ = new TxtPagePanel(session_, editor_, &ownContentDialogs_);
+    ImgPagePanel_ = new ImgPagePanel(session_, editor_, *jobs_, &ownContentDialogs_);
+    ClockFieldPanel_ = new ClockFieldPanel(session_, editor_);
+    SendParamPanel_ = new SendParamPanel(session_, editor_);
+    ControlPanel_ = new ControlPanel(session_, editor_);
     CheckScrPanel_ = new CheckScrPanel(session_);
     const std::pair<EditorKind, EditorPanel*> editors[] = {
         {EditorKind::Group, GroupSizePanel_},       {EditorKind::PageArea, PageAreaPanel_},
         {EditorKind::TextItem, TxtPagePanel_},      {EditorKind::PictureItem, ImgPagePanel_},
         {EditorKind::ClockField, ClockFieldPanel_}, {EditorKind::Screen, SendParamPanel_}};
-    for (const auto& [kind, panel] : editors) {
+    for (const auto& [kind, panel] : editors)
         stack_->Register(kind, panel);
-        connect(panel, &EditorPanel::aboutToChange, this, &TForm1::PanelAboutToChange);
-        connect(panel, &EditorPanel::changed, this, &TForm1::PanelChanged);
-    }
     for (QWidget* panel :
          {static_cast<QWidget*>(ScrSendStatusPanel_), static_cast<QWidget*>(ControlPanel_),
           static_cast<QWidget*>(CheckScrPanel_)})
@@ -254,8 +248,6 @@ void TForm1::BuildCentralArea() {
     connect(CheckScrPanel_, &CheckScrPanel::message, this, &TForm1::ShowMessage);
     connect(GroupSizePanel_, &GroupSizePanel::message, this, &TForm1::ShowMessage);
     connect(SendParamPanel_, &SendParamPanel::refreshRequested, this, [this] { RefreshEditor(); });
-    connect(ControlPanel_, &ControlPanel::aboutToChange, this, &TForm1::BeginEdit);
-    connect(ControlPanel_, &ControlPanel::changed, this, &TForm1::EndEdit);
     connect(ImgPagePanel_, &ImgPagePanel::showFrame, this, [this](const QImage& frame) {
         ScrPanel_->ShowAreaFrame(session_.cursor.CurArea, frame);
     });
@@ -266,13 +258,9 @@ void TForm1::BuildCentralArea() {
     ClockTimer_->setInterval(1000);
     connect(ClockTimer_, &QTimer::timeout, this, &TForm1::ClockTick);
 
-    connect(ScrPanel_, &PageCanvas::aboutToChange, this, &TForm1::BeginEdit);
-    connect(ScrPanel_, &PageCanvas::changed, this, &TForm1::EndEdit);
     connect(GroupSizePanel_, &GroupSizePanel::groupResized, this, &TForm1::ShowStructureChange);
     connect(ScrSendStatusPanel_, &ScrSendStatusPanel::closeRequested, stack_, &EditorStack::Clear);
     structure_ = new StructureCommands(editor_, *dialogs_, *stack_, Panel1_, GroupSizePanel_, this);
-    connect(structure_, &StructureCommands::aboutToChange, this, &TForm1::BeginEdit);
-    connect(structure_, &StructureCommands::changed, this, &TForm1::EndEdit);
     connect(structure_, &StructureCommands::structureChanged, this, &TForm1::ShowStructureChange);
     connect(structure_, &StructureCommands::pageAdded, this, [this] {
         ScrPanel_->DrawPageLayout();
@@ -329,7 +317,6 @@ void TForm1::ApplyCaptions() {
     ImgPagePanel_->retranslate(session_.labels);
     ClockFieldPanel_->retranslate(session_.labels);
     PlaybackBand_->ApplyCaptions(session_.Language);
-    ui_->play1->setText(OwnLabel(session_.Language, "play.menu"));
     SendParamPanel_->retranslate(session_.labels);
     ControlPanel_->retranslate(session_.labels);
     CheckScrPanel_->retranslate(session_.labels);
@@ -342,42 +329,18 @@ void TForm1::LanguageMenuClick(int language) {
     languages_->LanguageMenuClick(language);
 }
 
-void TForm1::BeginEdit(const QString& label) {
-    QWidget* focus = QApplication::focusWidget();
-    auto* combo = qobject_cast<QComboBox*>(focus);
-    const bool textBox = qobject_cast<QLineEdit*>(focus) || qobject_cast<QTextEdit*>(focus) ||
-                         (combo && combo->isEditable());
-    const bool burst = textBox && focus == burstField_ && label == burstLabel_ &&
-                       burstClock_.isValid() && burstClock_.elapsed() < 1000 &&
-                       history_.CanUndo() && !history_.CanRedo();
-    burstField_ = textBox ? focus : nullptr;
-    burstLabel_ = label;
-    burstClock_.restart();
-    if (burst) {
-        // The step taken at the burst's first keystroke holds the text before it.
-        emit editor_.editStarting();
-        return;
-    }
-    editor_.BeginEdit(label);
-}
-
-void TForm1::EndEdit() {
-    editor_.EndEdit();
-}
-
 void TForm1::Undo() {
-    burstField_ = nullptr;
     editor_.Undo();
 }
 
 void TForm1::Redo() {
-    burstField_ = nullptr;
     editor_.Redo();
 }
 
 void TForm1::ShowProjectChange() {
     UpdateTitle();
     ScrPanel_->RefreshPagePreview();
+    UpdateClockTimer();
 }
 
 void TForm1::ShowRestoredState() {
@@ -406,10 +369,10 @@ void TForm1::UpdateEditActions() {
         const QString verb = OwnLabel(session_.Language, key);
         return what.isEmpty() ? verb : verb + QLatin1Char(' ') + what.trimmed();
     };
-    ui_->undo1->setText(caption("window.undo", history_.UndoLabel()));
-    ui_->redo1->setText(caption("window.redo", history_.RedoLabel()));
-    ui_->undo1->setEnabled(history_.CanUndo());
-    ui_->redo1->setEnabled(history_.CanRedo());
+    ui_->undo1->setText(caption("window.undo", editor_.UndoLabel()));
+    ui_->redo1->setText(caption("window.redo", editor_.RedoLabel()));
+    ui_->undo1->setEnabled(history().CanUndo());
+    ui_->redo1->setEnabled(history().CanRedo());
 }
 
 void TForm1::RebuildTrees() {
@@ -457,16 +420,6 @@ void TForm1::setContentDialogs(ContentDialogs* dialogs) {
     ContentDialogs* d = dialogs ? dialogs : &ownContentDialogs_;
     TxtPagePanel_->setDialogs(d);
     ImgPagePanel_->setDialogs(d);
-}
-
-void TForm1::PanelAboutToChange(const QString& step) {
-    BeginEdit(step);
-}
-
-void TForm1::PanelChanged() {
-    // EndEdit also redraws the preview.
-    EndEdit();
-    UpdateClockTimer();
 }
 
 void TForm1::UpdateClockTimer() {
@@ -583,18 +536,25 @@ void TForm1::PageTreeClick(QTreeWidgetItem* item) {
 }
 
 void TForm1::scrTreeEdited(QTreeWidgetItem* item) {
-    BeginEdit(OwnLabel(session_.Language, "window.rename"));
-    const bool renamed = RenameNode(session_, ProjectTree::Screens, NodeLevel(item), item->text(0));
-    EndEdit();
+    const int level = NodeLevel(item);
+    const QString name = item->text(0);
+    bool renamed = false;
+    editor_.Apply(EditStep::Of(session_, CaptionKey("window.rename")), [&](Session& s) {
+        renamed = RenameNode(s, ProjectTree::Screens, level, name);
+        return true;
+    });
     if (renamed)
         // The edit is still finishing inside the tree; rebuild once it is done.
         QTimer::singleShot(0, this, [this] { RebuildTrees(); });
 }
 
 void TForm1::PageTreeEdited(QTreeWidgetItem* item) {
-    BeginEdit(OwnLabel(session_.Language, "window.rename"));
-    RenameNode(session_, ProjectTree::Pages, NodeLevel(item), item->text(0));
-    EndEdit();
+    const int level = NodeLevel(item);
+    const QString name = item->text(0);
+    editor_.Apply(EditStep::Of(session_, CaptionKey("window.rename")), [&](Session& s) {
+        RenameNode(s, ProjectTree::Pages, level, name);
+        return true;
+    });
     // Area names are not stored: the rebuild shows the generated name again.
     QTimer::singleShot(0, this, [this] { RebuildPageTree(ui_->PageTree, session_); });
 }

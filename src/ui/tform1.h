@@ -7,9 +7,7 @@
 #include "model/session.h"
 #include "model/userstate.h"
 
-#include <QElapsedTimer>
 #include <QMainWindow>
-#include <QPointer>
 
 #include <functional>
 #include <memory>
@@ -66,7 +64,7 @@ public:
 
     Session& session() { return session_; }
     EditorController& editor() { return editor_; }
-    EditHistory& history() { return history_; }
+    const EditHistory& history() const { return editor_.history(); }
     // The jobs of this window's session: controller jobs off this window's
     // thread (at most one), table conversions and playback builds.
     JobService& jobs() { return *jobs_; }
@@ -101,11 +99,6 @@ public:
     void exit1Click();
 
 public slots:
-    // Every change an operator makes goes between these two (see
-    // EditorController); the panels' aboutToChange(label) and changed() are
-    // connected here.
-    void BeginEdit(const QString& label);
-    void EndEdit();
     void Undo();
     void Redo();
 
@@ -124,8 +117,6 @@ private:
     void ShowStructureChange();
     void ShowProjectChange();
     void UpdateClockTimer();
-    void PanelAboutToChange(const QString& step);
-    void PanelChanged();
     void CenterPanels();
     void ShowStatus();
     void SetStatusText(const QString& text);
@@ -142,18 +133,12 @@ private:
 
     EditorController editor_;
     Session& session_ = editor_.session();
-    EditHistory& history_ = editor_.history();
     WidgetDialogs ownDialogs_;
     FolderRememberingDialogs folderDialogs_;
     FileDialogs* dialogs_;
     WidgetContentDialogs ownContentDialogs_;
     std::unique_ptr<Ui::TForm1> ui_;
 
-    // The text box being typed into: its keystrokes, each within a second of
-    // the one before, make one undo step.
-    QPointer<QWidget> burstField_;
-    QString burstLabel_;
-    QElapsedTimer burstClock_;
     // The preview band's height as the operator dragged it; 0: follow the group.
     int bandHeight_ = 0;
 

@@ -6,6 +6,7 @@
 #include "panelkit.h"
 #include "ui_txtpagepanel.h"
 
+#include "edit/editorcontroller.h"
 #include "edit/textitemops.h"
 #include "lang/genformfun.h"
 #include "model/session.h"
@@ -43,22 +44,49 @@ QColor ColourOf(int index) {
 }
 
 // The group's first screen decides which colours the text may take.
-const TScrParam* FirstScreen(Session& s) {
-    TGroupParam* g = s.CurrentGroup();
+const TScrParam* FirstScreen(const Session& s) {
+    const TGroupParam* g = s.CurrentGroup();
     return g && g->ScrCount() > 0 ? &g->screens[0] : nullptr;
 }
 
+// The captions of the panel; the effect box's controls carry the panel's names.
+constexpr CaptionRow kTxtPageCaptions[] = {
+    {"Label18", Lan::LanLabelStr, 18},
+    {"Label19", Lan::LanLabelStr, 19},
+    {"Label20", Lan::LanLabelStr, 20},
+    {"Label21", Lan::LanLabelStr, 21},
+    {"Label22", Lan::LanLabelStr, 22},
+    {"Label23", Lan::LanLabelStr, 23},
+    {"Label24", Lan::LanLabelStr, 24},
+    {"Label25", Lan::LanLabelStr, 25},
+    {"Label77", Lan::LanLabelStr, 74},
+    {"LabelScrX", Lan::LanLabelStr, 4},
+    {"LabelScrY", Lan::LanLabelStr, 43},
+    {"CmdTxtFont", Lan::LanButtonStr, 12},
+    {"CmdTxtSetColor", Lan::LanButtonStr, 13},
+    {"cmdTxtShow", Lan::LanButtonStr, 11},
+    {"CheckBoxOneLine", Lan::LanCheckboxStr, 0},
+    {"CheckBoxContinue", Lan::LanCheckboxStr, 1},
+    {"CheckBoxtxtshowmode", Lan::LanLabelStr, 85},
+    {"CheckBoxMengWen", Lan::LanLabelStr, 87},
+    {"cmdTxtAlignLeft", Lan::lanTxtHeStr, 1},
+    {"cmdTxtAlignCenter", Lan::lanTxtHeStr, 0},
+    {"cmdTxtAlignRight", Lan::lanTxtHeStr, 2},
+};
+
 } // namespace
 
-TxtPagePanel::TxtPagePanel(Session& session, ContentDialogs* dialogs, QWidget* parent)
-    : EditorPanel(parent), s_(session), dialogs_(dialogs),
+TxtPagePanel::TxtPagePanel(const Session& session, ProjectEditor& editor, ContentDialogs* dialogs,
+                           QWidget* parent)
+    : EditorPanel(parent), s_(session), editor_(editor), dialogs_(dialogs),
       pending_(std::make_unique<PendingText>()), ui_(std::make_unique<Ui::TxtPagePanel>()) {
     setObjectName(QStringLiteral("TxtPagePanel"));
     setAttribute(Qt::WA_StyledBackground);
 
     ui_->setupUi(this);
-    ui_->effects->SetNames({"Label21", "ComTxtShowMode", "CheckBoxtxtshowmode", "Label22",
-                            "ComTxtShowSpeed", "Label23", "txtTxtShowTime", nullptr});
+    effects_ = new EffectBox(
+        {ui_->ComTxtShowMode, ui_->CheckBoxtxtshowmode, ui_->ComTxtShowSpeed, ui_->txtTxtShowTime},
+        this);
     ui_->ComTxtFontName->addItems(LedFontFaces());
     for (int size : {6, 8, 9, 10, 11, 12, 14, 16, 18, 20, 22, 24, 26, 28, 36, 48, 72})
         ui_->ComTxtFontSize->addItem(QString::number(size));
@@ -84,8 +112,8 @@ TxtPagePanel::TxtPagePanel(Session& session, ContentDialogs* dialogs, QWidget* p
     // selections that filling the panel makes.
     connect(ui_->ComTxtHe, &QComboBox::activated, this, [this] { ComTxtHeChange(); });
     connect(ui_->ComTxtVer, &QComboBox::activated, this, [this] { ComTxtVerChange(); });
-    connect(ui_->effects, &EffectBox::effectChosen, this, [this] { ComTxtShowModeChange(); });
-    connect(ui_->effects, &EffectBox::speedChanged, this, [this] { ComTxtShowSpeedChange(); });
+    connect(effects_, &EffectBox::effectChosen, this, [this] { ComTxtShowModeChange(); });
+    connect(effects_, &EffectBox::speedChanged, this, [this] { ComTxtShowSpeedChange(); });
     connect(ui_->ComFontColor, &QComboBox::activated, this, [this] { ComFontColorChange(); });
     connect(ui_->ComBackColor, &QComboBox::activated, this, [this] { ComBackColorChange(); });
     connect(ui_->ComTxtFontName, &QComboBox::activated, this, [this] { ComTxtFontNameChange(); });
@@ -99,9 +127,9 @@ TxtPagePanel::TxtPagePanel(Session& session, ContentDialogs* dialogs, QWidget* p
     connect(ui_->CheckBoxContinue, &QCheckBox::clicked, this,
             [this] { CheckBoxContinueMouseUp(); });
     connect(ui_->CheckBoxMengWen, &QCheckBox::clicked, this, [this] { CheckBoxMengWenMouseUp(); });
-    connect(ui_->effects, &EffectBox::runningBorderClicked, this,
+    connect(effects_, &EffectBox::runningBorderClicked, this,
             [this] { CheckBoxtxtshowmodeClick(); });
-    connect(ui_->effects, &EffectBox::stayEdited, this, [this] { txtTxtShowTimeKeyUp(); });
+    connect(effects_, &EffectBox::stayEdited, this, [this] { txtTxtShowTimeKeyUp(); });
     connect(ui_->txtScrX, &QLineEdit::textEdited, this, [this] { txtScrXKeyUp(); });
     connect(ui_->txtScrY, &QLineEdit::textEdited, this, [this] { txtScrYKeyUp(); });
     connect(ui_->ListTxtPageBox, &QListWidget::itemClicked, this,
@@ -112,52 +140,32 @@ TxtPagePanel::TxtPagePanel(Session& session, ContentDialogs* dialogs, QWidget* p
 TxtPagePanel::~TxtPagePanel() = default;
 
 void TxtPagePanel::retranslate(const LabelTables& labels) {
-    static constexpr CaptionRow kCaptions[] = {
-        {"Label18", Lan::LanLabelStr, 18},
-        {"Label19", Lan::LanLabelStr, 19},
-        {"Label20", Lan::LanLabelStr, 20},
-        {"Label21", Lan::LanLabelStr, 21},
-        {"Label22", Lan::LanLabelStr, 22},
-        {"Label23", Lan::LanLabelStr, 23},
-        {"Label24", Lan::LanLabelStr, 24},
-        {"Label25", Lan::LanLabelStr, 25},
-        {"Label77", Lan::LanLabelStr, 74},
-        {"LabelScrX", Lan::LanLabelStr, 4},
-        {"LabelScrY", Lan::LanLabelStr, 43},
-        {"CmdTxtFont", Lan::LanButtonStr, 12},
-        {"CmdTxtSetColor", Lan::LanButtonStr, 13},
-        {"cmdTxtShow", Lan::LanButtonStr, 11},
-        {"CheckBoxOneLine", Lan::LanCheckboxStr, 0},
-        {"CheckBoxContinue", Lan::LanCheckboxStr, 1},
-        {"CheckBoxtxtshowmode", Lan::LanLabelStr, 85},
-        {"CheckBoxMengWen", Lan::LanLabelStr, 87},
-        {"cmdTxtAlignLeft", Lan::lanTxtHeStr, 1},
-        {"cmdTxtAlignCenter", Lan::lanTxtHeStr, 0},
-        {"cmdTxtAlignRight", Lan::lanTxtHeStr, 2},
-    };
-    ApplyCaptionRows(this, labels, kCaptions);
+    ApplyCaptionRows(this, labels, s_.Language, kTxtPageCaptions);
     const bool wasFilling = filling_;
     filling_ = true;
     RefillCombo(ui_->ComTxtHe, TableEntries(labels, Lan::lanTxtHeStr, 0, 2),
                 std::max(0, ui_->ComTxtHe->currentIndex()));
     RefillCombo(ui_->ComTxtVer, TableEntries(labels, Lan::LanTxtVerStr, 0, 2),
                 std::max(0, ui_->ComTxtVer->currentIndex()));
-    ui_->effects->retranslate(labels);
+    effects_->retranslate(labels);
     filling_ = wasFilling;
 }
 
 bool TxtPagePanel::TextItemSelected() const {
-    Session& s = s_;
-    const TItemParam* item = s.CurrentItem();
-    return s.cursor.SelKind >= SelItem && item && item->ItemType == 1;
+    const TItemParam* item = s_.CurrentItem();
+    return s_.cursor.SelKind >= SelItem && item && item->ItemType == 1;
 }
 
-QString TxtPagePanel::Step(const QLabel* label) const {
-    return StepName(label->text());
+EditStep TxtPagePanel::Change(const char* control, const char* field) const {
+    return EditStep::Of(s_, CaptionOf(kTxtPageCaptions, control), field);
+}
+
+EditStep TxtPagePanel::Typed(const char* control, const char* field) const {
+    return EditStep::Typed(s_, CaptionOf(kTxtPageCaptions, control), field);
 }
 
 void TxtPagePanel::Fill() {
-    TItemParam* item = s_.CurrentItem();
+    const TItemParam* item = s_.CurrentItem();
     if (!item)
         return;
     filling_ = true;
@@ -171,7 +179,7 @@ void TxtPagePanel::Fill() {
     SelectQuietly(ui_->ComTxtVer, item->Vertical);
     SelectQuietly(ui_->ComTxtHe, item->Horizontal);
 
-    ui_->effects->Show(labels, item->ShowMode, item->ShowSpeed, item->ShowTime);
+    effects_->Show(labels, item->ShowMode, item->ShowSpeed, item->ShowTime);
     SelectQuietly(ui_->ComBackColor, item->backColor);
     SelectQuietly(ui_->ComFontColor, kFontColourStart);
     ui_->txtScrX->setText(QString::number(item->scrx));
@@ -225,17 +233,17 @@ void TxtPagePanel::ShowSubPages(int count, int current) {
     ui_->ListTxtPageBox->setCurrentRow(selected);
 }
 
-void TxtPagePanel::ApplyItemEdits(const QString& step) {
+void TxtPagePanel::ApplyItemEdits(const EditStep& step) {
     if (filling_ || !s_.CurrentGroup() || !TextItemSelected())
         return;
     TextPanelValues v;
     v.text = WriteRtf(*ui_->txtPageContent->document());
     v.Horizontal = std::max(0, ui_->ComTxtHe->currentIndex());
     v.Vertical = std::max(0, ui_->ComTxtVer->currentIndex());
-    v.Effect = EffectIndexOfText(s_.labels, ui_->effects->effect()->currentText());
-    v.RunningBorder = ui_->effects->runningBorder()->isChecked();
-    v.ShowSpeed = ui_->effects->speed()->currentText();
-    v.ShowTime = ui_->effects->stay()->text();
+    v.Effect = EffectIndexOfText(s_.labels, effects_->effect()->currentText());
+    v.RunningBorder = effects_->runningBorder()->isChecked();
+    v.ShowSpeed = effects_->speed()->currentText();
+    v.ShowTime = effects_->stay()->text();
     v.scrx = ui_->txtScrX->text();
     v.scry = ui_->txtScrY->text();
     v.OneLine = ui_->CheckBoxOneLine->isChecked();
@@ -244,29 +252,31 @@ void TxtPagePanel::ApplyItemEdits(const QString& step) {
     v.backColor = std::max(0, ui_->ComBackColor->currentIndex());
     v.currimg = std::max(0, ui_->ComTxtCurrPage->currentIndex());
 
-    emit aboutToChange(step);
-    const TextApplyResult r = ApplyTextEdits(s_, RenderContextOf(s_), v, pending_.get());
+    TextApplyResult r;
+    editor_.Apply(step, [&](Session& s) {
+        r = ApplyTextEdits(s, RenderContextOf(s), v, pending_.get());
+        return true;
+    });
     if (r.applied) {
         filling_ = true;
-        if (ui_->effects->stay()->text() != r.ShowTime)
-            ui_->effects->stay()->setText(r.ShowTime);
+        if (effects_->stay()->text() != r.ShowTime)
+            effects_->stay()->setText(r.ShowTime);
         ui_->CheckBoxContinue->setEnabled(r.ContinueEnabled);
         ShowSubPages(r.PageCount, r.currimg);
         filling_ = false;
     }
-    emit changed();
 }
 
 void TxtPagePanel::txtPageContentChange() {
     if (filling_)
         return;
     if (pending_->TextChanged(*ui_->txtPageContent->document()))
-        ApplyItemEdits(Step(ui_->Label18));
+        ApplyItemEdits(Typed("Label18", "text"));
 }
 
 void TxtPagePanel::txtPageContentExit() {
     if (pending_->Pending())
-        ApplyItemEdits(Step(ui_->Label18));
+        ApplyItemEdits(Change("Label18", "text"));
 }
 
 void TxtPagePanel::ApplyPendingText() {
@@ -308,7 +318,7 @@ void TxtPagePanel::TextSelectionChanged() {
         ui_->ComTxtFontSize->setEditText(QString::number(f.fontPointSize()));
 }
 
-void TxtPagePanel::FormatSelection(const QString& step,
+void TxtPagePanel::FormatSelection(const char* control,
                                    const std::function<void(QTextCharFormat&)>& change) {
     if (!TextItemSelected())
         return;
@@ -320,12 +330,12 @@ void TxtPagePanel::FormatSelection(const QString& step,
     ui_->txtPageContent->mergeCurrentCharFormat(f);
     filling_ = wasFilling;
     ui_->txtPageContent->setFocus();
-    ApplyItemEdits(step);
+    ApplyItemEdits(Typed(control, "text"));
 }
 
 void TxtPagePanel::ComFontColorChange() {
     const QColor colour = ColourOf(ui_->ComFontColor->currentIndex());
-    FormatSelection(Step(ui_->Label24), [&](QTextCharFormat& f) { f.setForeground(colour); });
+    FormatSelection("Label24", [&](QTextCharFormat& f) { f.setForeground(colour); });
 }
 
 void TxtPagePanel::ComBackColorChange() {
@@ -335,12 +345,12 @@ void TxtPagePanel::ComBackColorChange() {
     pal.setColor(QPalette::Base, ColourOf(ui_->ComBackColor->currentIndex()));
     ui_->txtPageContent->setPalette(pal);
     ui_->txtPageContent->setFocus();
-    ApplyItemEdits(Step(ui_->Label25));
+    ApplyItemEdits(Typed("Label25", "text"));
 }
 
 void TxtPagePanel::ComTxtFontNameChange() {
     const QString face = ui_->ComTxtFontName->currentText();
-    FormatSelection(ui_->CmdTxtFont->text(),
+    FormatSelection("CmdTxtFont",
                     [&](QTextCharFormat& f) { f.setFontFamilies(QStringList{face}); });
 }
 
@@ -350,8 +360,7 @@ void TxtPagePanel::ComTxtFontSizeChange() {
     // Sizes are stored in half points; anything outside a sign's range is a typo.
     if (!ok || points < 1 || points > 400)
         return;
-    FormatSelection(ui_->CmdTxtFont->text(),
-                    [&](QTextCharFormat& f) { f.setFontPointSize(points); });
+    FormatSelection("CmdTxtFont", [&](QTextCharFormat& f) { f.setFontPointSize(points); });
 }
 
 void TxtPagePanel::CmdTxtFontClick() {
@@ -366,7 +375,7 @@ void TxtPagePanel::CmdTxtFontClick() {
     const std::optional<QFont> chosen = dialogs_->ChooseFont(initial);
     if (!chosen)
         return;
-    FormatSelection(ui_->CmdTxtFont->text(), [&](QTextCharFormat& f) {
+    FormatSelection("CmdTxtFont", [&](QTextCharFormat& f) {
         f.setFontFamilies(QStringList{chosen->family()});
         f.setFontPointSize(chosen->pointSizeF() > 0 ? chosen->pointSizeF() : 12);
         f.setFontWeight(chosen->bold() ? QFont::Bold : QFont::Normal);
@@ -383,8 +392,7 @@ void TxtPagePanel::CmdTxtSetColorClick() {
     if (!chosen)
         return;
     const QColor colour = chosen->toRgb();
-    FormatSelection(ui_->CmdTxtSetColor->text(),
-                    [&](QTextCharFormat& f) { f.setForeground(colour); });
+    FormatSelection("CmdTxtSetColor", [&](QTextCharFormat& f) { f.setForeground(colour); });
 }
 
 void TxtPagePanel::ComTxtHeChange() {
@@ -397,50 +405,50 @@ void TxtPagePanel::ComTxtHeChange() {
         filling_ = wasFilling;
     }
     ui_->txtPageContent->setFocus();
-    ApplyItemEdits(Step(ui_->Label19));
+    ApplyItemEdits(Typed("Label19", "text"));
 }
 
 void TxtPagePanel::cmdTxtShowClick() {
     ui_->cmdTxtShow->setEnabled(false);
-    ApplyItemEdits(ui_->cmdTxtShow->text());
+    ApplyItemEdits(Change("cmdTxtShow"));
     ui_->cmdTxtShow->setEnabled(true);
 }
 
 void TxtPagePanel::ComTxtVerChange() {
-    ApplyItemEdits(Step(ui_->Label20));
+    ApplyItemEdits(Change("Label20", "Vertical"));
 }
 
 void TxtPagePanel::ComTxtShowModeChange() {
-    ApplyItemEdits(Step(ui_->effects->effectLabel()));
+    ApplyItemEdits(Change("Label21", "ShowMode"));
 }
 
 void TxtPagePanel::ComTxtShowSpeedChange() {
-    ApplyItemEdits(Step(ui_->effects->speedLabel()));
+    ApplyItemEdits(Typed("Label22", "ShowSpeed"));
 }
 
 void TxtPagePanel::CheckBoxtxtshowmodeClick() {
-    ApplyItemEdits(ui_->effects->runningBorder()->text().trimmed());
+    ApplyItemEdits(Change("CheckBoxtxtshowmode", "ShowMode"));
 }
 
 void TxtPagePanel::txtTxtShowTimeKeyUp() {
-    ApplyItemEdits(Step(ui_->effects->stayLabel()));
+    ApplyItemEdits(Typed("Label23", "ShowTime"));
 }
 
 void TxtPagePanel::txtScrXKeyUp() {
-    ApplyItemEdits(Step(ui_->LabelScrX));
+    ApplyItemEdits(Typed("LabelScrX", "scrx"));
 }
 
 void TxtPagePanel::txtScrYKeyUp() {
-    ApplyItemEdits(Step(ui_->LabelScrY));
+    ApplyItemEdits(Typed("LabelScrY", "scry"));
 }
 
 void TxtPagePanel::CheckBoxOneLineMouseUp() {
     ui_->CheckBoxContinue->setEnabled(ui_->CheckBoxOneLine->isChecked());
-    ApplyItemEdits(ui_->CheckBoxOneLine->text().trimmed());
+    ApplyItemEdits(Change("CheckBoxOneLine", "OneLine"));
 }
 
 void TxtPagePanel::CheckBoxContinueMouseUp() {
-    ApplyItemEdits(ui_->CheckBoxContinue->text().trimmed());
+    ApplyItemEdits(Change("CheckBoxContinue", "PicContinue"));
 }
 
 void TxtPagePanel::CheckBoxMengWenMouseUp() {
@@ -450,14 +458,14 @@ void TxtPagePanel::CheckBoxMengWenMouseUp() {
     ui_->CheckBoxOneLine->setChecked(states.OneLine);
     ui_->CheckBoxOneLine->setEnabled(states.OneLineEnabled);
     ui_->CheckBoxContinue->setEnabled(states.ContinueEnabled);
-    ApplyItemEdits(ui_->CheckBoxMengWen->text().trimmed());
+    ApplyItemEdits(Change("CheckBoxMengWen", "MengWenShuPai"));
 }
 
 void TxtPagePanel::ListTxtPageBoxClick() {
     if (filling_ || ui_->ListTxtPageBox->currentRow() < 0)
         return;
     SelectQuietly(ui_->ComTxtCurrPage, ui_->ListTxtPageBox->currentRow());
-    ApplyItemEdits(Step(ui_->Label77));
+    ApplyItemEdits(Change("Label77", "currimg"));
 }
 
 void TxtPagePanel::ComTxtCurrPageChange() {
@@ -467,7 +475,7 @@ void TxtPagePanel::ComTxtCurrPageChange() {
         const QSignalBlocker block(ui_->ListTxtPageBox);
         ui_->ListTxtPageBox->setCurrentRow(ui_->ComTxtCurrPage->currentIndex());
     }
-    ApplyItemEdits(Step(ui_->Label77));
+    ApplyItemEdits(Change("Label77", "currimg"));
 }
 
 } // namespace quorlin

@@ -16,19 +16,22 @@ class TxtPagePanel;
 
 namespace quorlin {
 
+class EffectBox;
 struct Session;
+struct EditStep;
 class ContentDialogs;
+class ProjectEditor;
 class PendingText;
 
 // The editor panel of a text item: the rich text with its fonts, colours and
 // paragraph alignment, and the item's effect, timing, offsets and layout
 // switches. Filled from the item by Fill(); every change is written into the
-// item at once through the text operations, between aboutToChange() and
-// changed().
+// item at once through the text operations, one Apply each.
 class TxtPagePanel : public EditorPanel {
     Q_OBJECT
 public:
-    TxtPagePanel(Session& session, ContentDialogs* dialogs, QWidget* parent = nullptr);
+    TxtPagePanel(const Session& session, ProjectEditor& editor, ContentDialogs* dialogs,
+                 QWidget* parent = nullptr);
     ~TxtPagePanel() override;
 
     void setDialogs(ContentDialogs* dialogs) { dialogs_ = dialogs; }
@@ -68,17 +71,22 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
-    void ApplyItemEdits(const QString& step);
+    void ApplyItemEdits(const EditStep& step);
     void ShowSubPages(int count, int current);
-    void FormatSelection(const QString& step, const std::function<void(QTextCharFormat&)>& change);
-    QString Step(const QLabel* label) const;
+    void FormatSelection(const char* control, const std::function<void(QTextCharFormat&)>& change);
+    // A change through `control` of the item's `field`; typed: a keystroke
+    // or a format given to the text being typed (see EditStep).
+    EditStep Change(const char* control, const char* field = nullptr) const;
+    EditStep Typed(const char* control, const char* field) const;
     bool TextItemSelected() const;
 
-    Session& s_;
+    const Session& s_;
+    ProjectEditor& editor_;
     ContentDialogs* dialogs_;
     std::unique_ptr<PendingText> pending_;
     bool filling_ = false;
 
+    EffectBox* effects_ = nullptr;
     std::unique_ptr<Ui::TxtPagePanel> ui_;
 };
 

@@ -22,9 +22,14 @@ QString Name(const Session& s) {
     return s.project.groups.isEmpty() ? QString() : s.project.groups[0].GroupName;
 }
 
-// One change through the history, as the window makes it.
+// One change through the history, as the window makes it; its label is
+// told apart by the length of the new name.
+CaptionKey RenameTo(const QString& to) {
+    return CaptionKey(Lan::LanMenuStr, static_cast<int>(to.size()));
+}
+
 void Change(EditHistory& h, Session& s, const QString& to) {
-    h.Checkpoint(s, QStringLiteral("rename ") + to);
+    h.Checkpoint(s, RenameTo(to));
     s.project.groups[0].GroupName = to;
     s.cursor.CurPage = static_cast<int>(to.size());
     EXPECT_TRUE(h.Settle(s));
@@ -35,7 +40,7 @@ TEST(EditHistory, UndoAndRedoWalkTheChangesWithTheirCursor) {
     Session s = WithName(QStringLiteral("a"));
     Change(h, s, QStringLiteral("bb"));
     Change(h, s, QStringLiteral("ccc"));
-    EXPECT_EQ(h.UndoLabel(), QStringLiteral("rename ccc"));
+    EXPECT_EQ(h.UndoLabel(), RenameTo(QStringLiteral("ccc")));
     ASSERT_TRUE(h.Undo(s));
     EXPECT_EQ(Name(s), QStringLiteral("bb"));
     EXPECT_EQ(s.cursor.CurPage, 2);
@@ -44,7 +49,7 @@ TEST(EditHistory, UndoAndRedoWalkTheChangesWithTheirCursor) {
     EXPECT_EQ(Name(s), QStringLiteral("a"));
     EXPECT_EQ(s.cursor.CurPage, -1);
     EXPECT_FALSE(h.Undo(s));
-    EXPECT_EQ(h.RedoLabel(), QStringLiteral("rename bb"));
+    EXPECT_EQ(h.RedoLabel(), RenameTo(QStringLiteral("bb")));
     ASSERT_TRUE(h.Redo(s));
     ASSERT_TRUE(h.Redo(s));
     EXPECT_EQ(Name(s), QStringLiteral("ccc"));
@@ -69,17 +74,17 @@ TEST(EditHistory, CheckpointsWithoutAChangeLeaveNoStep) {
     EditHistory h;
     Session s = WithName(QStringLiteral("a"));
     Change(h, s, QStringLiteral("b"));
-    h.Checkpoint(s, QStringLiteral("again"));
-    h.Checkpoint(s, QStringLiteral("and again"));
+    h.Checkpoint(s, CaptionKey("window.rename"));
+    h.Checkpoint(s, CaptionKey("window.moveSplit"));
     EXPECT_FALSE(h.Settle(s));
     EXPECT_EQ(h.UndoCount(), 1);
     h.Undo(s);
-    h.Checkpoint(s, QStringLiteral("nothing"));
+    h.Checkpoint(s, CaptionKey("window.pageTime"));
     EXPECT_FALSE(h.Settle(s));
     EXPECT_TRUE(h.CanRedo());
     // Unsettled and unchanged: undo skips it and still takes a real step back.
     Change(h, s, QStringLiteral("c"));
-    h.Checkpoint(s, QStringLiteral("open"));
+    h.Checkpoint(s, CaptionKey("window.groupSize"));
     ASSERT_TRUE(h.Undo(s));
     EXPECT_EQ(Name(s), QStringLiteral("a"));
 }

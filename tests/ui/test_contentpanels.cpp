@@ -820,7 +820,9 @@ struct RtfCase {
 class WindowsRichText : public ::testing::TestWithParam<RtfCase> {};
 
 TEST_P(WindowsRichText, EditsChangeOnlyTheEditedCharacter) {
-    Session s;
+    // The panel changes the project through the editor that holds it.
+    EditorController controller;
+    Session& s = controller.session();
     FillBuiltinTexts(s.labels, 0);
     SetFixedValueTables(s.labels, false);
     TGroupParam g;
@@ -854,7 +856,7 @@ TEST_P(WindowsRichText, EditsChangeOnlyTheEditedCharacter) {
     const QImage original = render();
     ASSERT_GT(LitPixels(original), 50);
 
-    TxtPagePanel panel(s, nullptr);
+    TxtPagePanel panel(s, controller, nullptr);
     panel.retranslate(s.labels);
     panel.Fill();
     panel.findChild<QAbstractButton*>(QStringLiteral("cmdTxtShow"))->click();

@@ -238,6 +238,28 @@ TEST(CardEditor, LibrarySaveAsSaveDeleteAndTheSpare) {
     EXPECT_EQ(lib.count, 5);
 }
 
+// A library change that is refused (a built-in type cannot be saved over or
+// deleted) is no undo step and keeps what redo had.
+TEST(CardEditor, ARefusedLibraryChangeLeavesTheHistoryAsItWas) {
+    ScreenWindow w(QStringLiteral("127.0.20.30"), 22430);
+    w.Unlock();
+    w.Click("Button11");
+    w.Pick("comDisType", 3);
+    w.Find<QAction>("undo1")->trigger();
+    const EditHistory& h = w.window->history();
+    ASSERT_TRUE(h.CanRedo());
+    ASSERT_LE(w.window->session().project.cards.selected, 3) << "a built-in type is chosen";
+    const int undo = h.UndoCount();
+    const TProject before = w.window->session().project;
+    w.panel->cmdSaveCardTypeClick();
+    w.panel->cmdDelCardTypeClick();
+    EXPECT_EQ(h.UndoCount(), undo);
+    EXPECT_TRUE(h.CanRedo());
+    EXPECT_TRUE(w.window->session().project == before);
+    w.Find<QAction>("redo1")->trigger();
+    EXPECT_EQ(w.Find<QComboBox>("comScanMode")->currentText(), QStringLiteral("1/4扫描"));
+}
+
 TEST(CardEditor, BoardsAndDotsFollowTheFocusedEdit) {
     ScreenWindow w(QStringLiteral("127.0.20.4"), 22404);
     w.Unlock();
