@@ -114,28 +114,6 @@ void EditorController::Select(const std::function<void(Session&)>& move) {
     move(session_);
 }
 
-void EditorController::BeginEdit(const CaptionKey& label) {
-    burst_.reset();
-    emit editStarting();
-    history_.Checkpoint(session_, label);
-    emit historyChanged();
-}
-
-void EditorController::BeginEdit(const QString& label) {
-    Q_ASSERT(label.isEmpty());
-    BeginEdit(CaptionKey());
-}
-
-bool EditorController::EndEdit() {
-    const bool changed = history_.Settle(session_);
-    if (changed)
-        session_.Modified = true;
-    emit historyChanged();
-    // Also unchanged: a refused edit may have put its fields back on show.
-    emit projectChanged();
-    return changed;
-}
-
 bool EditorController::Undo() {
     burst_.reset();
     if (!history_.Undo(session_))

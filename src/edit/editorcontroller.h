@@ -95,13 +95,6 @@ public:
     bool Apply(const EditStep& step, const std::function<bool(Session&)>& change) override;
     void Select(const std::function<void(Session&)>& move) override;
 
-    // A change made over several calls (the outcome of a controller job is
-    // merged when it arrives): BeginEdit takes the undo checkpoint, EndEdit
-    // marks the project modified when something really changed, true then.
-    void BeginEdit(const CaptionKey& label);
-    // The job service's merges name no step; their label is always empty.
-    void BeginEdit(const QString& label);
-    bool EndEdit();
     bool Undo();
     bool Redo();
     // What the next undo or redo takes back, in the current language; empty

@@ -90,9 +90,11 @@ bool JobService::RefuseWhileBusy() {
 }
 
 MergeOutcome JobService::Merge(const std::function<MergeOutcome(Session&)>& merge) {
-    editor_.BeginEdit(QString());
-    const MergeOutcome m = merge(editor_.session());
-    editor_.EndEdit();
+    MergeOutcome m;
+    editor_.Apply(EditStep{}, [&](Session& live) {
+        m = merge(live);
+        return true;
+    });
     return m;
 }
 

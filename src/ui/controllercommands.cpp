@@ -1,5 +1,6 @@
 #include "controllercommands.h"
 
+#include "captions.h"
 #include "checkscrpanel.h"
 #include "controlpanel.h"
 #include "editorstack.h"
@@ -55,7 +56,8 @@ void ControllerCommands::ShowMessage(const QString& text) {
 }
 
 void ControllerCommands::retranslate(int language) {
-    v_.cancel->setText(OwnLabel(language, "job.cancel"));
+    static constexpr CaptionRow kRows[] = {{"JobCancel", "job.cancel"}};
+    ApplyCaptionRows(v_.statusBar, jobs_.session().labels, language, kRows);
     v_.sendRows->retranslate(language);
 }
 
