@@ -597,7 +597,10 @@ OfficeResult OfficeInstance::Convert(const QString& workbook, const QString& out
         result.failure = OfficeFailure::Unreadable;
         return result;
     }
+    // LibreOffice ended under both attempts (it crashed on the workbook, or
+    // was killed from outside).
     result.failure = OfficeFailure::Unreadable;
+    result.detail = QStringLiteral("LibreOffice ended during the conversion");
     return result;
 }
 

@@ -23,10 +23,16 @@ int main(int argc, char** argv) {
     quorlin::OfficeInstance office;
     quorlin::OfficeOptions options;
     options.instance = &office;
-    const quorlin::OfficeResult result = quorlin::ConvertToFlatOds(
-        QString::fromLocal8Bit(argv[1]), QString::fromLocal8Bit(argv[2]), options);
+    // What is looked at is the end of a kept LibreOffice, not its start: on a
+    // loaded machine a LibreOffice that ended while it started is given
+    // another try (each start has a profile of its own).
+    quorlin::OfficeResult result;
+    for (int attempt = 0; attempt < 3 && office.processGroup() <= 0; ++attempt)
+        result = quorlin::ConvertToFlatOds(QString::fromLocal8Bit(argv[1]),
+                                           QString::fromLocal8Bit(argv[2]), options);
     if (result.failure != quorlin::OfficeFailure::None || office.processGroup() <= 0) {
-        std::fprintf(stderr, "no kept LibreOffice: %s\n", qPrintable(result.detail));
+        std::fprintf(stderr, "no kept LibreOffice (failure %d, %d starts): %s\n",
+                     int(result.failure), office.starts(), qPrintable(result.detail));
         return 1;
     }
     std::printf("%d %s\n", int(office.processGroup()), qPrintable(office.profileFolder()));
