@@ -1,16 +1,16 @@
 // The text, picture and clock-field panels driven through their named
 // controls: what the operator changes reaches the item, the preview and the
 // project file.
+#include "jobs/jobservice.h"
 #include "lang/codepage.h"
 #include "lang/inifile.h"
 #include "lang/ownlabels.h"
 #include "model/projectfile.h"
 #include "render/fontmap.h"
+#include "render/officeconvert.h"
 #include "render/renderitem.h"
 #include "support/processgroup.h"
 #include "support/testmain.h"
-#include "jobs/jobservice.h"
-#include "render/officeconvert.h"
 #include "ui/contentdialogs.h"
 #include "ui/imgpagepanel.h"
 #include "ui/pagecanvas.h"
@@ -384,7 +384,7 @@ TEST_F(ContentPanels, GifFramesAndTimes) {
     // The animation plays the ticked frames and ends on the selected one.
     Click("cmdPicShow");
     EXPECT_FALSE(Find("CmdSelPic")->isEnabled());
-    QTRY_VERIFY_WITH_TIMEOUT(Find("CmdSelPic")->isEnabled(), 5000);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return Find("CmdSelPic")->isEnabled(); }, 5000));
     EXPECT_EQ(frames->currentRow(), 2);
 }
 
@@ -699,7 +699,7 @@ TEST_F(ContentPanels, ChosenWorkbookBecomesTheTablePicture) {
     content_.picture = workbook;
     Click("CmdSelPic");
     auto* panel = Find<ImgPagePanel>("ImgPagePanel");
-    QTRY_VERIFY_WITH_TIMEOUT(!panel->converting(), 20000);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !panel->converting(); }, 20000));
     EXPECT_TRUE(content_.messages.isEmpty()) << content_.messages.join(u'\n').toStdString();
     EXPECT_EQ(Item().text, workbook);
     ASSERT_FALSE(Item().savestr.isEmpty());
@@ -713,7 +713,7 @@ TEST_F(ContentPanels, ChosenWorkbookBecomesTheTablePicture) {
     const TItemParam before = Item();
     content_.picture = Path("gone.xlsx");
     Click("CmdSelPic");
-    QTRY_VERIFY_WITH_TIMEOUT(!panel->converting(), 20000);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !panel->converting(); }, 20000));
     ASSERT_EQ(content_.messages.size(), 1);
     EXPECT_TRUE(content_.messages[0].contains(QStringLiteral("gone.xlsx")));
     EXPECT_TRUE(Item() == before);
@@ -762,9 +762,10 @@ TEST_F(ContentPanels, CancelOfATableConversionEndsLibreOfficeAndKeepsTheItem) {
     EXPECT_EQ(cancel->text(), OwnLabel(0, "job.cancel"));
     // Cancelled while LibreOffice starts.
     pid_t group = 0;
-    QTRY_VERIFY_WITH_TIMEOUT((group = window_->jobs().office().processGroup()) > 0, 30000);
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] { return (group = window_->jobs().office().processGroup()) > 0; }, 30000));
     cancel->click();
-    QTRY_VERIFY_WITH_TIMEOUT(!panel->converting(), 30000);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !panel->converting(); }, 30000));
     EXPECT_TRUE(test::GroupEnds(group)) << "no LibreOffice process is left";
     ASSERT_EQ(content_.messages.size(), 1);
     EXPECT_TRUE(content_.messages[0].contains(OwnLabel(0, "table.cancelled").left(6)))
@@ -781,7 +782,7 @@ TEST_F(ContentPanels, OneLibreOfficeServesTheWindowAndEndsWithIt) {
         Click("scmdImgPage");
         content_.picture = workbook;
         Click("CmdSelPic");
-        QTRY_VERIFY_WITH_TIMEOUT(!panel->converting(), 90000);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !panel->converting(); }, 90000));
         EXPECT_TRUE(content_.messages.isEmpty()) << content_.messages.join(u'\n').toStdString();
         EXPECT_FALSE(Item().savestr.isEmpty());
         EXPECT_GT(LitPixels(Preview()), 0);
@@ -798,7 +799,8 @@ TEST_F(ContentPanels, OneLibreOfficeServesTheWindowAndEndsWithIt) {
     ASSERT_NE(idle, nullptr);
     EXPECT_TRUE(idle->isActive());
     idle->start(1);
-    QTRY_VERIFY_WITH_TIMEOUT(window_->jobs().office().processGroup() == 0, 10000);
+    ASSERT_TRUE(
+        QTest::qWaitFor([&] { return window_->jobs().office().processGroup() == 0; }, 10000));
     EXPECT_TRUE(test::GroupEnds(group));
     idle->setInterval(JobService::kOfficeIdleMs);
     convert();

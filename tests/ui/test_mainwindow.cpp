@@ -1,5 +1,6 @@
 #include "comm/programmelist.h"
 #include "comm/transmission.h"
+#include "jobs/jobservice.h"
 #include "lang/codepage.h"
 #include "lang/inifile.h"
 #include "model/projectfile.h"
@@ -10,7 +11,6 @@
 #include "render/rendercontext.h"
 #include "support/childprocess.h"
 #include "support/testmain.h"
-#include "jobs/jobservice.h"
 #include "ui/pagecanvas.h"
 #include "ui/playbackband.h"
 #include "ui/tform1.h"
@@ -1628,7 +1628,7 @@ TEST(PlayFromWindow, WelcomeExamplePlaysPausesStepsAndStops) {
     ASSERT_TRUE(play && band && view);
     EXPECT_EQ(play->text(), QStringLiteral("Play"));
     play->click();
-    QTRY_VERIFY_WITH_TIMEOUT(band->playing(), 30000);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return band->playing(); }, 30000));
     EXPECT_TRUE(view->isVisible());
     EXPECT_EQ(play->text(), QStringLiteral("Stop"));
     EXPECT_EQ(window.findChild<QLabel*>(QStringLiteral("StatusBar1Panel3"))->text(), QString())
@@ -1663,7 +1663,7 @@ TEST(PlayFromWindow, WelcomeExamplePlaysPausesStepsAndStops) {
     window.session().project.groups[0].pages[0].showtime = 5;
     play->click();
     EXPECT_FALSE(band->playing());
-    QTRY_VERIFY_WITH_TIMEOUT(band->playing(), 30000);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return band->playing(); }, 30000));
     play->click();
     dialogs.saveName.clear();
     window.close();
