@@ -265,25 +265,34 @@ OfficeResult Unkept(OfficeResult result, const QString& reason) {
     return result;
 }
 
+// Waits for `fd` until `deadline` and reads what is there: the byte count,
+// 0 at its end, -1 on an error or when the time ran out.
+ssize_t ReadWithin(int fd, const QDeadlineTimer& deadline, char* buffer, size_t size) {
+    for (;;) {
+        pollfd p{fd, POLLIN, 0};
+        const int ready = ::poll(&p, 1, int(std::max<qint64>(0, deadline.remainingTime())));
+        if (ready < 0 && errno == EINTR)
+            continue;
+        if (ready <= 0)
+            return -1;
+        const ssize_t n = ::read(fd, buffer, size);
+        if (n < 0 && errno == EINTR)
+            continue;
+        return n;
+    }
+}
+
 // Reads one line from `fd` within `ms`; false on its end, an error or the time.
 bool ReadLine(int fd, int ms, QByteArray* line) {
-    QDeadlineTimer deadline(ms);
+    const QDeadlineTimer deadline(ms);
+    char buffer[256];
     for (;;) {
         const int at = line->indexOf('\n');
         if (at >= 0) {
             line->truncate(at);
             return true;
         }
-        pollfd p{fd, POLLIN, 0};
-        const int ready = ::poll(&p, 1, int(std::max<qint64>(0, deadline.remainingTime())));
-        if (ready < 0 && errno == EINTR)
-            continue;
-        if (ready <= 0)
-            return false;
-        char buffer[256];
-        const ssize_t n = ::read(fd, buffer, sizeof buffer);
-        if (n < 0 && errno == EINTR)
-            continue;
+        const ssize_t n = ReadWithin(fd, deadline, buffer, sizeof buffer);
         if (n <= 0 || line->size() > 4096)
             return false;
         line->append(buffer, n);
@@ -292,20 +301,12 @@ bool ReadLine(int fd, int ms, QByteArray* line) {
 
 // Waits up to `ms` for every writer of `fd` to be gone: its end of file.
 bool WaitForEnd(int fd, int ms) {
-    QDeadlineTimer deadline(ms);
+    const QDeadlineTimer deadline(ms);
+    char buffer[256];
     for (;;) {
-        pollfd p{fd, POLLIN, 0};
-        const int ready = ::poll(&p, 1, int(std::max<qint64>(0, deadline.remainingTime())));
-        if (ready < 0 && errno == EINTR)
-            continue;
-        if (ready <= 0)
-            return false;
-        char buffer[256];
-        const ssize_t n = ::read(fd, buffer, sizeof buffer);
-        if (n == 0)
-            return true;
-        if (n < 0 && errno != EINTR)
-            return false;
+        const ssize_t n = ReadWithin(fd, deadline, buffer, sizeof buffer);
+        if (n <= 0)
+            return n == 0;
     }
 }
 
