@@ -210,11 +210,7 @@ std::shared_ptr<DiscoveryJob> JobService::PrepareDiscovery(const DiscoveryAsk& a
     if (ask.localPort >= 0) {
         search.localPort = ask.localPort;
     } else {
-        const Session& s = session();
-        const TGroupParam* g = s.cursor.CurGroup >= 0 && s.cursor.CurGroup < s.project.groups.size()
-                                   ? &s.project.groups[s.cursor.CurGroup]
-                                   : nullptr;
-        const TScrParam* scr = g ? g->screens.at(s.cursor.CurScreen) : nullptr;
+        const TScrParam* scr = session().CurrentScreen();
         search.localPort = scr ? scr->SendParam.ScrPort : 11024;
     }
     if (!ask.network) {
@@ -261,10 +257,7 @@ bool JobService::Discover(const DiscoveryAsk& ask) {
 
 bool JobService::TakeDiscoveryResult(const QString& line, bool network) {
     const Session& s = session();
-    const TGroupParam* g = s.cursor.CurGroup >= 0 && s.cursor.CurGroup < s.project.groups.size()
-                               ? &s.project.groups[s.cursor.CurGroup]
-                               : nullptr;
-    const TScrParam* scr = g ? g->screens.at(s.cursor.CurScreen) : nullptr;
+    const TScrParam* scr = s.CurrentScreen();
     if (!scr)
         return false;
     TScrSendParam send = scr->SendParam;
