@@ -11,7 +11,6 @@
 
 #include "comm/gencomm.h"
 #include "comm/usbexport.h"
-#include "edit/treeedit.h"
 #include "jobs/jobservice.h"
 #include "lang/ownlabels.h"
 #include "model/startup.h"
@@ -301,13 +300,6 @@ void ControllerCommands::set1Click() {
 void ControllerCommands::CardParamsStored() {
     emit treesRequested();
     emit refreshRequested();
-    const GroupSizeResult r = FollowFirstScreen(jobs_.editor().session());
-    if (!r.error.isEmpty())
-        ShowMessage(r.error);
-    if (r.resized) {
-        emit treesRequested();
-        emit refreshRequested();
-    }
 }
 
 void ControllerCommands::CmdSetParam() {

@@ -437,17 +437,6 @@ TScrCardParam SendParamPanel::CardFromControls() {
     return CardParamsFromEditor(cv_, scr ? scr->CardParam : TScrCardParam{});
 }
 
-void SendParamPanel::StoreCardParams() {
-    if (!s_.CurrentScreen())
-        return;
-    PullCard();
-    ChangeCard("CardParam", [this](Session& s) {
-        quorlin::StoreCardParams(s, cv_);
-        return true;
-    });
-    PushCard();
-}
-
 void SendParamPanel::ShowCardParamBytes(const QByteArray& block) {
     const std::optional<TScrCardParam> decoded = DecodeParamBlock(block);
     if (!decoded)
@@ -508,8 +497,17 @@ void SendParamPanel::cmdDelCardTypeClick() {
 void SendParamPanel::cmdSaveParamClick() {
     if (!s_.CurrentScreen())
         return;
-    StoreCardParams();
+    PullCard();
+    // A group that follows its first screen takes the new size in the same step.
+    GroupSizeFollow follow;
+    ChangeCard("CardParam", [this, &follow](Session& s) {
+        follow = SaveCardParamsWithoutSet(s, cv_);
+        return true;
+    });
+    PushCard();
     emit cardParamsStored();
+    if (!follow.error.isEmpty())
+        emit message(follow.error);
 }
 
 void SendParamPanel::cmdSetParamClick() {

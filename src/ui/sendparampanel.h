@@ -52,7 +52,6 @@ public:
     void ApplyLinkEdits(const char* field = nullptr);
     // Card editor operations.
     void ShowCardParams();
-    void StoreCardParams();
     void ShowCardParamBytes(const QByteArray& block);
     void MatchCardType();
     // The card parameters as the controls show them.
@@ -86,7 +85,8 @@ public:
 signals:
     // The link type changed: the window refreshes the panels.
     void refreshRequested();
-    // The card parameters were stored: trees, panels and the group size follow.
+    // The card parameters were stored (and the group's size followed them):
+    // the trees and the panels follow.
     void cardParamsStored();
     void getParamRequested();
     void setParamRequested(const QByteArray& block);
