@@ -39,6 +39,7 @@ enum class FailureKind {
     Bind,         // the local UDP port could not be bound
     SendFailed,   // the datagram or the bytes could not be written
     UsbWrite,     // the export file could not be written
+    JournalBusy,  // another send holds the controller's send journal
 };
 
 struct CommFailure {

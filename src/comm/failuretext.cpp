@@ -34,6 +34,8 @@ QString DescribeFailure(const CommFailure& f, int language) {
         break;
     case FailureKind::UsbWrite:
         return L("comm.usbWrite");
+    case FailureKind::JournalBusy:
+        return L("journal.busy");
     }
     return f.frame > 0 ? L("comm.atFrame").arg(text).arg(f.frame) : text;
 }

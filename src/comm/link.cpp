@@ -5,6 +5,7 @@
 #include "picturedata.h"
 #include "protocolconstants.h"
 #include "sendestimate.h"
+#include "sendjournal.h"
 #include "udpsenddata.h"
 #include "udpsocketunit.h"
 
@@ -49,10 +50,7 @@ QString SerialLink::Describe() const {
 }
 
 QString SerialLink::Identity() const {
-    return QStringLiteral("serial %1 %2 %3")
-        .arg(target_.device)
-        .arg(target_.baud)
-        .arg(target_.address);
+    return SerialIdentity(target_.device, target_.address);
 }
 
 QString SerialLink::Lane() const {
@@ -159,7 +157,7 @@ QString UdpLink::Describe() const {
 }
 
 QString UdpLink::Identity() const {
-    return QStringLiteral("udp %1 %2").arg(target_.ip).arg(kUdpCommandPort);
+    return NetworkIdentity(target_.ip);
 }
 
 QString UdpLink::Lane() const {
@@ -309,6 +307,18 @@ std::unique_ptr<Link> OpenLink(const TScrParam& screen, CommContext& ctx) {
     serial.device = ctx.SerialDevice.isEmpty() ? ComPortDevice(send.ScrComPort, PortSettingsOf(ctx))
                                                : ctx.SerialDevice;
     return std::make_unique<SerialLink>(serial, ctx.ComWaitTime);
+}
+
+QStringList ControllerIdentities(const TScrParam& screen, CommContext& ctx) {
+    const TScrSendParam& send = screen.SendParam;
+    const QString device = ctx.SerialDevice.isEmpty()
+                               ? ComPortDevice(send.ScrComPort, PortSettingsOf(ctx))
+                               : ctx.SerialDevice;
+    QStringList ids;
+    for (const QString& id : {SerialIdentity(device, send.ScrAddress), NetworkIdentity(send.ScrIP)})
+        if (!id.isEmpty())
+            ids.append(id);
+    return ids;
 }
 
 } // namespace quorlin

@@ -9,6 +9,7 @@
 #include <QImage>
 #include <QList>
 #include <QString>
+#include <QStringList>
 
 #include <memory>
 
@@ -47,9 +48,9 @@ public:
     // 21024", "USB files in /media/stick/".
     virtual QString Describe() const = 0;
     // What makes two screens the same controller, the key of its send
-    // journal: the serial device, its line speed and the card address, or the
-    // controller's IP address and command port. Empty for the export files,
-    // which are no controller.
+    // journal: the serial device's resolved path and the card address, or
+    // the controller's IP address as the sockets read it. Empty for the
+    // export files and a broadcast, which are no one controller.
     virtual QString Identity() const = 0;
     // What a screen cannot share with the screens of another lane of a send
     // to several at once: its serial line or its controller's address. Empty
@@ -196,5 +197,9 @@ const IniDocument& PortSettingsOf(CommContext& ctx);
 // PictureUdpWaitTime as they are now, fixed on the link for the job; its
 // operations leave the context's waits alone.
 std::unique_ptr<Link> OpenLink(const TScrParam& screen, CommContext& ctx);
+// Every identity under which this PC may reach the screen's controller
+// (its serial device and address, its IP address), whatever its link is
+// now: their journals all describe the one card.
+QStringList ControllerIdentities(const TScrParam& screen, CommContext& ctx);
 
 } // namespace quorlin

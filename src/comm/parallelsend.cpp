@@ -31,6 +31,7 @@ struct Row {
     QStringList lines;
     QStringList messages;
     CommFailure failure;
+    JournalOutcome journal;
     // Opened before the lanes start: its lane is what it cannot share.
     std::unique_ptr<Link> link;
 };
@@ -96,6 +97,7 @@ int SendScreensAtOnce(SendEnv& env, const QList<int>& groups) {
         p.bytes = bytes;
         p.state = state;
         p.result = row.result;
+        p.journal = row.journal;
         const std::lock_guard<std::mutex> lock(reportMutex);
         env.screenProgress(p);
     };
@@ -160,6 +162,7 @@ int SendScreensAtOnce(SendEnv& env, const QList<int>& groups) {
         cache.Finish(row.cacheSlot);
         row.lines = e.sendStatus;
         row.failure = c.LastFailure;
+        row.journal = e.journalOutcome;
         const ScreenSendState state = row.result == 0                  ? ScreenSendState::Done
                                       : row.result == kResultCancelled ? ScreenSendState::Cancelled
                                                                        : ScreenSendState::Failed;
@@ -191,6 +194,7 @@ int SendScreensAtOnce(SendEnv& env, const QList<int>& groups) {
     int first = 0;
     bool screenCancelled = false;
     for (const Row& row : rows) {
+        env.journalOutcome.Add(row.journal);
         for (const QString& line : row.lines)
             env.sendStatus.append(line);
         for (const QString& m : row.messages)

@@ -9,6 +9,7 @@
 #include <map>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <tuple>
 #include <vector>
 
@@ -19,6 +20,10 @@ struct ConvertedPicture {
     PictureData data;
     int width = 0;
     int height = 0;
+    // For a picture that carries clock fields and a send that keeps a
+    // journal: the same picture with the clocks drawn at a fixed time, whose
+    // digest changes with everything but the values the controller draws.
+    std::optional<PictureData> stable;
 };
 
 // The pictures of a send to several screens at once, rendered and converted

@@ -2,6 +2,7 @@
 
 #include <QList>
 #include <QString>
+#include <QtGlobal>
 
 #include <atomic>
 #include <functional>
@@ -12,6 +13,14 @@ namespace quorlin {
 // The rows of a send to several screens at once, as the front ends show them.
 
 enum class ScreenSendState { Waiting, Sending, Done, Failed, Cancelled };
+
+// What a changed-only send left out of one or more screens.
+struct JournalOutcome {
+    int sent = 0;      // pictures and clock sets transferred
+    int leftOut = 0;   // left out as held according to the send journal
+    qint64 heldAt = 0; // the oldest acknowledgement they rely on (seconds, UTC)
+    void Add(const JournalOutcome& o);
+};
 
 // One screen's progress: its row in the job's list (ScreensOfGroups), the
 // picture or clock set n of T it is at, its bytes so far and its state.
@@ -24,7 +33,8 @@ struct ScreenSendProgress {
     int total = 0;
     qint64 bytes = 0;
     ScreenSendState state = ScreenSendState::Waiting;
-    int result = 0; // once done, failed or cancelled
+    int result = 0;         // once done, failed or cancelled
+    JournalOutcome journal; // once done
 };
 using ScreenProgressCallback = std::function<void(const ScreenSendProgress&)>;
 

@@ -198,6 +198,20 @@ int PictureNumber(const TGroupParam& g, int page, int frame, int item, int area)
     return PictureNumbers(g).Number(page, area, item, frame);
 }
 
+namespace {
+
+// The time the clock fields of a picture are drawn at for its digest.
+QDateTime ClockDigestTime() {
+    return QDateTime(QDate(2000, 1, 1), QTime(0, 0), Qt::UTC);
+}
+
+// Frame 0 of an area's first item carries the item's clock fields.
+bool CarriesClocks(const TItemParam& it, int item, int frame) {
+    return item == 0 && frame == 0 && it.ClockCount() > 0;
+}
+
+} // namespace
+
 int SendPicture(SendEnv& env, Link& link, const PictureNumbers& numbers, int group, int screen,
                 int frame, int item, int area, int page) {
     if (group < 0 || screen < 0 || frame < 0 || item < 0 || area < 0 || page < 0)
@@ -215,11 +229,21 @@ int SendPicture(SendEnv& env, Link& link, const PictureNumbers& numbers, int gro
     CommContext& ctx = env.comm;
     const int number = numbers.Number(page, area, item, frame);
     auto convert = [&] {
-        const QImage picture =
-            RenderSendPicture(RenderContextFor(s, ctx), *g, page, area, item, frame);
-        return ConvertedPicture{PreparePicture(picture, picture.width(), picture.height(),
-                                               Planes(*scr), Selector(*scr), ctx.ColorSetValue),
-                                picture.width(), picture.height()};
+        const RenderContext rc = RenderContextFor(s, ctx);
+        const QImage picture = RenderSendPicture(rc, *g, page, area, item, frame);
+        ConvertedPicture c{PreparePicture(picture, picture.width(), picture.height(), Planes(*scr),
+                                          Selector(*scr), ctx.ColorSetValue),
+                           picture.width(), picture.height(), std::nullopt};
+        if (!env.journal.folder.isEmpty() && CarriesClocks(*it, item, frame)) {
+            // The controller draws the clock values over these cells itself;
+            // a picture that differs only in them is the same picture.
+            RenderContext fixed = rc;
+            fixed.Now = ClockDigestTime;
+            const QImage stable = RenderSendPicture(fixed, *g, page, area, item, frame);
+            c.stable = PreparePicture(stable, stable.width(), stable.height(), Planes(*scr),
+                                      Selector(*scr), ctx.ColorSetValue);
+        }
+        return c;
     };
     // In a send to several screens at once the picture is made by the first
     // screen of this colour type and layout that gets here.
@@ -230,8 +254,9 @@ int SendPicture(SendEnv& env, Link& link, const PictureNumbers& numbers, int gro
     ScreenJournal* journal = env.screenJournal;
     QByteArray digest;
     if (journal && journal->Active()) {
-        digest = PictureDigest(converted->data, converted->width, converted->height, Planes(*scr),
-                               Selector(*scr), number, numbers.Total());
+        digest = PictureDigest(converted->stable ? *converted->stable : converted->data,
+                               converted->width, converted->height, Planes(*scr), Selector(*scr),
+                               number, numbers.Total());
         if (journal->Holds(number, digest))
             return kResultUnchanged;
         journal->Sending(number);
@@ -377,8 +402,42 @@ int SendScreenOn(SendEnv& env, Link* given, int group, int screen) {
         journalSettings.note = [&env](const QString& text) { Tell(env, text); };
     ScreenJournal journal(journalSettings, l, numbers,
                           g->GroupName + QStringLiteral(" / ") + scr->ScrName, s.Language);
+    if (journal.Busy()) {
+        // Two sends at once would leave the card holding a mix of both.
+        ctx.LastFailure = {FailureKind::JournalBusy, l.Describe()};
+        AddStatusLine(env, WithReason(prefix + SendFailedWord(s), ctx.LastFailure, s.Language));
+        return kResultJournalBusy;
+    }
+    if (!env.journal.folder.isEmpty()) {
+        // The card is about to change: what the journals of its other
+        // identities (the serial line for a send over the network, say; all
+        // of them for the export files) claim no longer holds.
+        QStringList others = ControllerIdentities(*scr, ctx);
+        others.removeAll(l.Identity());
+        QString path, reason;
+        if (!VoidJournals(env.journal.folder, others, &path, &reason))
+            journalSettings.note(OwnLabel(s.Language, "journal.writeFailed").arg(path, reason));
+    }
+    if (journal.WantsParams()) {
+        // The card is checked before its journal is trusted: a reset or
+        // replaced card answers another parameter block, or none.
+        QByteArray block;
+        std::optional<QByteArray> params;
+        if (l.ReadParams(ctx, &block) >= 0)
+            params = block;
+        ctx.LastFailure = {};
+        if (ctx.Cancelled()) {
+            ctx.LastFailure = {FailureKind::Cancelled};
+            AddStatusLine(env, WithReason(prefix + SendFailedWord(s), ctx.LastFailure, s.Language));
+            return kResultCancelled;
+        }
+        journal.Begin(params);
+    }
     env.screenJournal = &journal;
-    const auto journalGone = qScopeGuard([&env] { env.screenJournal = nullptr; });
+    const auto journalGone = qScopeGuard([&env, &journal] {
+        env.journalOutcome.Add(journal.Outcome());
+        env.screenJournal = nullptr;
+    });
 
     qint64 sent = 0;
     auto failed = [&](int number, int r) {
@@ -757,6 +816,12 @@ SendJobResult RunSendJob(SendSnapshot& snap, SendKind kind, const StatusCallback
         res.outcome = SendPlan(env);
         break;
     }
+    // A changed-only send that left pictures out never says only that it
+    // succeeded: what it sent, what it left out and what that relies on.
+    res.journal = env.journalOutcome;
+    const QString leftOut = DescribeLeftOut(env.journalOutcome, s.Language);
+    if (!leftOut.isEmpty())
+        notes.prepend(leftOut);
     if (res.outcome.code == 0 && !notes.isEmpty()) {
         res.outcome.status += notes.join(QStringLiteral("  "));
         if (status)

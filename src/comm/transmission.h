@@ -73,6 +73,8 @@ struct SendEnv {
     // The controllers' send journals, and the one of the screen being sent.
     JournalSettings journal;
     ScreenJournal* screenJournal = nullptr;
+    // What the changed-only sends of the screens sent and left out.
+    JournalOutcome journalOutcome;
 
     // A send to several screens at once (SendGroup, SendAllGroups): each
     // screen's state as it changes, from the lanes' threads one call at a
@@ -192,6 +194,7 @@ struct SendJobResult {
     QStringList sendStatus; // the send-status lines, one per failed screen
     QStringList messages;   // refusals for a message box
     CommFailure failure;    // the first failure's reason
+    JournalOutcome journal; // what changed-only sends sent and left out
 };
 
 // Runs the send on the snapshot (the snapshot's project receives the

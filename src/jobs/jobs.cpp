@@ -6,6 +6,7 @@
 #include "render/rendercontext.h"
 
 #include <QFileInfo>
+#include <QScopeGuard>
 
 namespace quorlin {
 namespace {
@@ -81,7 +82,8 @@ MergeOutcome SendJob::Merge(Session& live) const {
     return {};
 }
 
-UsbExportJob::UsbExportJob(const Session& live, const CommSettings& settings, UsbExportOptions options)
+UsbExportJob::UsbExportJob(const Session& live, const CommSettings& settings,
+                           UsbExportOptions options)
     : snap_(TakeSendSnapshot(live, settings, nullptr)), options_(std::move(options)) {}
 
 void UsbExportJob::Run(const JobHooks& hooks) {
@@ -106,6 +108,10 @@ void UsbExportJob::Run(const JobHooks& hooks) {
                     if (hooks.message)
                         hooks.message(m);
                 });
+    // The export files are no controller, but the card they are written for
+    // will hold them: its journals are voided.
+    env.journal = snap_->journal;
+    env.journal.changedOnly = false;
     outcome_ = ExportToUsb(env, options_);
     sendStatus_ = env.sendStatus;
     snap_->comm.Cancel = nullptr;
@@ -137,6 +143,24 @@ void ControlJob::Run(const JobHooks& hooks) {
     c.Cancel = hooks.cancel;
     const StatusCallback& st = hooks.status;
     const ControlRequest& r = request_;
+    // A parameter write or new network settings change what the card is:
+    // the journals of every identity it had, and of the ones it has now,
+    // describe it no longer. They go even when the command failed, since the
+    // card may have taken part of it.
+    const bool changesCard = r.kind == ControlKind::Network || r.kind == ControlKind::WriteParams;
+    QStringList identities;
+    if (changesCard && !snap_->journal.folder.isEmpty())
+        if (const TScrParam* scr = ScreenForCommand(s))
+            identities = ControllerIdentities(*scr, c);
+    const auto voidJournals = qScopeGuard([&] {
+        if (identities.isEmpty())
+            return;
+        if (const TScrParam* scr = ScreenForCommand(s))
+            identities += ControllerIdentities(*scr, c);
+        QString path, reason;
+        if (!VoidJournals(snap_->journal.folder, identities, &path, &reason) && st)
+            st(OwnLabel(s.Language, "journal.writeFailed").arg(path, reason));
+    });
     switch (r.kind) {
     case ControlKind::PowerOn:
     case ControlKind::PowerOff:
@@ -198,7 +222,8 @@ MergeOutcome ControlJob::Merge(Session& live) const {
 
 // ---- Discovery ----------------------------------------------------------------------
 
-DiscoveryJob::DiscoveryJob(const Session& live, const CommSettings& settings, DiscoverySearch request)
+DiscoveryJob::DiscoveryJob(const Session& live, const CommSettings& settings,
+                           DiscoverySearch request)
     : snap_(TakeSendSnapshot(live, settings, nullptr)), request_(std::move(request)) {}
 
 void DiscoveryJob::Run(const JobHooks& hooks, const FoundCallback& found) {

@@ -93,6 +93,8 @@ class UsbExportJob {
 public:
     // The folder is chosen before the job runs (options.folder).
     UsbExportJob(const Session& live, const CommSettings& settings, UsbExportOptions options);
+    // Where the send journals live: the exported screen's are voided.
+    void SetJournalFolder(const QString& folder) { snap_->journal.folder = folder; }
     void Run(const JobHooks& hooks);
     MergeOutcome Merge(Session& live) const;
 
@@ -144,6 +146,9 @@ public:
     // there is no screen.
     static std::unique_ptr<ControlJob> Prepare(Session& live, const CommSettings& settings,
                                                const ControlRequest& request);
+    // Where the send journals live: a parameter write or new network
+    // settings void the screen's.
+    void SetJournalFolder(const QString& folder) { snap_->journal.folder = folder; }
     void Run(const JobHooks& hooks);
     // What the command stored in its screen (schedule, brightness, network
     // settings) goes into the live screen unless the operator changed that

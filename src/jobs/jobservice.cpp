@@ -147,7 +147,9 @@ bool JobService::Send(SendKind kind, bool changedOnly) {
 
 std::shared_ptr<UsbExportJob> JobService::PrepareUsbExport(UsbExportOptions options) {
     const CommSettings ctx = LinkSettingsFor(session(), overrides_);
-    return std::make_shared<UsbExportJob>(session(), ctx, std::move(options));
+    auto job = std::make_shared<UsbExportJob>(session(), ctx, std::move(options));
+    job->SetJournalFolder(journalFolder_);
+    return job;
 }
 
 bool JobService::Start(const std::shared_ptr<UsbExportJob>& job) {
@@ -176,7 +178,10 @@ std::shared_ptr<ControlJob> JobService::PrepareControl(const ControlRequest& req
     }
     const CommSettings ctx = LinkSettingsFor(session(), overrides_);
     // The screen is found here, so that an empty selection sends nothing.
-    return ControlJob::Prepare(editor_.session(), ctx, request);
+    std::shared_ptr<ControlJob> job = ControlJob::Prepare(editor_.session(), ctx, request);
+    if (job)
+        job->SetJournalFolder(journalFolder_);
+    return job;
 }
 
 bool JobService::Start(const std::shared_ptr<ControlJob>& job) {
