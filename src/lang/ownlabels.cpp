@@ -219,6 +219,7 @@ constexpr OwnEntry kOwnLabels[] = {
     {"tip.scmdOpenScr", u"打开显示屏", u"Switch the screen on", u"打開顯示屏"},
     {"tip.scmdSendScr", u"把节目发送到当前显示屏", u"Send the programme to the current screen", u"把節目發送到當前顯示屏"},
     {"tip.scmdTxtPage", u"在当前区域添加文本", u"Add a text to the current area", u"在當前區域添加文本"},
+    {"tip.sendchanges1", u"只发送与本机发送记录不同的部分（先核对控制卡参数）。如果显示屏由其他电脑或U盘编程过、控制卡丢失了存储或被更换，或者不确定它显示什么，请全部发送。", u"Sends only what differs from this PC's send journal, after checking the card's parameter block. Prefer a full send when the sign was programmed from another PC or by a USB stick, when its controller lost its memory or was replaced, or when in doubt about what it shows.", u"只發送與本機發送記錄不同的部分（先核對控制卡參數）。如果顯示屏由其他電腦或USB隨身碟編程過、控制卡遺失了儲存或被更換，或者不確定它顯示什麼，請全部發送。"},
     {"tip.txtGroupheight", u"屏组高度（点）；各显示屏的尺寸在“高级设置”里", u"Group height in dots; each screen's size is under \"More\"", u"屏組高度（點）；各顯示屏的尺寸在「高級設置」裡"},
     {"tip.txtGroupwidth", u"屏组宽度（点）；各显示屏的尺寸在“高级设置”里", u"Group width in dots; each screen's size is under \"More\"", u"屏組寬度（點）；各顯示屏的尺寸在「高級設置」裡"},
     {"tip.txtTxtShowTime", u"效果之后停留的秒数", u"Seconds the item stays after its effect", u"效果之後停留的秒數"},

@@ -115,6 +115,12 @@ ParseOutcome parseSimArguments(const QStringList& arguments, SimConfig& config, 
         QStringLiteral("Serial silence after which a half-received command is dropped "
                        "(default 3000)."),
         QStringLiteral("ms"));
+    const QCommandLineOption paramsOpt(
+        QStringLiteral("params"),
+        QStringLiteral("The card's 18-byte parameter block as 36 hex digits, as a card "
+                       "that was set up otherwise (default: one for a 64 x 32 sign of --model "
+                       "and --colors)."),
+        QStringLiteral("hex"));
     const QCommandLineOption showOpt(QStringLiteral("show"),
                                      QStringLiteral("Show the sign in a window while running."));
     const QCommandLineOption showScaleOpt(
@@ -143,7 +149,7 @@ ParseOutcome parseSimArguments(const QStringList& arguments, SimConfig& config, 
         {showOpt, showScaleOpt, recordOpt, secondsOpt, scaleOpt, atOpt, clockFontOpt});
     parser.addOptions({outOpt, udpAddressOpt, noUdpOpt, noSerialOpt, addressOpt, modelOpt,
                        coloursOpt, silentAtOpt, wrongAtOpt, garbageAtOpt, silentOpt, delayOpt,
-                       exitAfterOpt, resetOpt});
+                       exitAfterOpt, resetOpt, paramsOpt});
 
     if (!parser.parse(arguments)) {
         message = parser.errorText();
@@ -226,6 +232,15 @@ ParseOutcome parseSimArguments(const QStringList& arguments, SimConfig& config, 
     }
     if (parser.isSet(clockFontOpt))
         config.clockFont = parser.value(clockFontOpt);
+    if (parser.isSet(paramsOpt)) {
+        const QString hex = parser.value(paramsOpt);
+        config.params = QByteArray::fromHex(hex.toLatin1());
+        if (hex.size() != 36 || config.params.size() != 18 ||
+            config.params.toHex() != hex.toLower().toLatin1()) {
+            message = QStringLiteral("--params takes 36 hex digits");
+            return ParseOutcome::ExitError;
+        }
+    }
     config.udp = !parser.isSet(noUdpOpt);
     config.serial = !parser.isSet(noSerialOpt);
     config.silent = parser.isSet(silentOpt);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QByteArray>
 #include <QList>
 #include <QString>
 #include <QStringList>
@@ -14,6 +15,7 @@ struct SimConfig {
     int address = 1; // serial controller address
     int modelCode = 0x87;
     int colours = 1;
+    QByteArray params; // the parameter block; empty: the default for the model
     QString outDir = QStringLiteral("sim-out");
 
     // Fault injection; message numbers count from 1 over every frame or

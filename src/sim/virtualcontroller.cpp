@@ -75,7 +75,8 @@ QString linkName(Link link) {
 
 VirtualController::VirtualController(const SimConfig& config, SimOutput& output)
     : config_(config), out_(output), address_(config.address),
-      params_(defaultParams(config.modelCode, config.colours)) {
+      params_(config.params.isEmpty() ? defaultParams(config.modelCode, config.colours)
+                                      : config.params) {
     received_.clockFace = config.clockFont;
     received_.planes = config.colours;
 }

@@ -5,7 +5,9 @@
 #include "lang/labeltables.h"
 #include "lang/ownlabels.h"
 
+#include <QAction>
 #include <QByteArray>
+#include <QMenu>
 #include <QToolButton>
 #include <QWidget>
 
@@ -71,6 +73,13 @@ void ApplyWindowCaptions(QWidget* window, const LabelTables& labels, int languag
           "cmdchangeFramesTime", "cmdParamShow", "txtGroupwidth", "txtGroupheight"}) {
         for (QWidget* w : window->findChildren<QWidget*>(QLatin1String(name)))
             w->setToolTip(OwnLabel(language, (QByteArray("tip.") + name).constData()));
+    }
+    // What a changed-only send relies on, where the operator chooses it.
+    if (auto* a = window->findChild<QAction*>(QStringLiteral("sendchanges1"))) {
+        a->setToolTip(OwnLabel(language, "tip.sendchanges1"));
+        for (QObject* o : a->associatedObjects())
+            if (auto* menu = qobject_cast<QMenu*>(o))
+                menu->setToolTipsVisible(true);
     }
 }
 

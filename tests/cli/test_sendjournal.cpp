@@ -13,6 +13,8 @@
 
 #include <gtest/gtest.h>
 
+#include <thread>
+
 using namespace quorlin;
 
 namespace {
@@ -179,7 +181,11 @@ TEST_P(ChangedOnly, SendsTheEditedItemAlone) {
     EXPECT_EQ(Numbers(changes, false), Range(4, 6)) << changes.out.toStdString();
     EXPECT_EQ(Numbers(changes, true), Range(1, 3) + QSet<int>{7}) << changes.out.toStdString();
     EXPECT_TRUE(changes.out.contains(QStringLiteral("3 sent, 4 unchanged")));
-    EXPECT_TRUE(changes.out.trimmed().endsWith(QStringLiteral("Data send successfully")));
+    // Never the bare success: what went, what was left out and on what grounds.
+    EXPECT_TRUE(changes.out.contains(QRegularExpression(QStringLiteral(
+        "Data send successfully +3 pictures sent; 4 left out as held according to this PC's "
+        "send journal \\(sent \\d{4}-\\d\\d-\\d\\d \\d\\d:\\d\\d\\)\\s*$"))))
+        << changes.out.toStdString();
 
     const CliRun reference = Send(edited, GetParam().Args(b, ipB, portB), false);
     ASSERT_EQ(reference.code, 0) << reference.err.toStdString();
@@ -195,8 +201,9 @@ INSTANTIATE_TEST_SUITE_P(Links, ChangedOnly, testing::Values(Link{false}, Link{t
 // --changed-only leaves out the two it took and completes the programme.
 TEST(ChangedOnlySend, CompletesAnInterruptedSend) {
     const QString ipA = QStringLiteral("127.0.47.5"), ipB = QStringLiteral("127.0.47.6");
-    // Each one-chunk picture is a command and a chunk: message 5 is picture 3's command.
-    SimProcess a(ipA, {QStringLiteral("--silent-at"), QStringLiteral("5")}), b(ipB);
+    // The parameter read is message 1; each one-chunk picture is a command
+    // and a chunk: message 6 is picture 3's command.
+    SimProcess a(ipA, {QStringLiteral("--silent-at"), QStringLiteral("6")}), b(ipB);
     ASSERT_TRUE(a.started() && b.started());
     Project p(ipA, 23475);
     const QStringList linkA{QStringLiteral("--udp"), ipA, QStringLiteral("--local-port"),
@@ -289,3 +296,161 @@ INSTANTIATE_TEST_SUITE_P(
                      },
                      false, true, "the picture numbering changed"}),
     [](const auto& info) { return std::string(info.param.name); });
+
+namespace {
+
+QStringList Udp(const QString& ip, int port) {
+    return {QStringLiteral("--udp"), ip, QStringLiteral("--local-port"), QString::number(port)};
+}
+
+void ExpectFullSendBecause(const CliRun& r, const QString& reason) {
+    EXPECT_EQ(r.code, 0) << r.out.toStdString() << r.err.toStdString();
+    EXPECT_TRUE(r.out.contains(QStringLiteral("g / s: sending everything, because ") + reason))
+        << r.out.toStdString();
+    EXPECT_TRUE(Numbers(r, true).isEmpty()) << r.out.toStdString();
+}
+
+const QString kAnotherCard = QStringLiteral("514e5747870f0f01000b0301000000000000");
+
+} // namespace
+
+// A controller swapped for another at the same address: with another
+// parameter block it gets everything; with the same block the send leaves
+// out what this PC's journal claims, and says so with the date it relies on.
+TEST(ChangedOnlySend, ChecksTheCardBeforeTrustingItsJournal) {
+    for (const bool sameBlock : {false, true}) {
+        SCOPED_TRACE(sameBlock ? "same block" : "another block");
+        const QString ip = QStringLiteral("127.0.48.%1").arg(sameBlock ? 2 : 1);
+        const int port = sameBlock ? 23492 : 23491;
+        Project p(ip, port);
+        {
+            SimProcess first(ip);
+            ASSERT_TRUE(first.started());
+            ASSERT_EQ(Send(p.Write(), Udp(ip, port), false).code, 0);
+            first.Stop();
+        }
+        SimProcess replaced(ip, sameBlock ? QStringList{}
+                                          : QStringList{QStringLiteral("--params"), kAnotherCard});
+        ASSERT_TRUE(replaced.started());
+        const CliRun r = Send(p.Write(), Udp(ip, port), true);
+        if (!sameBlock) {
+            ExpectFullSendBecause(r, QStringLiteral("the controller's parameter block is not the "
+                                                    "one recorded in its send journal"));
+            continue;
+        }
+        ASSERT_EQ(r.code, 0) << r.out.toStdString() << r.err.toStdString();
+        EXPECT_EQ(Numbers(r, false), QSet<int>()) << r.out.toStdString();
+        EXPECT_TRUE(r.out.contains(
+            QStringLiteral("0 pictures sent; 7 left out as held according to this PC's send "
+                           "journal (sent ")))
+            << r.out.toStdString();
+    }
+}
+
+// Whatever else writes to the controller voids its journal: a send over its
+// other link, an export written for it, a parameter write. The next
+// changed-only send sends everything, and the card ends as a full send
+// leaves a fresh one.
+TEST(ChangedOnlySend, WritesByOtherPathsVoidTheJournal) {
+    struct Case {
+        const char* name;
+        int slot;
+        std::function<CliRun(const SimProcess&, const QString& project, const QString& ip)> write;
+    };
+    const Case cases[] = {
+        {"serial send", 3,
+         [](const SimProcess& sim, const QString& project, const QString&) {
+             return Send(project, {QStringLiteral("--serial"), sim.device()}, false);
+         }},
+        {"usb export", 4,
+         [](const SimProcess&, const QString& project, const QString&) {
+             QTemporaryDir stick;
+             return RunCli(
+                 {QStringLiteral("export-usb"), project, QStringLiteral("--dir"), stick.path()});
+         }},
+        {"parameter write", 5,
+         [](const SimProcess&, const QString& project, const QString&) {
+             return RunCli({QStringLiteral("params"), QStringLiteral("write"),
+                            QStringLiteral("--project"), project, QStringLiteral("--wait-ms"),
+                            QStringLiteral("1000")});
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString ip = QStringLiteral("127.0.48.%1").arg(c.slot);
+        const QString ipRef = QStringLiteral("127.0.48.%1").arg(c.slot + 100);
+        const int port = 23490 + c.slot;
+        SimProcess sim(ip), reference(ipRef);
+        ASSERT_TRUE(sim.started() && reference.started());
+        Project v1(ip, port);
+        const QString first = v1.Write(QStringLiteral("v1.qn3"));
+        ASSERT_EQ(Send(first, Udp(ip, port), false).code, 0);
+        Project v2(ip, port);
+        v2.item(1).text = Rtf({QStringLiteral("K"), QStringLiteral("L"), QStringLiteral("M"),
+                               QStringLiteral("N"), QStringLiteral("O")});
+        const CliRun other = c.write(sim, v2.Write(QStringLiteral("v2.qn3")), ip);
+        ASSERT_EQ(other.code, 0) << other.out.toStdString() << other.err.toStdString();
+
+        ExpectFullSendBecause(Send(first, Udp(ip, port), true),
+                              QStringLiteral("there is no send journal for this controller yet"));
+        ASSERT_EQ(Send(first, Udp(ipRef, port + 100), false).code, 0);
+        ExpectSameProgramme(sim, reference);
+    }
+}
+
+// Two sends to one controller at once: the second is refused while the
+// first holds the controller's journal, and the journal then claims only
+// what the controller holds.
+TEST(ChangedOnlySend, ASecondSendToTheSameControllerIsRefused) {
+    const QString ip = QStringLiteral("127.0.48.9"), ipRef = QStringLiteral("127.0.48.109");
+    SimProcess sim(ip, {QStringLiteral("--delay-ms"), QStringLiteral("150")}), reference(ipRef);
+    ASSERT_TRUE(sim.started() && reference.started());
+    Project v1(ip, 23499);
+    const QString first = v1.Write(QStringLiteral("v1.qn3"));
+    Project v2(ip, 23489);
+    v2.item(0).text = Rtf(kOther);
+    const QString second = v2.Write(QStringLiteral("v2.qn3"));
+
+    CliRun running;
+    std::thread slow([&] { running = Send(first, Udp(ip, 23499), false); });
+    // The first send holds the journal from before it reads the card.
+    const bool reading = sim.WaitForLine(QStringLiteral("params read"), 20000);
+    const CliRun refused = Send(second, Udp(ip, 23489), true);
+    slow.join();
+    ASSERT_TRUE(reading) << sim.output().toStdString();
+    ASSERT_EQ(running.code, 0) << running.out.toStdString() << running.err.toStdString();
+    EXPECT_EQ(refused.code, 1) << refused.out.toStdString();
+    EXPECT_TRUE((refused.out + refused.err)
+                    .contains(QStringLiteral("another send to this controller is running")))
+        << refused.out.toStdString() << refused.err.toStdString();
+
+    ASSERT_EQ(Send(second, Udp(ip, 23489), true).code, 0);
+    ASSERT_EQ(Send(second, Udp(ipRef, 23488), false).code, 0);
+    ExpectSameProgramme(sim, reference);
+}
+
+// The controller draws the clock values itself: a picture whose only change
+// is the time is left out; one whose clock format changed is sent.
+TEST(ChangedOnlySend, ClockPictureChangesOnlyWithItsFormat) {
+    const QString ip = QStringLiteral("127.0.48.10");
+    SimProcess sim(ip);
+    ASSERT_TRUE(sim.started());
+    Project p(ip, 23487);
+    const QString project = p.Write();
+    auto sendAt = [&](const QString& file, const QString& at) {
+        return RunCli({QStringLiteral("send"), file, QStringLiteral("--wait-ms"),
+                       QStringLiteral("1000"), QStringLiteral("--at"), at,
+                       QStringLiteral("--changed-only"), QStringLiteral("--udp"), ip,
+                       QStringLiteral("--local-port"), QStringLiteral("23487")});
+    };
+    ASSERT_EQ(sendAt(project, QStringLiteral("2026-03-01 10:00:00")).code, 0);
+    const CliRun later = sendAt(project, QStringLiteral("2026-03-01 11:47:00"));
+    ASSERT_EQ(later.code, 0) << later.err.toStdString();
+    EXPECT_EQ(Numbers(later, false), QSet<int>()) << later.out.toStdString();
+
+    p.project.groups[0].pages[0].areas[0].items[0].clocks[0].text = QStringLiteral("%h:%m:%s");
+    const CliRun format =
+        sendAt(p.Write(QStringLiteral("format.qn3")), QStringLiteral("2026-03-01 11:47:00"));
+    ASSERT_EQ(format.code, 0) << format.err.toStdString();
+    EXPECT_EQ(Numbers(format, false), (QSet<int>{1, 7})) << format.out.toStdString();
+}
