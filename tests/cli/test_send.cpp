@@ -255,7 +255,9 @@ TEST(Send, ScreensOnOneLocalPortGetTheirProgrammesAtOnce) {
         EXPECT_TRUE(Has(*sim, QStringLiteral("list.bin")));
 }
 
-// Every way a screen's send can fail, each with its send-status line.
+// Every way a screen's send can fail, each with its send-status line. The
+// card's parameter block is read first (the send journal's check): message 1
+// on the network, messages 1 and 2 (wake-up and read) on the serial line.
 struct FailureCase {
     const char* name;
     int slot;
@@ -317,7 +319,7 @@ INSTANTIATE_TEST_SUITE_P(
                                 1,
                                 false,
                                 false,
-                                {QStringLiteral("--silent-at"), QStringLiteral("4")},
+                                {QStringLiteral("--silent-at"), QStringLiteral("5")},
                                 false,
                                 "g  s picture 2 failed",
                                 -2001,
@@ -326,7 +328,7 @@ INSTANTIATE_TEST_SUITE_P(
                                 2,
                                 true,
                                 false,
-                                {QStringLiteral("--silent-at"), QStringLiteral("3")},
+                                {QStringLiteral("--silent-at"), QStringLiteral("4")},
                                 false,
                                 "g  s picture 2 failed",
                                 -3,
@@ -353,7 +355,7 @@ INSTANTIATE_TEST_SUITE_P(
                                 5,
                                 false,
                                 true,
-                                {QStringLiteral("--wrong-at"), QStringLiteral("4")},
+                                {QStringLiteral("--wrong-at"), QStringLiteral("6")},
                                 true,
                                 "g  sSend unsuccessfully ",
                                 -102,

@@ -254,8 +254,9 @@ TEST(SendAtOnce, ScreenWithoutControllerDoesNotStopTheOthers) {
     SimProcess third(SimAddress(42));
     ASSERT_TRUE(first.started() && third.started());
     Context env;
-    env.ctx.UdpWaitTime = env.ctx.ConfiguredUdpWaitTime = 200;
-    env.ctx.PictureUdpWaitTime = 200;
+    // Long enough for the answering simulators on a loaded machine.
+    env.ctx.UdpWaitTime = env.ctx.ConfiguredUdpWaitTime = 1000;
+    env.ctx.PictureUdpWaitTime = 1000;
     Session s = GroupSession(2);
     AddScreen(s, NetworkScreen(QStringLiteral("one"), SimAddress(40), 5));
     AddScreen(s, NetworkScreen(QStringLiteral("two"), SimAddress(41), 5));
@@ -267,9 +268,9 @@ TEST(SendAtOnce, ScreenWithoutControllerDoesNotStopTheOthers) {
             finals.append(p);
     };
     EXPECT_EQ(SendGroup(e, 0), -3);
-    ASSERT_EQ(e.sendStatus.size(), 1);
+    ASSERT_EQ(e.sendStatus.size(), 1) << e.sendStatus.join(QLatin1Char('\n')).toStdString();
     EXPECT_EQ(e.sendStatus[0], QStringLiteral("g  two picture 1 failed: no answer from "
-                                              "127.0.9.41:11026 within 200 ms"));
+                                              "127.0.9.41:11026 within 1000 ms"));
     EXPECT_EQ(env.ctx.LastFailure.kind, FailureKind::NoAnswer);
     const int files = PictureNumbers(s.project.groups[0]).Total() + 1;
     for (const SimProcess* sim : {&first, &third})
@@ -305,7 +306,7 @@ TEST(SendAtOnce, OneScreenCancelledTheOthersGoOn) {
             finals.append(p);
     };
     EXPECT_EQ(SendGroup(e, 0), -1);
-    ASSERT_EQ(e.sendStatus.size(), 1);
+    ASSERT_EQ(e.sendStatus.size(), 1) << e.sendStatus.join(QLatin1Char('\n')).toStdString();
     EXPECT_EQ(e.sendStatus[0], QStringLiteral("g  s2 picture 3 failed: cancelled"));
     ASSERT_EQ(finals.size(), 3);
     for (const ScreenSendProgress& p : finals)

@@ -101,6 +101,7 @@ TEST(SendChangesFromWindow, LeavesOutWhatTheControllerHolds) {
     QAction* sendChanges = window.findChild<QAction*>(QStringLiteral("sendchanges1"));
     ASSERT_NE(sendChanges, nullptr);
     EXPECT_EQ(sendChanges->text(), QStringLiteral("Send changes"));
+    EXPECT_TRUE(sendChanges->toolTip().contains(QStringLiteral("Prefer a full send")));
     const QLabel* status = window.findChild<QLabel*>(QStringLiteral("StatusBar1Panel3"));
     ASSERT_NE(status, nullptr);
 
@@ -109,13 +110,15 @@ TEST(SendChangesFromWindow, LeavesOutWhatTheControllerHolds) {
         for (int i = 0; i < 1200 && window.jobs().busy(); ++i)
             QTest::qWait(50);
         ASSERT_FALSE(window.jobs().busy());
-        // The first time the status says why everything went.
-        EXPECT_EQ(status->text(),
-                  QStringLiteral("Data send successfully  ") +
-                      (round == 0 ? QStringLiteral("g / s: sending everything, because there is "
-                                                   "no send journal for this controller yet")
-                                  : QString()))
-            << dialogs.messages.join(QLatin1Char('\n')).toStdString();
+        // The first time the status says why everything went, the second
+        // what was left out and what that relies on.
+        const QString expected =
+            round == 0 ? QStringLiteral("Data send successfully  g / s: sending everything, "
+                                        "because there is no send journal for this controller yet")
+                       : QStringLiteral("Data send successfully  0 pictures sent; 3 left out as "
+                                        "held according to this PC's send journal (sent ");
+        EXPECT_TRUE(status->text().startsWith(expected))
+            << status->text().toStdString() << dialogs.messages.join(QLatin1Char('\n')).toStdString();
         EXPECT_TRUE(sim.WaitForLine(QStringLiteral("saved list.bin")))
             << sim.output().toStdString();
     }
