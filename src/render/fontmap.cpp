@@ -3,6 +3,9 @@
 #include <QDir>
 #include <QFile>
 #include <QFontDatabase>
+#include <QFontMetrics>
+#include <QImage>
+#include <QPainter>
 #include <QTemporaryFile>
 
 #include <algorithm>
@@ -20,6 +23,8 @@ const QString kMono = QStringLiteral("Liberation Mono");
 // Pixel sizes of the bitmap strikes in xfonts-wqy (9, 10, 11 and 12 pt and 13 px).
 constexpr int kBitmapSongMinPx = 12;
 constexpr int kBitmapSongMaxPx = 16;
+// Cells beyond this are measured by the face's own metrics.
+constexpr int kMaxMeasuredCell = 256;
 
 // How a Windows face is drawn here.
 enum class Kind {
@@ -153,6 +158,48 @@ QFont LedFont(const QString& face, qreal points, bool bold, bool italic, bool un
                               ? QFont::StyleStrategy(QFont::PreferBitmap | QFont::NoAntialias)
                               : QFont::NoAntialias);
     return font;
+}
+
+LedLineCell LineCellOf(const QFont& font) {
+    const QFontMetrics metrics(font);
+    const QStringList families = font.families();
+    const int px = font.pixelSize();
+    if (families.isEmpty() ||
+        (families.first() != kBitmapSong && families.first() != kZenHeiSharp) || px <= 0 ||
+        px > kMaxMeasuredCell)
+        return {metrics.height(), metrics.ascent()};
+    // The ink of the ideographs, measured as drawn: the faces' own boxes
+    // are not exact for their bitmap strikes.
+    const int margin = px;
+    QImage probe(px * 8 + 2 * margin, px + 2 * margin, QImage::Format_RGB32);
+    probe.fill(Qt::black);
+    {
+        QPainter painter(&probe);
+        painter.setRenderHint(QPainter::TextAntialiasing, false);
+        painter.setFont(font);
+        painter.setPen(Qt::white);
+        painter.drawText(QPoint(margin, margin + px), QStringLiteral("国欢迎光临龍鬱"));
+    }
+    int top = probe.height(), bottom = -1;
+    for (int y = 0; y < probe.height(); ++y) {
+        const auto* row = reinterpret_cast<const QRgb*>(probe.constScanLine(y));
+        for (int x = 0; x < probe.width(); ++x)
+            if (qGray(row[x]) >= 128) {
+                top = std::min(top, y);
+                bottom = std::max(bottom, y);
+                break;
+            }
+    }
+    if (bottom < 0)
+        return {metrics.height(), metrics.ascent()};
+    // Relative to the baseline.
+    top -= margin + px;
+    bottom -= margin + px;
+    const int ink = bottom - top + 1;
+    // The ideographs end on the cell's last row; one taller than the cell
+    // (no face here has one) is centred.
+    const int ascent = ink <= px ? px - 1 - bottom : -top - (ink - px) / 2;
+    return {px, ascent};
 }
 
 QStringList LedFontFaces() {

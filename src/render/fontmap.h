@@ -25,6 +25,18 @@ int LedPixelSize(qreal points);
 // QGuiApplication.
 QFont LedFont(const QString& face, qreal points, bool bold, bool italic, bool underline);
 
+// The rows one line of text in `font` takes on a sign, and where its
+// baseline lies within them. A Chinese face fills a cell of its pixel size
+// exactly, as the controllers' own dot-matrix fonts do (12 pt: 16 rows, two
+// lines in 32), with every row of its ideographs inside the cell; the
+// fonts' own line height (18 px for the 16-px Song) would cut a row off a
+// 16-dot sign. Other faces keep their own height and ascent.
+struct LedLineCell {
+    int height = 0;
+    int ascent = 0;
+};
+LedLineCell LineCellOf(const QFont& font);
+
 // The Windows face names the table knows, in its order: the faces the text
 // editor offers.
 QStringList LedFontFaces();

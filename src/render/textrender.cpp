@@ -61,7 +61,8 @@ constexpr int kMaxFonts = 256;
 struct RenderFontEntry {
     QFont font;
     QFontMetrics metrics;
-    int height;
+    int height; // the line's rows on the sign, and its baseline within them
+    int ascent;
     // Measuring shapes the string each time; a text repeats few characters.
     QHash<char32_t, int> widths;
     QHash<char32_t, GlyphStamp> stamps;
@@ -208,7 +209,8 @@ private:
             return found.value();
         const QFont font = LedFont(face, points, bold, italic, underline);
         const QFontMetrics metrics(font);
-        fonts_.fonts.push_back({font, metrics, metrics.height(), {}, {}});
+        const LedLineCell cell = LineCellOf(font);
+        fonts_.fonts.push_back({font, metrics, cell.height, cell.ascent, {}, {}});
         const int index = static_cast<int>(fonts_.fonts.size()) - 1;
         fonts_.index.insert(key, index);
         return index;
@@ -327,7 +329,7 @@ GlyphStamp MakeStamp(const RenderFontEntry& f, const QString& s, int w, int h) {
         painter.setRenderHint(QPainter::TextAntialiasing, false);
         painter.setFont(f.font);
         painter.setPen(QColor(Qt::white));
-        painter.drawText(QPoint(margin, margin + f.metrics.ascent()), s);
+        painter.drawText(QPoint(margin, margin + f.ascent), s);
     }
     int left = probe.width(), right = -1, top = probe.height(), bottom = -1;
     for (int y = 0; y < probe.height(); ++y) {
@@ -426,7 +428,7 @@ public:
             painter_->setPen(QColor::fromRgb(colour));
             painterColor_ = colour;
         }
-        painter_->drawText(QPoint(left, top + f.metrics.ascent()), TextRun::StringOf(ch));
+        painter_->drawText(QPoint(left, top + f.ascent), TextRun::StringOf(ch));
     }
 
 private:

@@ -4,6 +4,7 @@
 #include "render/textrender.h"
 #include "support/testmain.h"
 
+#include <QFontInfo>
 #include <QFontMetrics>
 #include <QGuiApplication>
 #include <QPainter>
@@ -55,8 +56,7 @@ QImage Expected(int width, int height, QRgb background, const std::vector<Glyph>
         painter.setClipRect(QRect(0, 0, std::min(g.clipRight, width), height));
         painter.setFont(font);
         painter.setPen(QColor::fromRgb(color));
-        painter.drawText(QPoint(g.left, g.top + QFontMetrics(font).ascent()),
-                         QString::fromUtf16(g.s));
+        painter.drawText(QPoint(g.left, g.top + LineCellOf(font).ascent), QString::fromUtf16(g.s));
     }
     return image;
 }
@@ -666,6 +666,52 @@ TEST(TextRender, EmptyTextTakesTheLanguageDefaultFont) {
         Expected(64, 32, kBlack, {{u"A", 0, 0}, {u"b", fm.horizontalAdvance(QLatin1Char('A')), 0}},
                  QStringLiteral("Times New Roman"), TextColorTable[3]);
     EXPECT_EQ(Diff(f.Render(0), want), QString());
+}
+
+// The default Chinese face at its default size is a 16-dot font: every row
+// of its ideographs lands on a 16-pixel sign, two lines fill 32 rows, and
+// the rows are the ones the bitmap face defines.
+TEST(TextRender, DefaultChineseFaceFillsSixteenRows) {
+    LabelTables labels;
+    FillBuiltinTexts(labels, 0);
+    const QString face = labels.Text(Lan::LanShowMessageStr0, 14);
+    ASSERT_EQ(face, QStringLiteral("宋体"));
+    const QFont font = LedFont(face, 12, false, false, false);
+    ASSERT_EQ(QFontInfo(font).family(), QStringLiteral("WenQuanYi Bitmap Song"));
+    EXPECT_EQ(LineCellOf(font).height, 16);
+
+    // The text as the face draws it on its own, cut to the rows its ink takes.
+    const QString text = QStringLiteral("欢迎光临");
+    QImage probe(96, 64, QImage::Format_RGB32);
+    probe.fill(kBlack);
+    {
+        QPainter painter(&probe);
+        painter.setFont(font);
+        painter.setPen(QColor::fromRgb(TextColorTable[3]));
+        painter.drawText(QPoint(16, 32), text);
+    }
+    QRect ink;
+    for (int y = 0; y < probe.height(); ++y)
+        for (int x = 0; x < probe.width(); ++x)
+            if (probe.pixel(x, y) != kBlack)
+                ink |= QRect(x, y, 1, 1);
+    ASSERT_EQ(ink.height(), 16) << "the face's ideographs take 16 rows";
+    const QImage want = probe.copy(16, ink.top(), 64, 16);
+    for (const int lines : {1, 2}) {
+        SCOPED_TRACE(lines);
+        Fixture f(64, 16 * lines, QString());
+        f.ctx.labels = &labels;
+        f.item.Vertical = 1; // centred, the default placement
+        f.item.text = QStringLiteral("{\\rtf1\\ansi %1}")
+                          .arg(lines == 1 ? QStringLiteral("\\u27426?\\u36814?\\u20809?\\u20020?")
+                                          : QStringLiteral("\\u27426?\\u36814?\\u20809?\\u20020?"
+                                                           "\\par \\u27426?\\u36814?\\u20809?"
+                                                           "\\u20020?"));
+        EXPECT_EQ(f.Count(), 1);
+        const QImage got = f.Render(0);
+        for (int line = 0; line < lines; ++line)
+            EXPECT_EQ(Diff(got.copy(0, 16 * line, 64, 16), want), QString()) << "line " << line;
+    }
 }
 
 // Rich text in every face, size, style and colour of the table, on every
