@@ -2,8 +2,6 @@
 
 #include "clockdraw.h"
 
-#include "lang/totraditional.h"
-
 #include <QFontMetrics>
 #include <QPainter>
 
@@ -13,8 +11,6 @@
 namespace quorlin {
 namespace {
 
-constexpr int kLanguageEnglish = 1;
-constexpr int kLanguageTraditional = 2;
 constexpr long long kMsPerDay = 86400000;
 // A field or dial larger than any sign comes only from a damaged project.
 constexpr int kMaxFieldSide = 8192;
@@ -35,14 +31,12 @@ QString TwoDigits(int v) {
     return QString::number(v).rightJustified(2, QLatin1Char('0'));
 }
 
-QString WeekdayName(const RenderContext& ctx, int dayOfWeek) {
-    static const char16_t* const kChinese[] = {u"一", u"二", u"三", u"四", u"五", u"六", u"日"};
-    static const char* const kEnglish[] = {"MON", "TUE", "WED", "THU", "FRI", "SAT", "SUN"};
-    const int i = std::clamp(dayOfWeek, 1, 7) - 1;
-    if (ctx.Language == kLanguageEnglish)
-        return QLatin1String(kEnglish[i]);
-    const QString name = QString::fromUtf16(kChinese[i]);
-    return ctx.Language == kLanguageTraditional ? ToTraditional(name) : name;
+// The weekday as the controller draws it over its two byte cells, whatever
+// the program's language: the picture must put what follows where the
+// controller does.
+QString WeekdayName(int dayOfWeek) {
+    static const char16_t* const kNames[] = {u"一", u"二", u"三", u"四", u"五", u"六", u"日"};
+    return QString::fromUtf16(kNames[std::clamp(dayOfWeek, 1, 7) - 1]);
 }
 
 // The drawing state of one digital field: the pen position x, the pending
@@ -189,8 +183,10 @@ private:
                 value = TwoDigits(t.second());
                 break;
             case u'w':
-                // A name, not digits: drawn as its text.
-                Advance(WeekdayName(ctx_, d.dayOfWeek()), changing_);
+                // A name, not digits: drawn as its text in the placeholder's
+                // two byte cells.
+                Text(x_, 0, WeekdayName(d.dayOfWeek()), changing_);
+                x_ += 2 * cell_;
                 i += 2;
                 continue;
             default:

@@ -516,7 +516,11 @@ INSTANTIATE_TEST_SUITE_P(
                       OverCase{"ChineseDate32Dot", 0, u"%c%y年%M月%d日", 2},
                       OverCase{"EnglishDateAndTime", 1, u"%c%y-%M-%d %h:%m:%s", 0},
                       OverCase{"EnglishTime24Dot", 1, u" %h:%m:%s", 1},
-                      OverCase{"EnglishTime32Dot", 1, u"%h:%m:%s", 2}),
+                      OverCase{"EnglishTime32Dot", 1, u"%h:%m:%s", 2},
+                      // The two-line clock's weekday line, in every language.
+                      OverCase{"ChineseWeekdayLine", 0, u"%w %h:%m:%s", 0},
+                      OverCase{"EnglishWeekdayLine", 1, u"%w %h:%m:%s", 0},
+                      OverCase{"TraditionalWeekdayLine", 2, u"%w %h:%m:%s", 0}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(Clock, AnalogueHourHandPointsToThree) {

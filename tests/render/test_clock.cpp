@@ -216,7 +216,10 @@ TEST_P(ValueText, DrawsAsItsText) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Values, ValueText,
-                         ::testing::Values(SameAsCase{"EnglishWeekday", 1, u"%w", u"MON"},
+                         // The weekday is the controller's in every language:
+                         // it has two byte cells in the record.
+                         ::testing::Values(SameAsCase{"EnglishWeekday", 1, u"%w", u"一"},
+                                           SameAsCase{"TraditionalWeekday", 2, u"%w", u"一"},
                                            SameAsCase{"ChineseWeekday", 0, u"星期%w", u"星期一"},
                                            SameAsCase{"CenturyAndYear", 0, u"%c%y", u"2023",
                                                       QDateTime(QDate(2023, 5, 6), kNow.time())},
