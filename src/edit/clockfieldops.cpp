@@ -2,6 +2,8 @@
 
 #include "render/clockdraw.h"
 #include "render/clockformat.h"
+#include "render/clockrender.h"
+#include "render/rendercontext.h"
 
 #include "edit/treeedit.h"
 #include "lang/genformfun.h"
@@ -249,7 +251,15 @@ bool SaveDigitalClock(Session& s, DigitalClockPanel& panel) {
     TClockFieldPage* f = s.CurrentClock();
 
     const QFontMetrics fm(DigitalClockFont(&s.labels, panel.size));
-    const int w = fm.horizontalAdvance(panel.text);
+    // As wide as the format's text and as what the field draws (the values
+    // in their cells, a count's four-digit cell): never cut on the sign.
+    TClockFieldPage drawn = *f;
+    drawn.ClockType = panel.kind;
+    drawn.size = panel.size;
+    drawn.height = (panel.size + 2) * 8;
+    drawn.text = panel.text;
+    const int w = std::max(fm.horizontalAdvance(panel.text),
+                           DigitalClockDrawnWidth(RenderContextOf(s), drawn));
     const int lastWidthIndex = std::max(area->Width / 8, 0);
     panel.widthIndex = std::min((w - 1) / 8 + 1, lastWidthIndex);
     panel.height = (panel.size + 2) * 8;

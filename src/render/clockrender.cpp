@@ -53,7 +53,14 @@ public:
         painter_.setFont(font_);
     }
 
-    void Draw(const QDateTime& now) {
+    // Draws the field; the pen's position at its end.
+    int Draw(const QDateTime& now) {
+        DrawFormat(now);
+        return x_;
+    }
+
+private:
+    void DrawFormat(const QDateTime& now) {
         switch (f_.ClockType) {
         case 0:
             Clock(now);
@@ -70,7 +77,6 @@ public:
         }
     }
 
-private:
     int Width(const QString& s) const { return fm_.horizontalAdvance(s); }
 
     // Text on a black cell, as the work canvas draws it.
@@ -294,6 +300,30 @@ QImage BlackBitmap(int width, int height) {
 }
 
 } // namespace
+
+int DigitalClockDrawnWidth(const RenderContext& ctx, const TClockFieldPage& field) {
+    // Drawn on a canvas wider than any field, in colours that show, at a
+    // moment of wide values; what it covers is how wide it is.
+    TClockFieldPage f = field;
+    f.ClockClass = 0;
+    f.width = kMaxFieldSide;
+    f.height = std::clamp(f.height, 8, 64);
+    f.color = 1;
+    f.backColor = 1;
+    QImage canvas = BlackBitmap(f.width, f.height);
+    const int pen = DigitalField(ctx, f, &canvas)
+                        .Draw(QDateTime(QDate(2088, 8, 28), QTime(20, 48, 48)));
+    int right = 0;
+    for (int y = 0; y < canvas.height(); ++y) {
+        const auto* row = reinterpret_cast<const QRgb*>(canvas.constScanLine(y));
+        for (int x = canvas.width() - 1; x >= right; --x)
+            if ((row[x] & 0xFFFFFFu) != 0) {
+                right = x + 1;
+                break;
+            }
+    }
+    return std::max(pen, right);
+}
 
 void RenderClockField(const RenderContext& ctx, const TGroupParam&, const TPageParam&,
                       const TItemScrParam&, const TItemParam& item, int clock, bool forTransmission,

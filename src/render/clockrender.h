@@ -15,4 +15,8 @@ void RenderClockField(const RenderContext& ctx, const TGroupParam& g, const TPag
                       const TItemScrParam& a, const TItemParam& item, int clock,
                       bool forTransmission, QImage* RenderBitmap);
 
+// The columns a digital field's format takes when drawn: its values in
+// their cells and its text, at least as wide as the field must be.
+int DigitalClockDrawnWidth(const RenderContext& ctx, const TClockFieldPage& field);
+
 } // namespace quorlin

@@ -1,4 +1,6 @@
 #include "edit/clockfieldops.h"
+#include "render/clockrender.h"
+#include "render/rendercontext.h"
 #include "support/testmain.h"
 #include "testnames.h"
 
@@ -303,7 +305,7 @@ TEST(DigitalSave, WidthFollowsTheFormatAndHeightTheSize) {
     panel.time = QTime(6, 0);
     ASSERT_TRUE(SaveDigitalClock(s, panel));
     const TClockFieldPage& f = s.project.groups[0].pages[0].areas[0].items[0].clocks[0];
-    const int w = TextWidth(panel.text, 2);
+    const int w = std::max(TextWidth(panel.text, 2), DigitalClockDrawnWidth(RenderContextOf(s), f));
     EXPECT_EQ(f.width % 8, 0);
     EXPECT_GE(f.width, w);
     EXPECT_LT(f.width, w + 8);
@@ -316,6 +318,47 @@ TEST(DigitalSave, WidthFollowsTheFormatAndHeightTheSize) {
     EXPECT_EQ(f.text, panel.text);
     EXPECT_DOUBLE_EQ(f.PointDateTime, DateTimeToDays(QDateTime(panel.date, panel.time)));
     EXPECT_TRUE(s.Modified);
+}
+
+// Every preset at every size, in every language: the saved field holds all
+// it draws (the field drawn at its width is the field drawn on a wide canvas,
+// cut to that width, with nothing lit beyond it).
+TEST(DigitalSave, EveryPresetHoldsWhatItDraws) {
+    for (int language = 0; language < 3; ++language)
+        for (int kind = 0; kind < 3; ++kind)
+            for (int mode = 0; mode < (kind == 0 ? 7 : 2); ++mode)
+                for (int size = 0; size < 3; ++size) {
+                    Session s = WithOneClock(1024);
+                    FillBuiltinTexts(s.labels, language);
+                    s.Language = language;
+                    DigitalClockPanel panel;
+                    panel.kind = kind;
+                    panel.format = mode;
+                    panel.size = size;
+                    panel.color = 1;
+                    panel.backColor = 2;
+                    panel.text = ClockFormatPreset(kind, mode, language);
+                    panel.date = QDate(2024, 1, 2);
+                    ASSERT_TRUE(SaveDigitalClock(s, panel));
+                    const TItemParam& item = s.project.groups[0].pages[0].areas[0].items[0];
+                    TItemParam wide = item;
+                    wide.clocks[0].width = 1024;
+                    RenderContext rc = RenderContextOf(s);
+                    rc.Now = [] { return QDateTime(QDate(2028, 8, 28), QTime(20, 48, 48)); };
+                    QImage saved, all;
+                    RenderClockField(rc, {}, {}, {}, item, 0, false, &saved);
+                    RenderClockField(rc, {}, {}, {}, wide, 0, false, &all);
+                    ASSERT_FALSE(saved.isNull());
+                    EXPECT_EQ(all.copy(0, 0, saved.width(), saved.height()), saved)
+                        << language << " " << kind << " " << mode << " " << size << " "
+                        << panel.text.toStdString();
+                    for (int y = 0; y < all.height(); ++y)
+                        for (int x = saved.width(); x < all.width(); ++x)
+                            ASSERT_EQ(all.pixel(x, y) & 0xFFFFFFu, 0u)
+                                << "lit beyond the field at " << x << " for " << language << " "
+                                << kind << " " << mode << " " << size << " "
+                                << panel.text.toStdString();
+                }
 }
 
 TEST(DigitalSave, WidthIsLimitedToTheArea) {
