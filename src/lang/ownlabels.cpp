@@ -73,6 +73,8 @@ constexpr OwnEntry kOwnLabels[] = {
     {"guard.overwrite", u"仍然覆盖吗？", u"Overwrite it anyway?", u"仍然覆蓋嗎？"},
     {"guard.passwordLength", u"密码超过 %1 个字符，未作修改。", u"The password is longer than %1 characters; nothing was changed.", u"密碼超過 %1 個字元，未作修改。"},
     {"guard.sendTooLarge", u"屏组“%1”需要绘制 %2 M 像素，超过一次发送的上限（%3 M）。未发送任何内容。", u"Group \"%1\" needs %2 M pixels drawn, more than one send draws (%3 M). Nothing was sent.", u"屏組「%1」需要繪製 %2 M 像素，超過一次發送的上限（%3 M）。未發送任何內容。"},
+    {"guard.splitLow", u"区域高度为 %1 像素，无法上下拆分。", u"The area is %1 pixels high: too low to split top and bottom.", u"區域高度為 %1 像素，無法上下拆分。"},
+    {"guard.splitNarrow", u"区域宽度为 %1 像素，无法左右拆分：拆分后的每个区域至少要 8 像素宽。", u"The area is %1 pixels wide: too narrow to split side by side, each part needs at least 8 pixels.", u"區域寬度為 %1 像素，無法左右拆分：拆分後的每個區域至少要 8 像素寬。"},
     {"guard.tooManyPictures", u"屏组“%1”的节目需要 %2 幅图片，图片编号最多 %3 幅。未发送任何内容。", u"The programme of group \"%1\" needs %2 pictures; the picture numbers carry at most %3. Nothing was sent.", u"屏組「%1」的節目需要 %2 幅圖片，圖片編號最多 %3 幅。未發送任何內容。"},
     {"guard.wouldLose", u"“%1”含有本程序未保留的内容，写入将丢失：\n%2", u"\"%1\" holds what this program did not keep; writing it would lose:\n%2", u"「%1」含有本程式未保留的內容，寫入將遺失：\n%2"},
     {"job.busy", u"另一项控制器操作正在进行，请等它结束或取消后再试。", u"Another controller job is running; wait for it to end or cancel it first.", u"另一項控制器操作正在進行，請等它結束或取消後再試。"},

@@ -1,5 +1,7 @@
 #include "pagelayout.h"
 
+#include "lang/ownlabels.h"
+
 #include "projectops.h"
 #include "session.h"
 
@@ -184,11 +186,19 @@ bool AddPageWithTemplate(Session& s, int t, QString* refusal) {
     return true;
 }
 
-bool SplitCurrentArea(Session& s, bool leftRight) {
+bool SplitCurrentArea(Session& s, bool leftRight, QString* refusal) {
     TPageParam* p = s.CurrentPage();
     TItemScrParam* a = s.CurrentArea();
     if (!p || !a || p->itemscrcount() > 31 || p->splits.full())
         return false;
+    // Both parts must be areas: 8 columns each on the LED data's grid, or a
+    // row each.
+    if (leftRight ? a->Width < 16 : a->Height < 2) {
+        if (refusal)
+            *refusal = OwnLabel(s.Language, leftRight ? "guard.splitNarrow" : "guard.splitLow")
+                           .arg(leftRight ? a->Width : a->Height);
+        return false;
+    }
     TItemSplParam l = leftRight ? VLine(a->Left + a->Width / 16 * 8, a->Top, a->Top + a->Height)
                                 : HLine(a->Top + a->Height / 2, a->Left, a->Left + a->Width);
     l.ID = 0;

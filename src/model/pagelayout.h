@@ -29,8 +29,9 @@ bool AddPageWithTemplate(Session& s, int t, QString* refusal = nullptr);
 
 // Splits the current area into left and right ("横向拆分", vertical line) or
 // top and bottom ("竖向拆分", horizontal line). Refused when the page already
-// has 32 areas.
-bool SplitCurrentArea(Session& s, bool leftRight);
+// has 32 areas, and (with the reason in `refusal`) when the area is too
+// narrow for two parts of 8 columns, or too low for two rows.
+bool SplitCurrentArea(Session& s, bool leftRight, QString* refusal = nullptr);
 
 // Removes the split line bordering area `c` along a full side (the last such
 // line), moving the ends of later perpendicular lines that touched it onto the

@@ -311,8 +311,8 @@ int DigitalClockDrawnWidth(const RenderContext& ctx, const TClockFieldPage& fiel
     f.color = 1;
     f.backColor = 1;
     QImage canvas = BlackBitmap(f.width, f.height);
-    const int pen = DigitalField(ctx, f, &canvas)
-                        .Draw(QDateTime(QDate(2088, 8, 28), QTime(20, 48, 48)));
+    const int pen =
+        DigitalField(ctx, f, &canvas).Draw(QDateTime(QDate(2088, 8, 28), QTime(20, 48, 48)));
     int right = 0;
     for (int y = 0; y < canvas.height(); ++y) {
         const auto* row = reinterpret_cast<const QRgb*>(canvas.constScanLine(y));

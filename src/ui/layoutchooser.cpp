@@ -4,9 +4,12 @@
 
 #include "edit/treeedit.h"
 #include "lang/ownlabels.h"
+#include "model/limits.h"
 #include "model/pagelayout.h"
 #include "model/session.h"
+#include "render/rendercontext.h"
 #include "render/rtfwriter.h"
+#include "render/textrender.h"
 
 #include "lang/genformfun.h"
 
@@ -149,6 +152,13 @@ bool AddPageFromTemplate(Session& s, int t, QString* refusal) {
         item.ShowTime = 0;
         item.ShowSpeed = 3;
         item.ShowMode = strip.effect;
+        // Its sub-pages counted now: the panel and the file show them
+        // before any send counts them.
+        QImage scratch;
+        const int n = RenderTextItem(RenderContextOf(s), g, *s.CurrentPage(), *s.CurrentArea(),
+                                     item, -2, &scratch);
+        if (n > 0)
+            item.txtPageCount = std::min(n, kMaxFrames) - 1;
     }
     s.cursor.SelKind = SelPage;
     s.cursor.CurArea = 0;

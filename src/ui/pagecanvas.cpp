@@ -348,10 +348,14 @@ void PageCanvas::AreaMouseUp(int area, Qt::MouseButton button) {
 }
 
 void PageCanvas::SplitArea(bool leftRight) {
+    QString refusal;
     const bool split = editor_.Apply(
-        EditStep::Of(s_, CaptionOf(kCanvasCaptions, leftRight ? "SplitLeftRight" : "SplitTopBottom"),
+        EditStep::Of(s_,
+                     CaptionOf(kCanvasCaptions, leftRight ? "SplitLeftRight" : "SplitTopBottom"),
                      "splits"),
-        [leftRight](Session& s) { return SplitCurrentArea(s, leftRight); });
+        [leftRight, &refusal](Session& s) { return SplitCurrentArea(s, leftRight, &refusal); });
+    if (!refusal.isEmpty())
+        emit message(refusal);
     if (split) {
         DrawPageLayout();
         emit layoutChanged();

@@ -109,6 +109,8 @@ signals:
     void splitDragShown(int k, int x, int y);
     // A split line was dropped and the areas derived again.
     void splitDropped();
+    // A refusal for a message box.
+    void message(const QString& text);
 
 private:
     void PlaceArea(int i);

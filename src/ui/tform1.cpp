@@ -274,6 +274,7 @@ void TForm1::BuildCentralArea() {
         });
     connect(ScrPanel_, &PageCanvas::splitDragShown, PageAreaPanel_, &PageAreaPanel::ShowSplit);
     connect(ScrPanel_, &PageCanvas::splitDropped, this, &TForm1::ShowStructureChange);
+    connect(ScrPanel_, &PageCanvas::message, this, &TForm1::ShowMessage);
 }
 
 void TForm1::BuildStatusBar() {

@@ -117,11 +117,49 @@ TEST(Splits, LeftRightAndTopBottom) {
     EXPECT_EQ(p.splits[1].Top, 22);
 }
 
+// An area of 8 to 15 columns has no two parts of 8; a row has no two rows.
+TEST(Splits, TooSmallAnAreaIsRefusedWithTheReason) {
+    struct Case {
+        int width, height;
+        bool leftRight;
+        const char* reason;
+    };
+    const Case cases[] = {
+        {8, 32, true,
+         "The area is 8 pixels wide: too narrow to split side by side, each part "
+         "needs at least 8 pixels."},
+        {15, 32, true,
+         "The area is 15 pixels wide: too narrow to split side by side, each part "
+         "needs at least 8 pixels."},
+    };
+    for (const Case& c : cases) {
+        Session s = GroupSession(c.width, c.height);
+        s.Language = 1;
+        ASSERT_TRUE(AddPageWithTemplate(s, 0));
+        const TPageParam before = *s.CurrentPage();
+        QString refusal;
+        EXPECT_FALSE(SplitCurrentArea(s, c.leftRight, &refusal));
+        EXPECT_EQ(refusal, QString::fromUtf8(c.reason));
+        EXPECT_EQ(s.CurrentPage()->splits, before.splits);
+        EXPECT_EQ(s.CurrentPage()->itemscrcount(), 1);
+    }
+    Session s = GroupSession(16, 32);
+    ASSERT_TRUE(AddPageWithTemplate(s, 0));
+    ASSERT_TRUE(SplitCurrentArea(s, true));
+    EXPECT_EQ(Widths(*s.CurrentPage()), QList<int>({8, 8}));
+}
+
 TEST(Splits, ThirtyTwoAreasRefuseBothSplits) {
     Session s = GroupSession(4096, 64);
     ASSERT_TRUE(AddPageWithTemplate(s, 0));
-    while (s.CurrentPage()->itemscrcount() < 32)
-        ASSERT_TRUE(SplitCurrentArea(s, false) || SplitCurrentArea(s, true));
+    while (s.CurrentPage()->itemscrcount() < 32) {
+        bool split = false;
+        for (int a = 0; a < s.CurrentPage()->itemscrcount() && !split; ++a) {
+            s.cursor.CurArea = a;
+            split = SplitCurrentArea(s, false) || SplitCurrentArea(s, true);
+        }
+        ASSERT_TRUE(split);
+    }
     const auto before = s.CurrentPage()->splits;
     EXPECT_FALSE(SplitCurrentArea(s, true));
     EXPECT_FALSE(SplitCurrentArea(s, false));

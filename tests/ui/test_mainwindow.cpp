@@ -9,6 +9,7 @@
 #include "play/playbuild.h"
 #include "play/player.h"
 #include "render/rendercontext.h"
+#include "render/textrender.h"
 #include "support/childprocess.h"
 #include "support/testmain.h"
 #include "ui/pagecanvas.h"
@@ -17,6 +18,7 @@
 
 #include "support/simprocess.h"
 
+#include <gtest/gtest.h>
 #include <QAction>
 #include <QApplication>
 #include <QCheckBox>
@@ -46,8 +48,6 @@
 #include <QTest>
 #include <QToolButton>
 #include <QTreeWidget>
-
-#include <gtest/gtest.h>
 
 #include <fcntl.h>
 #include <functional>
@@ -197,6 +197,20 @@ TEST_F(MainWindow, PagesFromTemplatesShowTheirAreasAndRedWidths) {
     for (int a : {0, 1, 3, 4})
         EXPECT_EQ(AreaNode(2, a)->childCount(), 1) << a;
     EXPECT_EQ(AreaNode(2, 2)->childCount(), 0);
+    // Each border text is counted as it is added, and a 64-pixel strip holds
+    // its four 16-dot asterisks in one sub-page.
+    {
+        const TGroupParam& g = S().project.groups[0];
+        const TPageParam& p = g.pages[2];
+        for (int a : {0, 1, 3, 4}) {
+            const TItemParam& item = p.areas[a].items[0];
+            QImage scratch;
+            EXPECT_EQ(item.txtPageCount + 1,
+                      RenderTextItem(RenderContextOf(S()), g, p, p.areas[a], item, -2, &scratch))
+                << a;
+            EXPECT_EQ(item.txtPageCount, 0) << a;
+        }
+    }
     EXPECT_EQ(Find<QLabel>("StatusBar1Panel2")->text(), QStringLiteral("显示页3"));
     EXPECT_EQ(window_->frontPanel(), Find("PageAreaPanel"));
     EXPECT_TRUE(Find("AreaImage0")->isVisible());
