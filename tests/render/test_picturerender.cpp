@@ -12,6 +12,8 @@
 #include <QGuiApplication>
 #include <QImageReader>
 #include <QLoggingCategory>
+#include <QPainter>
+#include <QRegion>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -588,6 +590,95 @@ TEST(Animation, DecodingWorkIsBounded) {
     }
 }
 
+// A frame as Qt's own reader composes it, its transparent parts black.
+QImage OverBlack(const QImage& composed) {
+    QImage out(composed.size(), QImage::Format_RGB32);
+    out.fill(Qt::black);
+    QPainter painter(&out);
+    painter.drawImage(0, 0, composed);
+    return out;
+}
+
+// What a frame leaves behind when the next is drawn: nothing taken away, its
+// rectangle cleared, or what it covered put back; as Qt's reader composes it,
+// except that a cleared rectangle is transparent (black in the area), as
+// browsers show it, where Qt's reader fills it with the background colour.
+class Disposal : public ::testing::TestWithParam<const char*> {};
+
+TEST_P(Disposal, FramesAreComposedAsQtComposesThem) {
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("d.gif"));
+    const QString how = QLatin1String(GetParam());
+    ASSERT_EQ(producers::Convert({QStringLiteral("-size"),
+                                  QStringLiteral("20x10"),
+                                  QStringLiteral("xc:blue"),
+                                  QStringLiteral("-dispose"),
+                                  how,
+                                  QStringLiteral("("),
+                                  QStringLiteral("-size"),
+                                  QStringLiteral("6x4"),
+                                  QStringLiteral("xc:red"),
+                                  QStringLiteral("-repage"),
+                                  QStringLiteral("20x10+2+3"),
+                                  QStringLiteral(")"),
+                                  QStringLiteral("("),
+                                  QStringLiteral("-size"),
+                                  QStringLiteral("5x5"),
+                                  QStringLiteral("xc:lime"),
+                                  QStringLiteral("-repage"),
+                                  QStringLiteral("20x10+10+2"),
+                                  QStringLiteral(")"),
+                                  QStringLiteral("("),
+                                  QStringLiteral("-size"),
+                                  QStringLiteral("3x3"),
+                                  QStringLiteral("xc:yellow"),
+                                  QStringLiteral("-repage"),
+                                  QStringLiteral("20x10+4+4"),
+                                  QStringLiteral(")"),
+                                  QStringLiteral("-loop"),
+                                  QStringLiteral("0"),
+                                  QStringLiteral("GIF:") + path}),
+              QString());
+    Renderer r;
+    const TItemParam item = PictureItem(path, 20, 10, 1, 1);
+    ASSERT_EQ(r.Count(item, nullptr), 4);
+    const QRect rects[] = {{0, 0, 20, 10}, {2, 3, 6, 4}, {10, 2, 5, 5}, {4, 4, 3, 3}};
+    QRegion cleared;
+    QImageReader reader(path, "gif");
+    for (int frame = 0; frame < 4; ++frame) {
+        QImage composed;
+        ASSERT_TRUE(reader.read(&composed)) << frame;
+        if (how == QLatin1String("Background") && frame >= 2)
+            cleared += rects[frame - 1];
+        cleared -= rects[frame];
+        const QImage ours = r.Render(item, frame);
+        const QImage want = OverBlack(composed);
+        for (int y = 0; y < 10; ++y)
+            for (int x = 0; x < 20; ++x)
+                ASSERT_EQ(ours.pixel(x, y),
+                          cleared.contains(QPoint(x, y)) ? qRgb(0, 0, 0) : want.pixel(x, y))
+                    << how.toStdString() << " frame " << frame << " at " << x << "," << y;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Animation, Disposal, ::testing::Values("None", "Background", "Previous"),
+                         [](const auto& info) { return std::string(info.param); });
+
+// An interlaced frame's rows come in four passes (ImageMagick's "Line"
+// interlace sets the frame's interlace flag).
+TEST(Animation, InterlacedFramesAreDecodedRowByRow) {
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("i.gif"));
+    ASSERT_EQ(producers::Convert({Fixture("gradient100x40.bmp"), QStringLiteral("-interlace"),
+                                  QStringLiteral("Line"), QStringLiteral("GIF:") + path}),
+              QString());
+    QImageReader reader(path, "gif");
+    QImage composed;
+    ASSERT_TRUE(reader.read(&composed));
+    Renderer r;
+    EXPECT_EQ(r.Render(PictureItem(path, kSrcW, kSrcH, 1, 1), 0), OverBlack(composed));
+}
+
 // A screen recording: 783 frames of 640 x 421, the first whole, the others
 // a typed character or a few lines. Every frame is offered; at the
 // recording's size each is the frame as Qt's own reader composes it; shrunk
@@ -609,9 +700,7 @@ TEST(Animation, AScreenRecordingIsReadWhole) {
     for (int frame = 0; frame < kFrames; ++frame) {
         QImage composed;
         ASSERT_TRUE(reader.read(&composed)) << frame;
-        // Transparent parts are black in the area.
-        composed = composed.convertToFormat(QImage::Format_RGB32);
-        ASSERT_EQ(r.Render(whole, frame), composed) << "frame " << frame;
+        ASSERT_EQ(r.Render(whole, frame), OverBlack(composed)) << "frame " << frame;
     }
     EXPECT_FALSE(reader.canRead());
 
