@@ -482,17 +482,24 @@ void DrawArea(GifSource& src, int x0, int x1, int y0, int y1) {
         const int fy = src.mapY.from[iy];
         const int ty = src.mapY.to[iy];
         auto* out = reinterpret_cast<QRgb*>(src.area.scanLine(y));
+        const auto* in = reinterpret_cast<const QRgb*>(src.canvas.constScanLine(fy));
         for (int x = x0; x < x1; ++x) {
             const size_t ix = size_t(x - src.mapX.first);
             const int fx = src.mapX.from[ix];
             const int tx = src.mapX.to[ix];
+            // One canvas pixel (placed unscaled, or enlarged): no mean to take.
+            if (tx - fx == 1 && ty - fy == 1) {
+                const QRgb p = in[fx];
+                out[x] = qRgb(lut[size_t(qRed(p))], lut[size_t(qGreen(p))], lut[size_t(qBlue(p))]);
+                continue;
+            }
             quint64 r = 0, g = 0, b = 0;
             for (int sy = fy; sy < ty; ++sy) {
-                const auto* in = reinterpret_cast<const QRgb*>(src.canvas.constScanLine(sy));
+                const auto* row = reinterpret_cast<const QRgb*>(src.canvas.constScanLine(sy));
                 for (int sx = fx; sx < tx; ++sx) {
-                    r += lut[size_t(qRed(in[sx]))];
-                    g += lut[size_t(qGreen(in[sx]))];
-                    b += lut[size_t(qBlue(in[sx]))];
+                    r += lut[size_t(qRed(row[sx]))];
+                    g += lut[size_t(qGreen(row[sx]))];
+                    b += lut[size_t(qBlue(row[sx]))];
                 }
             }
             const quint64 count = quint64(tx - fx) * quint64(ty - fy);
@@ -727,6 +734,10 @@ int RenderPictureItem(const RenderContext& ctx, const TGroupParam& g, const TPag
     };
 
     if (kind == PictureKind::Gif) {
+        // The caller's picture, often the frame before, is let go first: the
+        // area picture it shares is then changed in place, not copied.
+        if (RenderBitmap)
+            *RenderBitmap = QImage();
         GifSource* gif = OpenGif(path);
         QImage shown;
         int result = 1;
