@@ -126,9 +126,9 @@ struct GifFrameInfo {
 };
 
 struct GifLayout {
-    qint64 screenWidth = 0; // logical screen as the file declares it
-    qint64 screenHeight = 0;
-    qint64 extentWidth = 0; // the canvas: the screen, grown by offered frames reaching beyond it
+    // The canvas: the logical screen, grown by offered frames reaching beyond
+    // it (when tooLarge, by the first frame).
+    qint64 extentWidth = 0;
     qint64 extentHeight = 0;
     int found = 0;              // complete frames in the file
     bool tooLarge = false;      // the first frame's canvas is beyond kMaxDecodedPixels
@@ -159,8 +159,8 @@ GifLayout WalkGif(const QByteArray& bytes) {
     const qsizetype n = bytes.size();
     if (n < 13 || !(bytes.startsWith("GIF87a") || bytes.startsWith("GIF89a")))
         return layout;
-    layout.screenWidth = layout.extentWidth = d[6] | d[7] << 8;
-    layout.screenHeight = layout.extentHeight = d[8] | d[9] << 8;
+    layout.extentWidth = d[6] | d[7] << 8;
+    layout.extentHeight = d[8] | d[9] << 8;
     qsizetype pos = 13;
     qsizetype globalPalette = 0;
     int globalColours = 0;
@@ -228,8 +228,11 @@ GifLayout WalkGif(const QByteArray& bytes) {
             const qint64 bottom = std::max<qint64>(layout.extentHeight, f.top + f.height);
             const qint64 pixels = qint64(f.width) * f.height;
             const bool fits = FitsBudget(std::max<qint64>(1, right), std::max<qint64>(1, bottom));
-            if (layout.frames.isEmpty() && !fits)
+            if (layout.frames.isEmpty() && !fits) {
                 layout.tooLarge = true;
+                layout.extentWidth = right;
+                layout.extentHeight = bottom;
+            }
             if (offering && fits && layout.frames.size() < kMaxFrames &&
                 (layout.frames.isEmpty() || work + pixels <= kMaxGifWork)) {
                 work += pixels;
@@ -712,7 +715,7 @@ AnimationInfo AnimationInfoOf(const RenderContext& ctx, const TItemParam& item) 
     if (!gif)
         return {};
     const GifLayout& l = gif->layout;
-    return {l.found, int(l.frames.size()), l.screenWidth, l.screenHeight, l.tooLarge};
+    return {l.found, int(l.frames.size()), l.extentWidth, l.extentHeight, l.tooLarge};
 }
 
 int RenderPictureItem(const RenderContext& ctx, const TGroupParam& g, const TPageParam& p,

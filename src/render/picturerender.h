@@ -27,7 +27,7 @@ QByteArray PictureFileFormat(const QString& path);
 struct AnimationInfo {
     int frames = 0;               // complete frames in the file
     int offered = 0;              // the first frames, which are decoded and shown
-    qint64 width = 0, height = 0; // logical screen as the file declares it
+    qint64 width = 0, height = 0; // the canvas its frames are composed on
     bool tooLarge = false;        // not even the first frame can be decoded: the area stays black
 };
 AnimationInfo AnimationInfoOf(const RenderContext& ctx, const TItemParam& item);
