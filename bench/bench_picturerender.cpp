@@ -1,8 +1,11 @@
 #include "benchmain.h"
 #include "render/picturerender.h"
 
+#include "../tests/render/recording.h"
+
 #include <QFile>
 #include <QGuiApplication>
+#include <QImageReader>
 #include <QTemporaryDir>
 
 #include <benchmark/benchmark.h>
@@ -205,6 +208,83 @@ void BM_GifCount(benchmark::State& state) {
     state.counters["x_copy"] = PerIteration(state, start) / baseline;
 }
 BENCHMARK(BM_GifCount);
+
+// The screen recording of the animation tests: 783 frames of 640 x 421, the
+// first whole, the others a typed character or a few lines.
+constexpr int kRecordingFrames = 783;
+
+const QString& RecordingPath() {
+    static QTemporaryDir dir;
+    static const QString path = [] {
+        const QString file = dir.filePath(QStringLiteral("session.gif"));
+        const QString why = test::MakeRecording(file, kRecordingFrames);
+        if (!why.isEmpty())
+            qFatal("%s", qPrintable(why));
+        return file;
+    }();
+    return path;
+}
+
+// Every frame of the recording rendered in order into an area (from the
+// first frame: the decoder starts again each time), against Qt's reader
+// alone reading the same frames, both in each iteration (`x_reader`).
+void RecordingFrames(benchmark::State& state, int width, int height, int placing) {
+    TItemParam item;
+    item.ItemType = 2;
+    item.text = RecordingPath();
+    item.Width = width;
+    item.Height = height;
+    item.Horizontal = item.Vertical = placing;
+    item.gammaval = QStringLiteral("1");
+    const RenderContext ctx;
+    const TGroupParam g;
+    const TPageParam p;
+    const TItemScrParam a;
+    const int frames = RenderPictureItem(ctx, g, p, a, item, -1, nullptr);
+    if (frames != kRecordingFrames) {
+        state.SkipWithError("the recording's frames are not all offered");
+        return;
+    }
+    double ours = 0;
+    double reader = 0;
+    QImage bitmap;
+    for (auto _ : state) {
+        const double start = CpuSeconds();
+        QImageReader qt(item.text, "gif");
+        QImage frame;
+        int read = 0;
+        while (qt.read(&frame)) {
+            benchmark::DoNotOptimize(frame.constBits());
+            ++read;
+        }
+        const double between = CpuSeconds();
+        for (int f = 0; f < frames; ++f) {
+            RenderPictureItem(ctx, g, p, a, item, f, &bitmap);
+            benchmark::DoNotOptimize(bitmap.constBits());
+        }
+        ours += CpuSeconds() - between;
+        reader += between - start;
+        if (read != frames)
+            state.SkipWithError("Qt's reader read another number of frames");
+    }
+    state.counters["x_reader"] = ours / std::max(reader, 1e-9);
+    state.counters["ms_ours"] =
+        1000 * ours / double(std::max<benchmark::IterationCount>(state.iterations(), 1));
+    state.counters["ms_reader"] =
+        1000 * reader / double(std::max<benchmark::IterationCount>(state.iterations(), 1));
+}
+
+// Shrunk into a 128 x 32 sign.
+void BM_RecordingInSign(benchmark::State& state) {
+    RecordingFrames(state, 128, 32, 3);
+}
+BENCHMARK(BM_RecordingInSign)->Unit(benchmark::kMillisecond);
+
+// At its own size.
+void BM_RecordingWhole(benchmark::State& state) {
+    RecordingFrames(state, 640, 421, 1);
+}
+BENCHMARK(BM_RecordingWhole)->Unit(benchmark::kMillisecond);
 
 } // namespace
 

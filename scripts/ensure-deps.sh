@@ -11,6 +11,7 @@ QUORLIN_PACKAGES=(
   fonts-wqy-zenhei xfonts-wqy fonts-liberation2
   xvfb xauth socat iproute2
   libreoffice-calc-nogui libreoffice-writer-nogui python3-uno imagemagick exiv2
+  python3
   clang libclang-rt-14-dev
   dpkg-dev file desktop-file-utils lintian
 )

@@ -134,9 +134,10 @@ int Normalised(const SendEnv& env, int r) {
 
 } // namespace
 
-RenderContext RenderContextFor(const Session& s, const CommSettings& settings) {
+RenderContext RenderContextFor(const Session& s, const CommContext& ctx) {
     RenderContext rc = RenderContextOf(s);
-    rc.Now = settings.Now;
+    rc.Now = ctx.Now;
+    rc.Cancel = ctx.Cancel;
     return rc;
 }
 

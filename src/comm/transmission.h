@@ -87,7 +87,8 @@ struct SendEnv {
     const SharedPictures* pictures = nullptr;
 };
 
-RenderContext RenderContextFor(const Session& s, const CommSettings& settings);
+// The render context of a send: the session's, the send's clock, and its cancel flag.
+RenderContext RenderContextFor(const Session& s, const CommContext& ctx);
 
 // Stores every item's frame count - 1 in txtPageCount, as its renderer counts it.
 // Frames beyond what one item may cost are left out; `cuts` receives a

@@ -13,11 +13,13 @@ namespace quorlin {
 inline constexpr int kMaxSide = 8192;
 // Sub-pages of a text item or frames of an animation.
 inline constexpr int kMaxFrames = 10000;
-// GIF decoding work: frames times frame area over one file. Decoding and
-// composing run at about 6 million pixels a second on one core of a small
-// machine under the test build's checks, several times that without them, so
-// one animation costs a few seconds at most: 32 M pixels, 1 frame of the
-// largest decodable extent, 436 frames of 320 x 240, all 10 000 up to 57 x 57.
+// GIF decoding work: the pixels of the frames' rectangles over one file, all
+// of which are decoded. Decoding runs at about 6 million pixels a second on
+// one core of a small machine under the test build's checks, several times
+// that without them, so one animation costs a few seconds at most. A screen
+// recording, whose frames after the first hold only what changed, stays far
+// below it; 32 M pixels is 1 frame of the largest decodable extent, or 436
+// whole frames of 320 x 240.
 inline constexpr std::int64_t kMaxGifWork = std::int64_t{1} << 25;
 // Project files larger than this are refused before they are read.
 inline constexpr std::int64_t kMaxProjectFileBytes = std::int64_t{256} << 20;

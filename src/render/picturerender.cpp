@@ -5,19 +5,18 @@
 #include "tabletopicture.h"
 
 #include <QBuffer>
-#include <QCoreApplication>
 #include <QDateTime>
 #include <QFile>
 #include <QFileInfo>
 #include <QImageReader>
 #include <QPainter>
-#include <QThread>
 
 #include <algorithm>
 #include <array>
+#include <atomic>
 #include <cmath>
 #include <memory>
-#include <mutex>
+#include <vector>
 
 namespace quorlin {
 
@@ -66,17 +65,23 @@ double GammaOf(const RenderContext& ctx, const TItemParam& item) {
     return ok && std::isfinite(gamma) ? gamma : 1.0;
 }
 
+// Each colour component v becoming 255 * (v / 255) ^ gamma.
+std::array<quint8, 256> GammaTable(double gamma) {
+    std::array<quint8, 256> lut{};
+    for (int v = 0; v < 256; ++v) {
+        const double c = gamma == 1.0 ? v : 255.0 * std::pow(v / 255.0, gamma);
+        lut[size_t(v)] = quint8(std::clamp(std::lround(c), 0L, 255L));
+    }
+    return lut;
+}
+
 // The picture drawn onto `background` (transparent parts take that colour),
 // each colour component v then becoming 255 * (v / 255) ^ gamma.
 QImage OpaqueWithGamma(const QImage& picture, double gamma, QRgb background) {
     QImage out = picture.convertToFormat(QImage::Format_ARGB32_Premultiplied);
     if (out.isNull())
         return out;
-    std::array<quint32, 256> lut{};
-    for (int v = 0; v < 256; ++v) {
-        const double c = gamma == 1.0 ? v : 255.0 * std::pow(v / 255.0, gamma);
-        lut[size_t(v)] = quint32(std::clamp(std::lround(c), 0L, 255L));
-    }
+    const std::array<quint8, 256> lut = GammaTable(gamma);
     const quint32 bgR = qRed(background), bgG = qGreen(background), bgB = qBlue(background);
     // Premultiplied: the picture's part is already weighted by its alpha.
     const auto over = [](quint32 premultiplied, quint32 bg, quint32 alpha) {
@@ -93,7 +98,7 @@ QImage OpaqueWithGamma(const QImage& picture, double gamma, QRgb background) {
                 g = std::min<quint32>(255, over(g, bgG, a));
                 b = std::min<quint32>(255, over(b, bgB, a));
             }
-            row[x] = 0xFF000000u | lut[r] << 16 | lut[g] << 8 | lut[b];
+            row[x] = 0xFF000000u | quint32(lut[r]) << 16 | quint32(lut[g]) << 8 | lut[b];
         }
     }
     out.reinterpretAsFormat(QImage::Format_RGB32);
@@ -101,11 +106,34 @@ QImage OpaqueWithGamma(const QImage& picture, double gamma, QRgb background) {
 }
 
 // --- Animations -------------------------------------------------------------
+//
+// An animation is decoded here, frame after frame, into one canvas of the
+// animation's extent; each frame's rectangle is written over the frame
+// before, and only the part of the area picture that the changed rectangles
+// reach is drawn again. A screen recording, whose frames after the first are
+// a typed character or a line, costs the pixels its frames hold, not frames
+// times the screen.
+
+// One frame as its blocks describe it.
+struct GifFrameInfo {
+    qsizetype data = 0;    // the LZW minimum code size, then the sub-blocks
+    qsizetype palette = 0; // the colour table it uses (local, else global); 0: none
+    int colours = 0;
+    int left = 0, top = 0, width = 0, height = 0;
+    int transparent = -1;
+    int disposal = 0; // after it is shown: 2 clears its rectangle, 3 puts back what it covered
+    bool interlaced = false;
+};
 
 struct GifLayout {
-    qint64 extentWidth = 0; // logical screen, grown by frames that reach beyond it
+    // The canvas: the logical screen, grown by offered frames reaching beyond
+    // it (when tooLarge, by the first frame).
+    qint64 extentWidth = 0;
     qint64 extentHeight = 0;
-    QList<int> delays; // centiseconds, one per complete frame
+    int found = 0;              // complete frames in the file
+    bool tooLarge = false;      // the first frame's canvas is beyond kMaxDecodedPixels
+    QList<int> delays;          // centiseconds, one per offered frame
+    QList<GifFrameInfo> frames; // the frames offered
 };
 
 // Walks the blocks of a GIF file without decoding any picture data:
@@ -115,11 +143,16 @@ struct GifLayout {
 //   then blocks until 0x3B:
 //     0x21 label sub-blocks... 00        extension; label 0xF9 is the graphic
 //                                        control: 04 flags delay(2 LE) transparent 00
+//                                        (flags: disposal << 2 | has-transparent)
 //     0x2C left(2) top(2) w(2) h(2) flags(1) [local colour table]
 //          lzw-code-size(1) sub-blocks... 00
-// A frame counts once its data is complete; it takes the delay of the graphic
-// control extension before it (0 without one). Damaged or cut-off data ends the
-// walk with the frames found so far.
+//          (flags: 0x80 local table, 0x40 interlaced, table size as above)
+// A frame counts once its data is complete; it takes the graphic control
+// extension before it (delay 0 without one). Damaged or cut-off data ends the
+// walk with the frames found so far. Frames are offered, in order, while
+// their rectangles hold at most kMaxGifWork pixels together (the first one
+// always), their canvas fits kMaxDecodedPixels, and there are at most
+// kMaxFrames of them; the rest are only counted.
 GifLayout WalkGif(const QByteArray& bytes) {
     GifLayout layout;
     const auto* d = reinterpret_cast<const uchar*>(bytes.constData());
@@ -129,8 +162,13 @@ GifLayout WalkGif(const QByteArray& bytes) {
     layout.extentWidth = d[6] | d[7] << 8;
     layout.extentHeight = d[8] | d[9] << 8;
     qsizetype pos = 13;
-    if (d[10] & 0x80)
-        pos += 3 * (qsizetype(1) << ((d[10] & 7) + 1));
+    qsizetype globalPalette = 0;
+    int globalColours = 0;
+    if (d[10] & 0x80) {
+        globalPalette = pos;
+        globalColours = 2 << (d[10] & 7);
+        pos += 3 * qsizetype(globalColours);
+    }
 
     const auto skipSubBlocks = [&](qsizetype& at) {
         while (at < n) {
@@ -143,32 +181,71 @@ GifLayout WalkGif(const QByteArray& bytes) {
     };
 
     int pendingDelay = 0;
+    int pendingTransparent = -1;
+    int pendingDisposal = 0;
+    bool offering = true;
+    qint64 work = 0;
     while (pos < n) {
         const uchar block = d[pos++];
         if (block == 0x21) {
             if (pos >= n)
                 break;
             const uchar label = d[pos++];
-            if (label == 0xF9 && pos + 3 < n && d[pos] >= 3)
+            if (label == 0xF9 && pos + 3 < n && d[pos] >= 3) {
+                pendingDisposal = d[pos + 1] >> 2 & 7;
                 pendingDelay = d[pos + 2] | d[pos + 3] << 8;
+                pendingTransparent =
+                    (d[pos + 1] & 1) && d[pos] >= 4 && pos + 4 < n ? d[pos + 4] : -1;
+            }
             if (!skipSubBlocks(pos))
                 break;
         } else if (block == 0x2C) {
             if (pos + 9 > n)
                 break;
-            const qint64 right = (d[pos] | d[pos + 1] << 8) + (d[pos + 4] | d[pos + 5] << 8);
-            const qint64 bottom = (d[pos + 2] | d[pos + 3] << 8) + (d[pos + 6] | d[pos + 7] << 8);
+            GifFrameInfo f;
+            f.left = d[pos] | d[pos + 1] << 8;
+            f.top = d[pos + 2] | d[pos + 3] << 8;
+            f.width = d[pos + 4] | d[pos + 5] << 8;
+            f.height = d[pos + 6] | d[pos + 7] << 8;
             const uchar flags = d[pos + 8];
+            f.interlaced = flags & 0x40;
+            f.palette = globalPalette;
+            f.colours = globalColours;
             pos += 9;
-            if (flags & 0x80)
-                pos += 3 * (qsizetype(1) << ((flags & 7) + 1));
+            if (flags & 0x80) {
+                f.palette = pos;
+                f.colours = 2 << (flags & 7);
+                pos += 3 * qsizetype(f.colours);
+            }
+            f.data = pos;
             ++pos; // LZW minimum code size
             if (pos > n || !skipSubBlocks(pos))
                 break;
-            layout.extentWidth = std::max(layout.extentWidth, right);
-            layout.extentHeight = std::max(layout.extentHeight, bottom);
-            layout.delays.append(pendingDelay);
+            f.transparent = pendingTransparent;
+            f.disposal = pendingDisposal;
+            ++layout.found;
+            const qint64 right = std::max<qint64>(layout.extentWidth, f.left + f.width);
+            const qint64 bottom = std::max<qint64>(layout.extentHeight, f.top + f.height);
+            const qint64 pixels = qint64(f.width) * f.height;
+            const bool fits = FitsBudget(std::max<qint64>(1, right), std::max<qint64>(1, bottom));
+            if (layout.frames.isEmpty() && !fits) {
+                layout.tooLarge = true;
+                layout.extentWidth = right;
+                layout.extentHeight = bottom;
+            }
+            if (offering && fits && layout.frames.size() < kMaxFrames &&
+                (layout.frames.isEmpty() || work + pixels <= kMaxGifWork)) {
+                work += pixels;
+                layout.extentWidth = right;
+                layout.extentHeight = bottom;
+                layout.frames.append(f);
+                layout.delays.append(pendingDelay);
+            } else {
+                offering = false;
+            }
             pendingDelay = 0;
+            pendingTransparent = -1;
+            pendingDisposal = 0;
         } else {
             break; // 0x3B, or anything that is not a block
         }
@@ -176,41 +253,208 @@ GifLayout WalkGif(const QByteArray& bytes) {
     return layout;
 }
 
-// The last animation read on this thread, with its decoder standing after the
-// last frame it gave: rendering the frames in order decodes each one once.
+// Decodes the LZW data of frame `f` into its rectangle of `canvas`, which
+// holds it. Codes start at min-size + 1 bits and grow to 12; a clear code
+// empties the table, the end code ends the frame. Damaged data ends the
+// frame where it goes wrong, keeping what came before; data beyond the
+// rectangle's pixels is never decoded.
+void DecodeFrameData(const QByteArray& bytes, const GifFrameInfo& f, QImage& canvas) {
+    const auto* d = reinterpret_cast<const uchar*>(bytes.constData());
+    const qsizetype n = bytes.size();
+    const qint64 total = qint64(f.width) * f.height;
+    qsizetype pos = f.data;
+    if (total == 0 || pos >= n)
+        return;
+    const int minSize = d[pos++];
+    if (minSize < 1 || minSize > 8)
+        return;
+
+    // Colours missing from the table show as black, as transparent pixels do.
+    std::array<QRgb, 256> colours;
+    colours.fill(qRgb(0, 0, 0));
+    for (int i = 0; i < std::min(f.colours, 256); ++i) {
+        const qsizetype at = f.palette + 3 * qsizetype(i);
+        if (f.palette > 0 && at + 2 < n)
+            colours[size_t(i)] = qRgb(d[at], d[at + 1], d[at + 2]);
+    }
+
+    // Rows in the order the file holds them; interlaced frames in four passes.
+    static constexpr int kPassStart[] = {0, 4, 2, 1};
+    static constexpr int kPassStep[] = {8, 8, 4, 2};
+    int pass = 0;
+    int row = 0;
+    int x = 0;
+    qint64 written = 0;
+    QRgb* line = reinterpret_cast<QRgb*>(canvas.scanLine(f.top)) + f.left;
+    // False once the rectangle is full.
+    const auto put = [&](int index) {
+        if (index != f.transparent)
+            line[x] = colours[size_t(index)];
+        if (++written == total)
+            return false;
+        if (++x == f.width) {
+            x = 0;
+            if (!f.interlaced) {
+                ++row;
+            } else {
+                row += kPassStep[pass];
+                while (row >= f.height && pass < 3)
+                    row = kPassStart[++pass];
+            }
+            if (row >= f.height)
+                return false;
+            line = reinterpret_cast<QRgb*>(canvas.scanLine(f.top + row)) + f.left;
+        }
+        return true;
+    };
+
+    const int clear = 1 << minSize;
+    const int end = clear + 1;
+    std::array<quint16, 4096> prefix{};
+    std::array<quint8, 4096> suffix{};
+    std::array<quint8, 4097> stack{};
+    for (int i = 0; i < clear; ++i)
+        suffix[size_t(i)] = quint8(i);
+    int codeSize = minSize + 1;
+    int avail = end + 1;
+    int previous = -1;
+    int first = 0;
+    qsizetype blockLeft = 0;
+    quint32 acc = 0;
+    int bits = 0;
+    for (;;) {
+        while (bits < codeSize) {
+            if (blockLeft == 0) {
+                if (pos >= n || d[pos] == 0)
+                    return;
+                blockLeft = d[pos++];
+            }
+            if (pos >= n)
+                return;
+            acc |= quint32(d[pos++]) << bits;
+            bits += 8;
+            --blockLeft;
+        }
+        int code = int(acc & ((1u << codeSize) - 1));
+        acc >>= codeSize;
+        bits -= codeSize;
+        if (code == clear) {
+            codeSize = minSize + 1;
+            avail = end + 1;
+            previous = -1;
+            continue;
+        }
+        if (code == end)
+            return;
+        if (previous < 0) {
+            if (code > clear)
+                return;
+            first = code;
+            previous = code;
+            if (!put(code))
+                return;
+            continue;
+        }
+        if (code > avail)
+            return;
+        const int read = code;
+        size_t depth = 0;
+        if (code == avail) {
+            stack[depth++] = quint8(first);
+            code = previous;
+        }
+        while (code > end) {
+            stack[depth++] = suffix[size_t(code)];
+            code = prefix[size_t(code)];
+        }
+        first = code;
+        stack[depth++] = quint8(first);
+        if (avail < 4096) {
+            prefix[size_t(avail)] = quint16(previous);
+            suffix[size_t(avail)] = quint8(first);
+            if (++avail == 1 << codeSize && codeSize < 12)
+                ++codeSize;
+        }
+        previous = read;
+        while (depth > 0)
+            if (!put(stack[--depth]))
+                return;
+    }
+}
+
+// Where the canvas lands in the area along one direction: area pixel
+// first + i shows the mean of canvas pixels [from[i], to[i]). Placed as still
+// pictures are: centred, at the start or the end (a canvas larger than the
+// area shows its start), or stretched over the area; shrinking averages,
+// enlarging repeats pixels.
+struct AxisMap {
+    int first = 0;
+    std::vector<int> from, to;
+};
+
+AxisMap MapAxis(int canvas, int area, int mode, bool average) {
+    AxisMap m;
+    int count = area;
+    if (mode != 3) {
+        const int at = mode == 0 ? (area - canvas) / 2 : mode == 2 ? area - canvas : 0;
+        m.first = std::max(at, 0);
+        count = std::min(canvas, area - m.first);
+    }
+    if (count <= 0 || canvas <= 0)
+        return m;
+    const int part = mode == 3 ? canvas : count;
+    m.from.resize(size_t(count));
+    m.to.resize(size_t(count));
+    for (int i = 0; i < count; ++i) {
+        const qint64 f =
+            average ? qint64(i) * part / count : (2 * qint64(i) + 1) * part / (2 * count);
+        const qint64 t = average ? qint64(i + 1) * part / count : f + 1;
+        m.from[size_t(i)] = int(f);
+        m.to[size_t(i)] = int(std::max(t, f + 1));
+    }
+    return m;
+}
+
+// How an item shows the canvas; the area picture made for one item is
+// brought up to date frame by frame only while the item asking stays the same.
+struct AreaKey {
+    int width = 0, height = 0, horizontal = 0, vertical = 0;
+    double gamma = 1.0;
+    bool operator==(const AreaKey&) const = default;
+};
+
+// The last animation read on this thread, with its canvas showing the last
+// frame decoded: rendering the frames in order decodes each one once.
 struct GifSource {
     QString path;
     QDateTime modified;
     qint64 size = -1;
     QByteArray bytes;
     GifLayout layout;
-    QBuffer buffer;
-    std::unique_ptr<QImageReader> reader;
-    int next = 0; // frame the reader gives next
-    QImage frame; // frame next - 1
+    QImage canvas; // frame next - 1 at the full extent; transparent parts black
+    int next = 0;  // frame decoded next
+    // What frame next - 1 leaves behind once shown: its rectangle cleared
+    // (2) or put back as `covered` (3).
+    int disposal = 0;
+    QRect disposed;
+    QImage covered;
+    // The area picture of frame `areaFrame` for `key`, and the part of the
+    // canvas changed since.
+    AreaKey key;
+    QImage area;
+    int areaFrame = -1;
+    QRect changed;
+    AxisMap mapX, mapY;
+    std::array<quint8, 256> gammaTable{};
 };
 
-struct GifCache {
-    std::unique_ptr<GifSource> source;
-    ~GifCache() {
-        // Once the application object is gone the decoder plugins may be
-        // unloaded; a reader still alive then is abandoned, not destroyed.
-        if (source && source->reader && !QCoreApplication::instance())
-            (void)source->reader.release();
-    }
-};
-
-thread_local GifCache gifCache;
-
-void DropMainThreadGifCache() {
-    gifCache.source.reset();
-}
+thread_local std::unique_ptr<GifSource> gifCache;
 
 GifSource* OpenGif(const QString& path) {
     const QFileInfo info(path);
     if (!info.exists() || !info.isFile())
         return nullptr;
-    std::unique_ptr<GifSource>& cached = gifCache.source;
+    std::unique_ptr<GifSource>& cached = gifCache;
     if (cached && cached->path == path && cached->modified == info.lastModified() &&
         cached->size == info.size())
         return cached.get();
@@ -229,60 +473,122 @@ GifSource* OpenGif(const QString& path) {
     fresh->modified = info.lastModified();
     fresh->size = info.size();
     fresh->layout = WalkGif(fresh->bytes);
-    // Every frame is composed at the animation's full extent, so the work of
-    // rendering all of them grows with frames x extent. Only the frames that
-    // fit the budget are offered; the rest of a huge animation is left out.
-    const qint64 extent =
-        std::max<qint64>(1, fresh->layout.extentWidth * fresh->layout.extentHeight);
-    const qint64 frames = std::min<qint64>(kMaxFrames, std::max<qint64>(1, kMaxGifWork / extent));
-    if (fresh->layout.delays.size() > frames)
-        fresh->layout.delays.resize(frames);
-    fresh->buffer.setBuffer(&fresh->bytes);
-
-    static std::once_flag cleanupRegistered;
-    if (const QCoreApplication* app = QCoreApplication::instance();
-        app && QThread::currentThread() == app->thread())
-        std::call_once(cleanupRegistered, [] { qAddPostRoutine(DropMainThreadGifCache); });
     cached = std::move(fresh);
     return cached.get();
 }
 
-void RewindGif(GifSource& src) {
-    src.reader.reset();
-    src.buffer.close();
-    src.next = 0;
-    src.frame = QImage();
+// Draws area pixels [x0, x1) x [y0, y1) (inside the mapped part) from the canvas.
+void DrawArea(GifSource& src, int x0, int x1, int y0, int y1) {
+    const auto& lut = src.gammaTable;
+    for (int y = y0; y < y1; ++y) {
+        const size_t iy = size_t(y - src.mapY.first);
+        const int fy = src.mapY.from[iy];
+        const int ty = src.mapY.to[iy];
+        auto* out = reinterpret_cast<QRgb*>(src.area.scanLine(y));
+        const auto* in = reinterpret_cast<const QRgb*>(src.canvas.constScanLine(fy));
+        for (int x = x0; x < x1; ++x) {
+            const size_t ix = size_t(x - src.mapX.first);
+            const int fx = src.mapX.from[ix];
+            const int tx = src.mapX.to[ix];
+            // One canvas pixel (placed unscaled, or enlarged): no mean to take.
+            if (tx - fx == 1 && ty - fy == 1) {
+                const QRgb p = in[fx];
+                out[x] = qRgb(lut[size_t(qRed(p))], lut[size_t(qGreen(p))], lut[size_t(qBlue(p))]);
+                continue;
+            }
+            quint64 r = 0, g = 0, b = 0;
+            for (int sy = fy; sy < ty; ++sy) {
+                const auto* row = reinterpret_cast<const QRgb*>(src.canvas.constScanLine(sy));
+                for (int sx = fx; sx < tx; ++sx) {
+                    r += lut[size_t(qRed(row[sx]))];
+                    g += lut[size_t(qGreen(row[sx]))];
+                    b += lut[size_t(qBlue(row[sx]))];
+                }
+            }
+            const quint64 count = quint64(tx - fx) * quint64(ty - fy);
+            out[x] = qRgb(int((r + count / 2) / count), int((g + count / 2) / count),
+                          int((b + count / 2) / count));
+        }
+    }
 }
 
-// Frame `want` as the decoder composes it; the decoder cannot seek, so it is
-// reached by reading the frames before it.
-QImage GifFrame(GifSource& src, int want) {
-    if (want < 0 || want >= src.layout.delays.size() ||
-        !FitsBudget(src.layout.extentWidth, src.layout.extentHeight))
+// The area pixels [lo, hi) along `m` whose canvas pixels meet [a, b).
+std::pair<int, int> Reached(const AxisMap& m, int a, int b) {
+    const auto lo = std::upper_bound(m.to.begin(), m.to.end(), a) - m.to.begin();
+    const auto hi = std::lower_bound(m.from.begin(), m.from.end(), b) - m.from.begin();
+    return {m.first + int(lo), m.first + int(std::max(lo, hi))};
+}
+
+void RewindGif(GifSource& src) {
+    src.canvas =
+        QImage(int(src.layout.extentWidth), int(src.layout.extentHeight), QImage::Format_RGB32);
+    src.canvas.fill(Qt::black);
+    src.next = 0;
+    src.disposal = 0;
+    src.covered = QImage();
+    src.areaFrame = -1;
+    src.changed = QRect();
+}
+
+// Decodes frame `next` over the canvas, after what the frame before leaves behind.
+void DecodeNextFrame(GifSource& src) {
+    const GifFrameInfo& f = src.layout.frames[src.next];
+    if (src.disposal == 2 || src.disposal == 3) {
+        QPainter painter(&src.canvas);
+        painter.setCompositionMode(QPainter::CompositionMode_Source);
+        if (src.disposal == 2)
+            painter.fillRect(src.disposed, Qt::black);
+        else
+            painter.drawImage(src.disposed.topLeft(), src.covered);
+        src.changed |= src.disposed;
+    }
+    const QRect rect(f.left, f.top, f.width, f.height);
+    src.disposal = f.disposal;
+    src.disposed = rect;
+    src.covered = f.disposal == 3 ? src.canvas.copy(rect) : QImage();
+    DecodeFrameData(src.bytes, f, src.canvas);
+    src.changed |= rect;
+    ++src.next;
+}
+
+// The area picture of frame `want` for `key`, or null when the frame is not
+// offered, its canvas cannot be made, or `cancel` is set while frames are
+// decoded; it is checked between frames.
+QImage GifArea(GifSource& src, int want, const AreaKey& key, const std::atomic<bool>* cancel) {
+    if (want < 0 || want >= src.layout.frames.size())
         return {};
-    if (src.reader && want == src.next - 1)
-        return src.frame;
-    if (!src.reader || want < src.next) {
+    if (src.areaFrame == want && src.key == key && !src.area.isNull())
+        return src.area;
+    if (src.canvas.isNull() || want < src.next - 1)
         RewindGif(src);
-        if (!src.buffer.open(QIODevice::ReadOnly))
-            return {};
-        src.reader = std::make_unique<QImageReader>(&src.buffer, QByteArrayLiteral("gif"));
-        const QSize size = src.reader->size();
-        if (size.isValid() && !FitsBudget(size.width(), size.height())) {
-            RewindGif(src);
-            return {};
-        }
-    }
+    if (src.canvas.isNull())
+        return {};
     while (src.next <= want) {
-        QImage image;
-        if (!src.reader->read(&image)) {
-            RewindGif(src);
+        if (cancel && cancel->load(std::memory_order_relaxed))
             return {};
-        }
-        src.frame = image;
-        ++src.next;
+        DecodeNextFrame(src);
     }
-    return src.frame;
+    const QRect full(0, 0, src.canvas.width(), src.canvas.height());
+    if (src.areaFrame < 0 || !(src.key == key) || src.area.isNull()) {
+        src.key = key;
+        const bool shrinking = (key.horizontal != 3 || key.width <= full.width()) &&
+                               (key.vertical != 3 || key.height <= full.height());
+        src.mapX = MapAxis(full.width(), key.width, key.horizontal, shrinking);
+        src.mapY = MapAxis(full.height(), key.height, key.vertical, shrinking);
+        src.gammaTable = GammaTable(key.gamma);
+        src.area = QImage(key.width, key.height, QImage::Format_RGB32);
+        src.area.fill(Qt::black);
+        src.changed = full;
+    }
+    const QRect changed = src.changed & full;
+    if (!changed.isEmpty() && !src.area.isNull()) {
+        const auto [x0, x1] = Reached(src.mapX, changed.left(), changed.right() + 1);
+        const auto [y0, y1] = Reached(src.mapY, changed.top(), changed.bottom() + 1);
+        DrawArea(src, x0, x1, y0, y1);
+    }
+    src.changed = QRect();
+    src.areaFrame = want;
+    return src.area;
 }
 
 // --- Still pictures ---------------------------------------------------------
@@ -401,6 +707,17 @@ QByteArray PictureFileFormat(const QString& path) {
     return IsShownPictureFormat(format) ? format : QByteArray();
 }
 
+AnimationInfo AnimationInfoOf(const RenderContext& ctx, const TItemParam& item) {
+    const QString path = ResolvePicturePath(ctx, item.text);
+    if (item.ItemType != 2 || PictureKindOf(item.text, path) != PictureKind::Gif)
+        return {};
+    const GifSource* gif = OpenGif(path);
+    if (!gif)
+        return {};
+    const GifLayout& l = gif->layout;
+    return {l.found, int(l.frames.size()), l.extentWidth, l.extentHeight, l.tooLarge};
+}
+
 int RenderPictureItem(const RenderContext& ctx, const TGroupParam& g, const TPageParam& p,
                       const TItemScrParam& a, const TItemParam& item, int want,
                       QImage* RenderBitmap, QList<int>* delays) {
@@ -409,22 +726,24 @@ int RenderPictureItem(const RenderContext& ctx, const TGroupParam& g, const TPag
     Q_UNUSED(a);
     if (delays)
         delays->clear();
-    QImage area(std::max(1, item.Width), std::max(1, item.Height), QImage::Format_RGB32);
-    area.fill(Qt::black);
-
-    const bool stretchH = item.Horizontal == 3;
-    const bool stretchV = item.Vertical == 3;
-    int result = 1;
-    QImage source;
-    QSize logical;
-    double gamma = GammaOf(ctx, item);
-    int trim = 0;
-
+    const int W = std::max(1, item.Width);
+    const int H = std::max(1, item.Height);
     const QString path = ResolvePicturePath(ctx, item.text);
-    const QRgb background = qRgb(0, 0, 0);
-    switch (PictureKindOf(item.text, path)) {
-    case PictureKind::Gif: {
+    const PictureKind kind = PictureKindOf(item.text, path);
+    const auto blank = [W, H] {
+        QImage black(W, H, QImage::Format_RGB32);
+        black.fill(Qt::black);
+        return black;
+    };
+
+    if (kind == PictureKind::Gif) {
+        // The caller's picture, often the frame before, is let go first: the
+        // area picture it shares is then changed in place, not copied.
+        if (RenderBitmap)
+            *RenderBitmap = QImage();
         GifSource* gif = OpenGif(path);
+        QImage shown;
+        int result = 1;
         if (want < 0) {
             // An unreadable animation still counts as one (black) frame.
             const QList<int> found = gif ? gif->layout.delays : QList<int>();
@@ -432,11 +751,26 @@ int RenderPictureItem(const RenderContext& ctx, const TGroupParam& g, const TPag
             if (delays)
                 *delays = found.isEmpty() ? QList<int>{0} : found;
         } else if (gif) {
-            source = GifFrame(*gif, want);
-            logical = source.size();
+            // Placed and given its gamma frame by frame; transparent parts stay black.
+            shown = GifArea(*gif, want, {W, H, item.Horizontal, item.Vertical, GammaOf(ctx, item)},
+                            ctx.Cancel);
         }
-        break;
+        if (RenderBitmap)
+            *RenderBitmap = shown.isNull() ? blank() : shown;
+        return result;
     }
+
+    QImage area = blank();
+    const bool stretchH = item.Horizontal == 3;
+    const bool stretchV = item.Vertical == 3;
+    QSize logical;
+    QImage source;
+    double gamma = GammaOf(ctx, item);
+    int trim = 0;
+    const QRgb background = qRgb(0, 0, 0);
+    switch (kind) {
+    case PictureKind::Gif:
+        break;
     case PictureKind::Xls: {
         // Counting frames needs no picture: a still picture or table is one.
         if (want < 0)
@@ -478,7 +812,7 @@ int RenderPictureItem(const RenderContext& ctx, const TGroupParam& g, const TPag
     }
     if (RenderBitmap)
         *RenderBitmap = area;
-    return result;
+    return 1;
 }
 
 } // namespace quorlin

@@ -6,6 +6,7 @@
 #include <QDateTime>
 #include <QString>
 
+#include <atomic>
 #include <functional>
 
 namespace quorlin {
@@ -23,6 +24,9 @@ struct RenderContext {
     // example project ships them) are found there.
     QString ProjectFolder;
     std::function<QDateTime()> Now = [] { return QDateTime::currentDateTime(); };
+    // Set from another thread to stop a long rendering (an animation decoded
+    // up to a late frame) between two frames; the send's cancel flag.
+    const std::atomic<bool>* Cancel = nullptr;
 };
 
 // The context of a session: its label tables, language, default gamma and

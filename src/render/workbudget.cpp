@@ -1,35 +1,15 @@
 #include "workbudget.h"
 
+#include "picturerender.h"
 #include "renderitem.h"
 
 #include "lang/ownlabels.h"
-#include "model/inputfile.h"
 #include "model/limits.h"
-
-#include <QFile>
 
 #include <algorithm>
 
 namespace quorlin {
 namespace {
-
-// The full extent of the animation an item shows, from its header; 0 when the
-// item shows none or the file cannot be read.
-std::int64_t AnimationExtent(const RenderContext& ctx, const TItemParam& item) {
-    if (item.ItemType != 2 || !item.text.endsWith(QLatin1String(".GIF"), Qt::CaseInsensitive))
-        return 0;
-    const QString path = ResolvePicturePath(ctx, item.text);
-    if (!InputFileRefusal(path, ctx.Language).isEmpty())
-        return 0;
-    QFile f(path);
-    if (!f.open(QIODevice::ReadOnly))
-        return 0;
-    const QByteArray h = f.read(10);
-    if (h.size() < 10 || !h.startsWith("GIF"))
-        return 0;
-    const auto at = [&h](int i) { return std::int64_t{static_cast<unsigned char>(h[i])}; };
-    return (at(6) | at(7) << 8) * (at(8) | at(9) << 8);
-}
 
 std::int64_t FramePixels(const TItemParam& item) {
     return std::max<std::int64_t>(1,
@@ -45,13 +25,18 @@ int BudgetedFrameCount(const RenderContext& ctx, const TGroupParam& g, const TPa
     const int kept = static_cast<int>(std::min<std::int64_t>({counted, kMaxFrames, affordable}));
     if (cut) {
         cut->clear();
-        // The decoder has already left out the frames beyond its own budget.
-        const std::int64_t extent = AnimationExtent(ctx, item);
-        if (extent > 0 && kept == counted && counted < kMaxFrames &&
-            counted >= std::max<std::int64_t>(1, kMaxGifWork / extent))
+        // What the decoder leaves out it has left out already, before counting.
+        const AnimationInfo animation = AnimationInfoOf(ctx, item);
+        if (animation.tooLarge)
+            *cut = OwnLabel(ctx.Language, "guard.animationTooLarge")
+                       .arg(g.GroupName, p.pagename, a.ItemscrName, item.ItemName)
+                       .arg(animation.width)
+                       .arg(animation.height);
+        else if (animation.offered < animation.frames && animation.offered < kMaxFrames)
             *cut = OwnLabel(ctx.Language, "guard.animationCut")
                        .arg(g.GroupName, p.pagename, a.ItemscrName, item.ItemName)
-                       .arg(kept);
+                       .arg(kept)
+                       .arg(animation.frames);
         if (kept < counted)
             *cut = OwnLabel(ctx.Language, "guard.framesCut")
                        .arg(g.GroupName, p.pagename, a.ItemscrName, item.ItemName)

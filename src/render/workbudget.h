@@ -14,9 +14,13 @@ namespace quorlin {
 // The work of a send is drawing and converting area pictures, counted in the
 // pixels of the pictures made. Drawing, composing and converting together
 // run at about 20 million pixels a second on one core of a small 2-core
-// machine (bench_send), so one item is bounded to a few seconds of work and
-// one send to about a minute; what lies beyond is cut or refused in words.
-inline constexpr std::int64_t kItemDrawBudget = std::int64_t{64} << 20;
+// machine (bench_send), so one item is bounded to about ten seconds of work
+// and one send to about a minute; what lies beyond is cut or refused in
+// words. An item's bound still takes a long screen recording whole at the
+// recording's own size (783 frames of 640 x 421 are 211 M pixels); an
+// animation's frames are drawn from the part of each that changed, so
+// what they cost is the area pictures converted and sent.
+inline constexpr std::int64_t kItemDrawBudget = std::int64_t{256} << 20;
 inline constexpr std::int64_t kSendDrawBudget = std::int64_t{1} << 30;
 
 // The frames of `item` as its renderer counts them, at most kMaxFrames and at

@@ -3,6 +3,7 @@
 
 #include "lang/labeltables.h"
 #include "producers.h"
+#include "recording.h"
 #include "testnames.h"
 
 #include <QBuffer>
@@ -11,10 +12,13 @@
 #include <QGuiApplication>
 #include <QImageReader>
 #include <QLoggingCategory>
+#include <QPainter>
+#include <QRegion>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cmath>
 #include <ostream>
 
@@ -562,21 +566,165 @@ TEST(Animation, ThousandsOfFramesAreReachedInOrder) {
     EXPECT_TRUE(AllBlack(r.Render(item, kFrames)));
 }
 
-// Every frame is composed at the animation's full extent: the frames offered
-// are bounded by frames x extent, and by the most frames an item holds.
+// Every pixel of a frame's rectangle is decoded: the frames offered are
+// bounded by the pixels their rectangles hold, and by the most frames an item
+// holds. A canvas beyond what is decoded at all offers one black frame.
 TEST(Animation, DecodingWorkIsBounded) {
     QTemporaryDir dir;
     Renderer r;
     const struct {
         int frames, side, offered;
-    } cases[] = {{40, 5792, 1}, {12000, 1, 10000}, {50, 1000, 33}, {20, 1000, 20}};
+    } cases[] = {{40, 5792, 1},  {12000, 1, 10000}, {50, 1000, 33},
+                 {20, 1000, 20}, {2846, 2000, 8},   {3, 65535, 1}};
     for (const auto& c : cases) {
         const QString path = WriteFile(dir, QStringLiteral("w%1.gif").arg(c.frames),
                                        TinyFramesGif(c.frames, c.side, c.side));
+        const TItemParam item = PictureItem(path, 2, 1, 1, 1);
         QList<int> delays;
-        EXPECT_EQ(r.Count(PictureItem(path, 2, 1, 1, 1), &delays), c.offered) << c.frames;
+        EXPECT_EQ(r.Count(item, &delays), c.offered) << c.frames;
         EXPECT_EQ(delays.size(), c.offered);
+        // Frame i has colour i % 3 in its first pixel.
+        const QRgb colours[] = {qRgb(255, 0, 0), qRgb(0, 255, 0), qRgb(0, 0, 255)};
+        const QRgb last = r.Render(item, c.offered - 1).pixel(0, 0);
+        EXPECT_EQ(last, c.side == 65535 ? qRgb(0, 0, 0) : colours[(c.offered - 1) % 3]) << c.frames;
     }
+}
+
+// A frame as Qt's own reader composes it, its transparent parts black.
+QImage OverBlack(const QImage& composed) {
+    QImage out(composed.size(), QImage::Format_RGB32);
+    out.fill(Qt::black);
+    QPainter painter(&out);
+    painter.drawImage(0, 0, composed);
+    return out;
+}
+
+// What a frame leaves behind when the next is drawn: nothing taken away, its
+// rectangle cleared, or what it covered put back; as Qt's reader composes it,
+// except that a cleared rectangle is transparent (black in the area), as
+// browsers show it, where Qt's reader fills it with the background colour.
+class Disposal : public ::testing::TestWithParam<const char*> {};
+
+TEST_P(Disposal, FramesAreComposedAsQtComposesThem) {
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("d.gif"));
+    const QString how = QLatin1String(GetParam());
+    ASSERT_EQ(producers::Convert({QStringLiteral("-size"),
+                                  QStringLiteral("20x10"),
+                                  QStringLiteral("xc:blue"),
+                                  QStringLiteral("-dispose"),
+                                  how,
+                                  QStringLiteral("("),
+                                  QStringLiteral("-size"),
+                                  QStringLiteral("6x4"),
+                                  QStringLiteral("xc:red"),
+                                  QStringLiteral("-repage"),
+                                  QStringLiteral("20x10+2+3"),
+                                  QStringLiteral(")"),
+                                  QStringLiteral("("),
+                                  QStringLiteral("-size"),
+                                  QStringLiteral("5x5"),
+                                  QStringLiteral("xc:lime"),
+                                  QStringLiteral("-repage"),
+                                  QStringLiteral("20x10+10+2"),
+                                  QStringLiteral(")"),
+                                  QStringLiteral("("),
+                                  QStringLiteral("-size"),
+                                  QStringLiteral("3x3"),
+                                  QStringLiteral("xc:yellow"),
+                                  QStringLiteral("-repage"),
+                                  QStringLiteral("20x10+4+4"),
+                                  QStringLiteral(")"),
+                                  QStringLiteral("-loop"),
+                                  QStringLiteral("0"),
+                                  QStringLiteral("GIF:") + path}),
+              QString());
+    Renderer r;
+    const TItemParam item = PictureItem(path, 20, 10, 1, 1);
+    ASSERT_EQ(r.Count(item, nullptr), 4);
+    const QRect rects[] = {{0, 0, 20, 10}, {2, 3, 6, 4}, {10, 2, 5, 5}, {4, 4, 3, 3}};
+    QRegion cleared;
+    QImageReader reader(path, "gif");
+    for (int frame = 0; frame < 4; ++frame) {
+        QImage composed;
+        ASSERT_TRUE(reader.read(&composed)) << frame;
+        if (how == QLatin1String("Background") && frame >= 2)
+            cleared += rects[frame - 1];
+        cleared -= rects[frame];
+        const QImage ours = r.Render(item, frame);
+        const QImage want = OverBlack(composed);
+        for (int y = 0; y < 10; ++y)
+            for (int x = 0; x < 20; ++x)
+                ASSERT_EQ(ours.pixel(x, y),
+                          cleared.contains(QPoint(x, y)) ? qRgb(0, 0, 0) : want.pixel(x, y))
+                    << how.toStdString() << " frame " << frame << " at " << x << "," << y;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Animation, Disposal, ::testing::Values("None", "Background", "Previous"),
+                         [](const auto& info) { return std::string(info.param); });
+
+// An interlaced frame's rows come in four passes (ImageMagick's "Line"
+// interlace sets the frame's interlace flag).
+TEST(Animation, InterlacedFramesAreDecodedRowByRow) {
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("i.gif"));
+    ASSERT_EQ(producers::Convert({Fixture("gradient100x40.bmp"), QStringLiteral("-interlace"),
+                                  QStringLiteral("Line"), QStringLiteral("GIF:") + path}),
+              QString());
+    QImageReader reader(path, "gif");
+    QImage composed;
+    ASSERT_TRUE(reader.read(&composed));
+    Renderer r;
+    EXPECT_EQ(r.Render(PictureItem(path, kSrcW, kSrcH, 1, 1), 0), OverBlack(composed));
+}
+
+// A screen recording: 783 frames of 640 x 421, the first whole, the others
+// a typed character or a few lines. Every frame is offered; at the
+// recording's size each is the frame as Qt's own reader composes it; shrunk
+// into a sign's area, each differs from the one before; frames drawn from
+// only what changed equal the same frames drawn whole.
+TEST(Animation, AScreenRecordingIsReadWhole) {
+    constexpr int kFrames = 783;
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("session.gif"));
+    ASSERT_EQ(test::MakeRecording(path, kFrames), QString());
+    Renderer r;
+    const TItemParam whole = PictureItem(path, 640, 421, 1, 1);
+    const TItemParam sign = PictureItem(path, 128, 32, 3, 3);
+    QList<int> delays;
+    ASSERT_EQ(r.Count(whole, &delays), kFrames);
+    ASSERT_EQ(delays.size(), kFrames);
+
+    QImageReader reader(path, "gif");
+    for (int frame = 0; frame < kFrames; ++frame) {
+        QImage composed;
+        ASSERT_TRUE(reader.read(&composed)) << frame;
+        ASSERT_EQ(r.Render(whole, frame), OverBlack(composed)) << "frame " << frame;
+    }
+    EXPECT_FALSE(reader.canRead());
+
+    QList<QImage> shrunk;
+    for (int frame = 0; frame < kFrames; ++frame) {
+        shrunk.append(r.Render(sign, frame));
+        if (frame > 0) {
+            ASSERT_NE(shrunk[frame], shrunk[frame - 1]) << "frame " << frame;
+        }
+    }
+    EXPECT_NE(shrunk[kFrames - 1], shrunk[123]);
+    // Back to an earlier frame (the decoder starts again), and the last frame
+    // drawn whole after another item's picture of it.
+    EXPECT_EQ(r.Render(sign, 500), shrunk[500]);
+    r.Render(whole, kFrames - 1);
+    EXPECT_EQ(r.Render(sign, kFrames - 1), shrunk[kFrames - 1]);
+
+    // A cancelled rendering stops between frames and leaves the area black;
+    // the next one goes on from where it stopped.
+    std::atomic<bool> cancel{true};
+    r.ctx.Cancel = &cancel;
+    EXPECT_TRUE(AllBlack(r.Render(sign, 400)));
+    cancel = false;
+    EXPECT_EQ(r.Render(sign, 400), shrunk[400]);
 }
 
 // --- Damaged and oversized files -------------------------------------------

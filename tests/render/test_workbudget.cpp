@@ -2,6 +2,7 @@
 #include "render/workbudget.h"
 
 #include "model/limits.h"
+#include "recording.h"
 
 #include <QFile>
 #include <QGuiApplication>
@@ -59,7 +60,7 @@ INSTANTIATE_TEST_SUITE_P(
     Cases, FrameBudget,
     testing::Values(BudgetCase{"SmallTextKeepsEverySubPage", 64, 40, 5, 3, false},
                     BudgetCase{"BeyondTheFrameLimit", 64, 40, 24000, kMaxFrames, true},
-                    BudgetCase{"WideTextCutByItsDrawingCost", 8192, 64, 900,
+                    BudgetCase{"WideTextCutByItsDrawingCost", 8192, 64, 2000,
                                int(kItemDrawBudget / (8192 * 64)), true}),
     [](const testing::TestParamInfo<BudgetCase>& i) { return std::string(i.param.name); });
 
@@ -94,35 +95,67 @@ QByteArray FramesGif(int frames, int side) {
     return gif;
 }
 
-// The decoder offers only the frames its budget decodes; the cut is said.
+TItemParam AnimationItem(const QString& path, int width, int height) {
+    TItemParam item;
+    item.ItemName = QStringLiteral("anim");
+    item.ItemType = 2;
+    item.Width = width;
+    item.Height = height;
+    item.Horizontal = item.Vertical = 3;
+    item.text = path;
+    item.gammaval = QStringLiteral("1");
+    return item;
+}
+
+// The decoder offers only the frames its budget decodes, and nothing of a
+// canvas too large to decode at all; either is said in words.
 TEST(AnimationBudget, ACutAnimationIsSaidInWords) {
     QTemporaryDir dir;
     const struct {
-        int frames, kept;
-        bool cut;
-    } cases[] = {{50, int(kMaxGifWork / (1000 * 1000)), true}, {20, 20, false}};
+        int frames, side, kept;
+        const char* said; // empty: nothing is said
+    } cases[] = {
+        {50, 1000, int(kMaxGifWork / (1000 * 1000)),
+         "anim: at most the first 33 frames of the animation (of 50) are used"},
+        {20, 1000, 20, ""},
+        {3, 65535, 1,
+         "anim: the animation's pictures are 65535 x 65535 pixels, too large to decode"},
+    };
     for (const auto& c : cases) {
-        const QString path = dir.filePath(QStringLiteral("a%1.GIF").arg(c.frames));
+        const QString path = dir.filePath(QStringLiteral("a%1-%2.GIF").arg(c.frames).arg(c.side));
         QFile f(path);
         ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-        f.write(FramesGif(c.frames, 1000));
+        f.write(FramesGif(c.frames, c.side));
         f.close();
         TGroupParam g;
         TPageParam p;
         TItemScrParam a;
-        TItemParam item;
-        item.ItemName = QStringLiteral("anim");
-        item.ItemType = 2;
-        item.Width = 64;
-        item.Height = 32;
-        item.text = path;
-        item.gammaval = QStringLiteral("1");
         RenderContext ctx;
         ctx.Language = 1;
         QString cut;
-        EXPECT_EQ(BudgetedFrameCount(ctx, g, p, a, item, &cut), c.kept) << c.frames;
-        EXPECT_EQ(cut.contains(QStringLiteral("at most the first %1 frames").arg(c.kept)), c.cut)
-            << cut.toStdString();
+        EXPECT_EQ(BudgetedFrameCount(ctx, g, p, a, AnimationItem(path, 64, 32), &cut), c.kept)
+            << c.frames;
+        EXPECT_EQ(cut.contains(QLatin1String(c.said)), true) << cut.toStdString();
+        EXPECT_EQ(cut.isEmpty(), *c.said == 0) << cut.toStdString();
+    }
+}
+
+// A long screen recording is sent whole, in a sign's area and at its own size.
+TEST(AnimationBudget, AScreenRecordingIsKeptWhole) {
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("session.GIF"));
+    ASSERT_EQ(test::MakeRecording(path, 783), QString());
+    for (const QSize size : {QSize(128, 32), QSize(640, 421)}) {
+        TGroupParam g;
+        TPageParam p;
+        TItemScrParam a;
+        RenderContext ctx;
+        ctx.Language = 1;
+        QString cut = QStringLiteral("stale");
+        EXPECT_EQ(BudgetedFrameCount(ctx, g, p, a, AnimationItem(path, size.width(), size.height()),
+                                     &cut),
+                  783);
+        EXPECT_EQ(cut, QString());
     }
 }
 
