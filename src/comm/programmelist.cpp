@@ -6,6 +6,8 @@
 #include <QStringList>
 
 #include <algorithm>
+#include <cstdlib>
+#include <vector>
 
 namespace quorlin {
 namespace {
@@ -47,24 +49,76 @@ QByteArray PictureEntries(const TItemParam& item, int first, int frames) {
     return out;
 }
 
-QByteArray AnimationEntries(const TItemParam& item, const QList<int>& used, int first) {
+// A run of consecutive used frames shown with one stay time.
+struct Run {
+    int start = 0; // position among the used frames
+    int count = 0;
+    int time = 0;
+    qint64 total = 0; // the frames' own stay times added up
+};
+
+QList<Run> AnimationRuns(const TItemParam& item, const QList<int>& used) {
     const QStringList times = item.GifFrameTime.split(QLatin1Char(','));
     auto stay = [&](int frame) {
         const int t = frame < times.size() ? DigitsToInt(times[frame], 0) : 0;
         return t == 0 ? kDefaultFrameTime : t;
     };
-    const int effect = 0x40 | (item.ShowMode - 1 >= 128 ? 0x80 : 0);
-    QByteArray out;
+    QList<Run> runs;
     int start = 0;
     while (start < used.size()) {
         const int time = stay(used[start]);
         int end = start + 1;
         while (end < used.size() && end - start < kMaxRun && stay(used[end]) == time)
             ++end;
-        out += Entry(first + start, effect, time >> 8, time, end - start);
+        runs.append({start, end - start, time, qint64(time) * (end - start)});
         start = end;
     }
+    return runs;
+}
+
+QByteArray AnimationEntries(const TItemParam& item, const QList<Run>& runs, int first) {
+    const int effect = 0x40 | (item.ShowMode - 1 >= 128 ? 0x80 : 0);
+    QByteArray out;
+    for (const Run& r : runs)
+        out += Entry(first + r.start, effect, r.time >> 8, r.time, r.count);
     return out;
+}
+
+// Joins neighbouring runs of the same animation, those closest in stay time
+// first, until at most `keep` runs are left (or no two can be joined). A
+// joined run shows its frames for their mean stay time, so the animation
+// keeps its length.
+void JoinRuns(std::vector<QList<Run>*>& animations, int keep) {
+    int runs = 0;
+    for (const QList<Run>* a : animations)
+        runs += static_cast<int>(a->size());
+    while (runs > keep) {
+        QList<Run>* best = nullptr;
+        int at = -1;
+        long long closest = -1;
+        for (QList<Run>* a : animations)
+            for (int i = 0; i + 1 < a->size(); ++i) {
+                const Run& x = (*a)[i];
+                const Run& y = (*a)[i + 1];
+                if (x.count + y.count > kMaxRun)
+                    continue;
+                const long long d = std::llabs(static_cast<long long>(x.time) - y.time);
+                if (closest < 0 || d < closest) {
+                    closest = d;
+                    best = a;
+                    at = i;
+                }
+            }
+        if (!best)
+            break;
+        Run& x = (*best)[at];
+        const Run& y = (*best)[at + 1];
+        x.count += y.count;
+        x.total += y.total;
+        x.time = static_cast<int>(std::clamp<qint64>((x.total + x.count / 2) / x.count, 1, 0xFFFF));
+        best->removeAt(at + 1);
+        --runs;
+    }
 }
 
 // The first frame is shown through the clock set, whose records name the
@@ -194,9 +248,69 @@ QByteArray ItemEntries(const TItemParam& item, const PictureNumbers& numbers, in
             item, first, static_cast<int>(used.size()),
             numbers.Number(page, area, itemIndex, PictureNumbers::kClockSetFrame));
     if (IsAnimation(item))
-        return AnimationEntries(item, used, first);
+        return AnimationEntries(item, AnimationRuns(item, used), first);
     return PictureEntries(item, first, static_cast<int>(used.size()));
 }
+
+namespace {
+
+// An area whose entries do not fit one data frame because its animations
+// change their stay time from frame to frame (a screen recording): their
+// runs are joined until the block fits, and the list says how many frames
+// now show for another time. An area that does not fit even so is left as
+// it is, and the send refuses it.
+QByteArray FittedAreaBlock(const TItemScrParam& area, const PictureNumbers& numbers, int page,
+                           int areaIndex, ProgrammeList* list) {
+    struct Part {
+        QByteArray fixed; // a shown item that is no animation
+        QList<Run> runs;
+        QList<Run> before;
+        int first = 0;
+        const TItemParam* item = nullptr;
+    };
+    std::vector<Part> parts;
+    int fixedBytes = 0;
+    for (int i = 0; i < area.itemcount(); ++i) {
+        const TItemParam& item = area.items[i];
+        Part part;
+        part.item = &item;
+        const QList<int> used = item.ShowMode > 0 ? UsedFrames(item) : QList<int>();
+        if (!used.isEmpty() && item.ClockCount() == 0 && IsAnimation(item)) {
+            part.runs = part.before = AnimationRuns(item, used);
+            part.first = numbers.Number(page, areaIndex, i, 0);
+        } else {
+            part.fixed = ItemEntries(item, numbers, page, areaIndex, i);
+            fixedBytes += static_cast<int>(part.fixed.size());
+        }
+        parts.push_back(std::move(part));
+    }
+    std::vector<QList<Run>*> animations;
+    for (Part& part : parts)
+        if (part.item && !part.runs.isEmpty())
+            animations.push_back(&part.runs);
+    JoinRuns(animations, (kSerialMaxListBlock - fixedBytes) / 6);
+    QByteArray block;
+    int evened = 0;
+    for (const Part& part : parts) {
+        if (part.runs.isEmpty()) {
+            block += part.fixed;
+            continue;
+        }
+        block += AnimationEntries(*part.item, part.runs, part.first);
+        // Frames whose run now has another stay time than their own.
+        int r = 0;
+        for (const Run& b : part.before) {
+            while (r + 1 < part.runs.size() && part.runs[r + 1].start <= b.start)
+                ++r;
+            if (part.runs[r].time != b.time)
+                evened += b.count;
+        }
+    }
+    list->evenedFrames += evened;
+    return block;
+}
+
+} // namespace
 
 ProgrammeList BuildProgrammeList(const TGroupParam& g, const PictureNumbers& numbers) {
     ProgrammeList list;
@@ -233,6 +347,8 @@ ProgrammeList BuildProgrammeList(const TGroupParam& g, const PictureNumbers& num
             QByteArray block;
             for (int i = 0; i < area.itemcount(); ++i)
                 block += ItemEntries(area.items[i], numbers, p, a, i);
+            if (block.size() > kSerialMaxListBlock)
+                block = FittedAreaBlock(area, numbers, p, a, &list);
             list.blocks.append(block);
         }
     return list;

@@ -71,6 +71,9 @@ struct ProgrammeList {
     int c1 = 0; // pages
     int c2 = 0; // areas
     QList<QByteArray> blocks;
+    // Frames of animations whose stay time was evened out with their
+    // neighbours' so that their area's entries fit one data frame.
+    int evenedFrames = 0;
 
     QList<int> BlockLengths() const;
     QByteArray Bytes() const;

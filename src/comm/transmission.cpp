@@ -434,6 +434,10 @@ int SendScreenOn(SendEnv& env, Link* given, int group, int screen) {
         }
         journal.Begin(params);
     }
+    if (list.evenedFrames > 0)
+        journalSettings.note(OwnLabel(s.Language, "list.evened")
+                                 .arg(g->GroupName + QStringLiteral(" / ") + scr->ScrName)
+                                 .arg(list.evenedFrames));
     env.screenJournal = &journal;
     const auto journalGone = qScopeGuard([&env, &journal] {
         env.journalOutcome.Add(journal.Outcome());

@@ -97,6 +97,7 @@ constexpr OwnEntry kOwnLabels[] = {
     {"journal.summary", u"已发送 %1 项，%2 项未改变", u"%1 sent, %2 unchanged", u"已發送 %1 項，%2 項未改變"},
     {"journal.unchanged", u"未改变，未发送", u"unchanged, not sent", u"未改變，未發送"},
     {"journal.writeFailed", u"发送记录 %1 无法写入：%2", u"the send journal %1 cannot be written: %2", u"發送記錄 %1 無法寫入：%2"},
+    {"list.evened", u"%1：%2 个动画帧的停留时间已与相邻帧取平均，以便该区域的节目表放得进控制卡的一帧", u"%1: the stay times of %2 animation frames were evened out with their neighbours' so that the area's programme list fits one frame of the controller", u"%1：%2 個動畫幀的停留時間已與相鄰幀取平均，以便該區域的節目表放得進控制卡的一幀"},
     {"panel.gamma", u"伽马值：", u"Gamma:", u"伽馬值："},
     {"picture.allSupported", u"所有支持的文件", u"All supported files", u"所有支援的檔案"},
     {"play.building", u"正在生成预览……", u"Preparing the playback...", u"正在產生預覽……"},

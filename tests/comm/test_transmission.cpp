@@ -241,6 +241,45 @@ TEST(ProgrammeList, AreaNumbersRunOverThePages) {
     EXPECT_EQ(list.blocks[2].at(1), 2);
 }
 
+// A screen recording changes its stay time from frame to frame: 783 runs
+// would need 4698 bytes. The runs closest in time are joined until the area
+// fits one frame on either link; every frame is still listed, in order, and
+// the animation keeps its length.
+TEST(ProgrammeList, ALongRecordingFitsItsAreaWithItsLength) {
+    QStringList times;
+    qint64 length = 0;
+    for (int i = 0; i < 783; ++i) {
+        const int t = 3 + (i * 7919) % 97;
+        times.append(QString::number(t));
+        length += t;
+    }
+    QString used;
+    for (int i = 0; i < 783; ++i)
+        used += (i ? QStringLiteral(",1") : QStringLiteral("1"));
+    TItemParam anim = Animation(783, "", "");
+    anim.GifFrameStr = used;
+    anim.GifFrameTime = times.join(QLatin1Char(','));
+    const TGroupParam g = Group({{{Item(2), anim}}});
+    const ProgrammeList list = BuildProgrammeList(g, PictureNumbers(g));
+    const QByteArray& block = list.blocks.last();
+    ASSERT_LE(block.size(), kSerialMaxListBlock);
+    EXPECT_GT(list.evenedFrames, 0);
+    // The text's entry, then runs that cover pictures 3 .. 785 in order.
+    ASSERT_EQ(block.left(6).toHex(), QByteArray("000100000002"));
+    int next = 3;
+    qint64 shown = 0;
+    for (qsizetype at = 6; at < block.size(); at += 6) {
+        const auto u = [&](int i) { return static_cast<quint8>(block.at(at + i)); };
+        EXPECT_EQ(u(0) * 256 + u(1), next);
+        EXPECT_EQ(u(2), 0x40);
+        next += u(5);
+        shown += qint64(u(3) * 256 + u(4)) * u(5);
+    }
+    EXPECT_EQ(next, 786);
+    // Each joined run rounds its mean by less than a unit per frame.
+    EXPECT_LE(std::llabs(shown - length), 783 / 2);
+}
+
 Session EnglishSession(TGroupParam g) {
     Session s;
     FillBuiltinTexts(s.labels, 1);
