@@ -96,6 +96,7 @@ int SendScreensAtOnce(SendEnv& env, const QList<int>& groups) {
         p.bytes = bytes;
         p.state = state;
         p.result = row.result;
+        p.failure = row.failure;
         const std::lock_guard<std::mutex> lock(reportMutex);
         env.screenProgress(p);
     };
