@@ -752,12 +752,10 @@ SendJobResult RunSendJob(SendSnapshot& snap, SendKind kind, const StatusCallback
         return MeasuredMsLeft(m);
     };
     ProgressCallback onTransfer;
-    if (progress || transfer)
+    if (progress || transfer || screens)
         onTransfer = [&](const SendProgress& p) {
             if (transfer)
                 transfer(p);
-            if (!progress)
-                return;
             Pace& pace = paceOf(p.group, p.screenIndex);
             start(pace);
             if (!pace.estimated && p.link) {
@@ -768,6 +766,8 @@ SendJobResult RunSendJob(SendSnapshot& snap, SendKind kind, const StatusCallback
             pace.sent = p.sentBytes;
             if (p.result >= 0)
                 ++pace.answered;
+            if (!progress)
+                return;
             JobProgress j;
             j.screen = p.screen;
             j.screenIndex = pace.index;

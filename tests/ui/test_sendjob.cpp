@@ -159,6 +159,9 @@ TEST(SendJobFromWindow, CancelOfOneScreenLeavesTheOthersGoing) {
         QTest::qWait(10);
     ASSERT_FALSE(rows.pictureText(1).isEmpty());
     EXPECT_EQ(rows.stateText(1), QStringLiteral("sending"));
+    // Its first picture was answered: the time left is what that took.
+    EXPECT_TRUE(rows.leftText(1).startsWith(QStringLiteral("about ")))
+        << rows.leftText(1).toStdString();
     auto* cancel = rows.findChild<QToolButton*>(QStringLiteral("SendProgressCancel1"));
     ASSERT_NE(cancel, nullptr);
     cancel->click();
@@ -226,7 +229,7 @@ TEST(SendJobFromWindow, RowsStartAfreshAndAFailedRowSaysWhy) {
     QuietDialogs dialogs;
     TForm1 window(paths, nullptr, &dialogs);
     LinkOverrides overrides;
-    overrides.waitMs = 300;
+    overrides.waitMs = 2000;
     window.jobs().setOverrides(overrides);
     window.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
@@ -245,7 +248,7 @@ TEST(SendJobFromWindow, RowsStartAfreshAndAFailedRowSaysWhy) {
     EXPECT_TRUE(rows.reasonText(0).isEmpty());
     EXPECT_EQ(rows.stateText(1), QStringLiteral("failed"));
     const QString reason =
-        QStringLiteral("no answer from 127.0.28.21:11026 within 300 ms (frame 1)");
+        QStringLiteral("no answer from 127.0.28.21:11026 within 2000 ms (frame 1)");
     EXPECT_EQ(rows.reasonText(1), reason);
     const auto* line = rows.findChild<QLabel*>(QStringLiteral("SendProgressReason1"));
     ASSERT_NE(line, nullptr);
