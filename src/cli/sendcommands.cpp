@@ -73,10 +73,16 @@ QString Seconds(qint64 ms) {
 void PrintEstimate(const Session& s, const CommContext& ctx, int group, int screen, bool listOnly) {
     const TGroupParam& g = s.project.groups[group];
     const SendEstimate e = EstimateSend(s, ctx, group, screen, listOnly);
-    const QString how = e.network ? QStringLiteral("over the network")
-                                  : QStringLiteral("at %1 baud (line %2 s, answers %3 s)")
-                                        .arg(e.baud)
-                                        .arg(Seconds(e.lineMs), Seconds(e.answerMs));
+    // The bound names the waits the send would really give each answer.
+    const QString how =
+        e.network ? QStringLiteral("over the network (%1 datagrams, each answered before the "
+                                   "next; up to %2 s if every answer took its whole wait)")
+                        .arg(e.answers)
+                        .arg(Seconds(e.worstMs))
+                  : QStringLiteral("at %1 baud (line %2 s, answers %3 s; up to %4 s if every "
+                                   "answer took its whole wait)")
+                        .arg(e.baud)
+                        .arg(Seconds(e.lineMs), Seconds(e.answerMs), Seconds(e.worstMs));
     Out(QStringLiteral("%1 / %2: %3 pictures, %4 clock sets (%5 records), %6 list blocks; "
                        "%7 bytes, about %8 s %9")
             .arg(g.GroupName, g.screens[screen].ScrName)

@@ -169,14 +169,18 @@ public:
 
     bool LineFailed() const { return port_ && port_->Failed(); }
 
-    // Records why an answer was not the one expected.
-    void Unanswered(const QByteArray& answer, int expected) {
+    // Records why an answer was not the one expected. `waitedMs`: the wait
+    // of a read that does not take the reply wait time (ComReadLong).
+    void Unanswered(const QByteArray& answer, int expected,
+                    std::optional<int> waitedMs = std::nullopt) {
         if (LineFailed())
             ctx_.Fail({FailureKind::PortVanished, port_->Device(), 0, 0, 0, frame_});
         else if (answer.isEmpty())
             ctx_.Fail({FailureKind::NoAnswer, port_->Device(),
-                       waitMs_ ? std::max(*waitMs_, kComMinimumWaitTime) : ctx_.ComWaitTime, 0,
-                       expected, frame_});
+                       waitedMs  ? *waitedMs
+                       : waitMs_ ? std::max(*waitMs_, kComMinimumWaitTime)
+                                 : ctx_.ComWaitTime,
+                       0, expected, frame_});
         else if (answer.size() != expected)
             ctx_.Fail({FailureKind::AnswerLength, port_->Device(), 0, int(answer.size()), expected,
                        frame_});
@@ -622,7 +626,7 @@ int ComReadParams(CommContext& ctx, const SerialTarget& t, QByteArray& reply) {
     QByteArray r;
     ComReadLong(port, r);
     if (r.size() != 26 || !r.startsWith(QByteArray(3, '\0'))) {
-        link.Unanswered(r, 26);
+        link.Unanswered(r, 26, kComLongReplyMs);
         return -2;
     }
     reply = r;

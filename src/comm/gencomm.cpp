@@ -28,7 +28,7 @@ using Clock = std::chrono::steady_clock;
 
 constexpr int kMinWaitMs = kComMinimumWaitTime;
 constexpr int kQuietMs = 20;
-constexpr int kLongBudgetMs = 1100;
+constexpr int kLongBudgetMs = kComLongReplyMs;
 constexpr int kLongQuietMs = 100;
 constexpr int kDrainPolls = 3;
 constexpr int kDrainPollMs = 10;

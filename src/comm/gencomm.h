@@ -73,8 +73,10 @@ int ComRead(ComPort& port, QByteArray& reply, int waitMs);
 // The same within ctx.ComWaitTime, which is raised to 100 ms and stays
 // raised when below.
 int ComRead(CommContext& ctx, ComPort& port, QByteArray& reply);
-// The same for the slow parameter reply: 1100 ms in all and 100 ms of
-// silence ending it; 0 when the reply has not ended within that budget.
+// The whole wait of ComReadLong, whatever the reply wait time.
+inline constexpr int kComLongReplyMs = 1100;
+// The same for the slow parameter reply: kComLongReplyMs in all and 100 ms
+// of silence ending it; 0 when the reply has not ended within that budget.
 int ComReadLong(ComPort& port, QByteArray& reply);
 // Throws away input that is already waiting (up to three 10 ms polls).
 void ComDrain(ComPort& port);

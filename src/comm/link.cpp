@@ -11,6 +11,8 @@
 
 #include "lang/inifile.h"
 
+#include <algorithm>
+
 namespace quorlin {
 namespace {
 
@@ -24,11 +26,16 @@ constexpr int kUdpCommandBytes = 19;
 constexpr int kUdpFrameOverhead = 4; // number, length
 
 // Estimated waits: a serial answer ends after about 20 ms of silence, and
-// the line is drained (up to three 10 ms polls) before every wake-up; a
-// network answer from a controller on the local network takes about 1 ms.
+// the line is drained (up to three 10 ms polls) before every wake-up.
 constexpr int kSerialAnswerMs = 20;
 constexpr int kSerialDrainMs = 30;
-constexpr int kUdpAnswerMs = 1;
+// On the network every datagram waits for its answer before the next one
+// goes. A controller answers a command or list datagram in about 10 ms; a
+// picture datagram it stores first, about 30 ms. The datagrams cross a
+// 10 Mbit/s link (the controllers' own), about 1 ms per 1250 bytes.
+constexpr int kUdpCommandAnswerMs = 10;
+constexpr int kUdpPictureAnswerMs = 30;
+constexpr int kUdpBytesPerMs = 1250;
 
 constexpr int kDefaultBaud = 38400;
 
@@ -148,6 +155,8 @@ void SerialLink::EstimateTime(SendEstimate& e, int transfers) const {
     e.baud = target_.baud > 0 ? target_.baud : kDefaultBaud;
     e.lineMs = e.bytes * 10 * 1000 / e.baud;
     e.answerMs = qint64(e.answers) * kSerialAnswerMs + qint64(transfers) * kSerialDrainMs;
+    e.worstMs = e.lineMs + qint64(e.answers) * std::max(waitMs_, kComMinimumWaitTime) +
+                qint64(transfers) * kSerialDrainMs;
 }
 
 // ---- Network -------------------------------------------------------------------
@@ -254,8 +263,16 @@ int UdpLink::AnswersFor(int frames) const {
 void UdpLink::EstimateTime(SendEstimate& e, int) const {
     e.network = true;
     e.baud = 0;
-    e.lineMs = 0;
-    e.answerMs = qint64(e.answers) * kUdpAnswerMs;
+    // The picture transfers wait with the picture wait, everything else with
+    // the command wait; an answer cannot take longer than its wait.
+    const int commandWait = std::max(waitMs_, kUdpMinimumWaitTime);
+    const int pictureWait = std::max(PictureWaitMs(), kUdpMinimumWaitTime);
+    const qint64 pictures = e.pictureAnswers;
+    const qint64 others = std::max(0, e.answers - e.pictureAnswers);
+    e.lineMs = (e.bytes + kUdpBytesPerMs - 1) / kUdpBytesPerMs;
+    e.answerMs = pictures * std::min(kUdpPictureAnswerMs, pictureWait) +
+                 others * std::min(kUdpCommandAnswerMs, commandWait);
+    e.worstMs = e.lineMs + pictures * pictureWait + others * commandWait;
 }
 
 // ---- USB export files ------------------------------------------------------------

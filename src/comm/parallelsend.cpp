@@ -98,6 +98,7 @@ int SendScreensAtOnce(SendEnv& env, const QList<int>& groups) {
         p.state = state;
         p.result = row.result;
         p.journal = row.journal;
+        p.failure = row.failure;
         const std::lock_guard<std::mutex> lock(reportMutex);
         env.screenProgress(p);
     };

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "commcontext.h"
+
 #include <QList>
 #include <QString>
 #include <QtGlobal>
@@ -33,8 +35,12 @@ struct ScreenSendProgress {
     int total = 0;
     qint64 bytes = 0;
     ScreenSendState state = ScreenSendState::Waiting;
-    int result = 0;         // once done, failed or cancelled
-    JournalOutcome journal; // once done
+    int result = 0; // once done, failed or cancelled
+    // While sending: the screen's time left at the rate measured so far, or
+    // its estimate before the first answer; -1 while unknown.
+    qint64 msLeft = -1;
+    CommFailure failure;    // why it failed
+    JournalOutcome journal; // once done: what a changed-only send left out
 };
 using ScreenProgressCallback = std::function<void(const ScreenSendProgress&)>;
 

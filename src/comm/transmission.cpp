@@ -653,8 +653,13 @@ SendEstimate EstimateSend(const Session& s, const Link& l, int group, int screen
     SendEstimate e;
     const TGroupParam* g = GroupAt(s, group);
     const TScrParam* scr = g ? g->screens.at(screen) : nullptr;
-    if (!scr || g->PageCount() == 0)
+    if (!scr)
         return e;
+    if (g->PageCount() == 0) {
+        // Nothing goes out, but the estimate still names the screen's link.
+        l.EstimateTime(e, 0);
+        return e;
+    }
     const PictureNumbers numbers(*g);
     int transfers = 0; // each starts with a wake-up and a drained line
     if (!listOnly) {
@@ -667,6 +672,7 @@ SendEstimate EstimateSend(const Session& s, const Link& l, int group, int screen
             ++transfers;
             e.bytes += l.PictureWireBytes(chunks);
             e.answers += l.AnswersFor(chunks);
+            e.pictureAnswers += l.AnswersFor(chunks);
         }
         for (const PictureNumbers::ClockSet& set : numbers.ClockSets()) {
             const TItemParam& it = g->pages[set.page].areas[set.area].items[set.item];
@@ -698,6 +704,8 @@ SendEstimate EstimateSend(const Session& s, const CommContext& ctx, int group, i
         return {};
     CommContext local;
     CopyLinkSettings(local, ctx);
+    // This link sends nothing: the job's counters count the links that do.
+    local.Counters = nullptr;
     local.PortSettings = ctx.PortSettings;
     return EstimateSend(s, *OpenLink(*scr, local), group, screen, listOnly);
 }
@@ -751,33 +759,79 @@ SendJobResult RunSendJob(SendSnapshot& snap, SendKind kind, const StatusCallback
     Session& s = snap.session;
     const int screenCount = ScreensOfJob(s, kind);
 
-    // Per screen: the estimate is taken at its first transfer, when the send
-    // has recounted the frames; the time left follows the rate measured so
-    // far, or the estimate's own until the first transfer is done. Screens
-    // sent at once report in turns, so each keeps its own.
+    // The time left follows the bytes answered per elapsed time, per screen
+    // (the rows of a send to several at once) and for the whole job. A
+    // screen's clock starts when its lane starts it, the job's with the job;
+    // until a transfer is answered the estimate stands in. The estimates are
+    // taken at the first transfer, when the send has recounted the frames.
+    // Screens sent at once report one call at a time, so the paces need no
+    // lock.
     struct Pace {
         int index = 0;
         SendEstimate estimate;
+        bool estimated = false;
         QElapsedTimer clock;
+        qint64 sent = 0;
+        int answered = 0;
+        bool over = false; // done, failed or cancelled: nothing more goes out
     };
     std::map<std::pair<int, int>, Pace> paces;
+    QElapsedTimer jobClock;
+    jobClock.start();
+    const bool listOnly = kind == SendKind::Plan;
+    const QList<ScreenSlot> rows = ScreensOfSend(s, kind);
+    bool jobEstimated = false;
+    int started = 0;
+    auto paceOf = [&](int group, int screen) -> Pace& {
+        auto [at, first] = paces.try_emplace({group, screen});
+        if (first)
+            at->second.clock = jobClock;
+        return at->second;
+    };
+    auto start = [&](Pace& pace) {
+        if (pace.index == 0)
+            pace.index = ++started;
+    };
+    // Every screen of a send to several at once, the ones still waiting
+    // included, once the frames are recounted.
+    auto estimateAll = [&] {
+        if (jobEstimated || rows.size() <= 1)
+            return;
+        jobEstimated = true;
+        for (const ScreenSlot& row : rows) {
+            Pace& pace = paceOf(row.group, row.screen);
+            if (!pace.estimated) {
+                pace.estimate = EstimateSend(s, snap.comm, row.group, row.screen, listOnly);
+                pace.estimated = true;
+            }
+        }
+    };
+    auto screenLeft = [](const Pace& pace) {
+        SendPace m;
+        m.bytesDone = pace.sent;
+        m.bytesTotal = std::max(pace.estimate.bytes, pace.sent);
+        m.elapsedMs = pace.clock.elapsed();
+        m.answered = pace.answered;
+        m.estimateMs = pace.estimated ? pace.estimate.Milliseconds() : -1;
+        return MeasuredMsLeft(m);
+    };
     ProgressCallback onTransfer;
-    if (progress || transfer)
+    if (progress || transfer || screens)
         onTransfer = [&](const SendProgress& p) {
             if (transfer)
                 transfer(p);
+            Pace& pace = paceOf(p.group, p.screenIndex);
+            start(pace);
+            if (!pace.estimated && p.link) {
+                pace.estimate = EstimateSend(s, *p.link, p.group, p.screenIndex, listOnly);
+                pace.estimated = true;
+            }
+            estimateAll();
+            pace.sent = p.sentBytes;
+            if (p.result >= 0)
+                ++pace.answered;
             if (!progress)
                 return;
-            auto [at, first] = paces.try_emplace({p.group, p.screenIndex});
-            Pace& pace = at->second;
-            if (first) {
-                pace.index = static_cast<int>(paces.size());
-                pace.estimate = p.link ? EstimateSend(s, *p.link, p.group, p.screenIndex, false)
-                                       : SendEstimate{};
-                pace.clock.start();
-            }
-            const SendEstimate& estimate = pace.estimate;
-            const QElapsedTimer& clock = pace.clock;
             JobProgress j;
             j.screen = p.screen;
             j.screenIndex = pace.index;
@@ -785,14 +839,47 @@ SendJobResult RunSendJob(SendSnapshot& snap, SendKind kind, const StatusCallback
             j.picture = p.number;
             j.total = p.total;
             j.bytesSent = p.sentBytes;
-            j.bytesTotal = std::max(estimate.bytes, p.sentBytes);
-            const qint64 left = j.bytesTotal - j.bytesSent;
-            const qint64 elapsed = clock.elapsed();
-            if (p.sentBytes > 0 && elapsed > 0)
-                j.msLeft = left * elapsed / p.sentBytes;
-            else if (estimate.bytes > 0)
-                j.msLeft = estimate.Milliseconds() * left / estimate.bytes;
+            j.bytesTotal = std::max(pace.estimate.bytes, p.sentBytes);
+            if (rows.size() <= 1) {
+                j.msLeft = screenLeft(pace);
+            } else {
+                SendPace job;
+                job.elapsedMs = jobClock.elapsed();
+                job.estimateMs = 0;
+                for (const auto& [at, other] : paces) {
+                    job.bytesDone += other.sent;
+                    job.bytesTotal +=
+                        other.over ? other.sent : std::max(other.estimate.bytes, other.sent);
+                    job.answered += other.answered;
+                    job.estimateMs += other.estimate.Milliseconds();
+                }
+                j.msLeft = MeasuredMsLeft(job);
+            }
             progress(j);
+        };
+    // The rows of a send to several at once carry their screen's time left.
+    ScreenProgressCallback onScreen;
+    if (screens)
+        onScreen = [&](const ScreenSendProgress& p) {
+            ScreenSendProgress q = p;
+            if (p.state == ScreenSendState::Sending) {
+                auto at = paces.find({p.group, p.screen});
+                if (at == paces.end() || p.total <= 0) {
+                    // The lane starts this screen now.
+                    Pace& pace = paceOf(p.group, p.screen);
+                    start(pace);
+                    if (pace.answered == 0)
+                        pace.clock.start();
+                    q.msLeft = pace.estimated ? pace.estimate.Milliseconds() : -1;
+                } else {
+                    q.msLeft = screenLeft(at->second);
+                }
+            } else if (p.state != ScreenSendState::Waiting) {
+                paceOf(p.group, p.screen).over = true;
+                if (p.state == ScreenSendState::Done)
+                    q.msLeft = 0;
+            }
+            screens(q);
         };
     SendEnv env(s, snap.comm, status, onTransfer,
                 [&res](const QString& m) { res.messages.append(m); });
@@ -805,7 +892,7 @@ SendJobResult RunSendJob(SendSnapshot& snap, SendKind kind, const StatusCallback
             if (status)
                 status(text);
         };
-    env.screenProgress = screens;
+    env.screenProgress = onScreen;
     env.screenCancel = screenCancel;
     switch (kind) {
     case SendKind::Screen:

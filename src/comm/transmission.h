@@ -185,7 +185,9 @@ struct JobProgress {
     int total = 0;         // the picture total T
     qint64 bytesSent = 0;  // this screen's bytes so far
     qint64 bytesTotal = 0; // this screen's estimated bytes
-    qint64 msLeft = -1;    // this screen's time left, -1 while unknown
+    // The send's time left at the rate measured so far (MeasuredMsLeft): this
+    // screen's, or all screens' when several are sent at once; -1 while unknown.
+    qint64 msLeft = -1;
 };
 using JobProgressCallback = std::function<void(const JobProgress&)>;
 

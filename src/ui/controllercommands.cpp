@@ -117,6 +117,8 @@ void ControllerCommands::ConnectJobs() {
     connect(&jobs_, &JobService::messageRequested, this, &ControllerCommands::ShowMessage);
     connect(&jobs_, &JobService::refused, this, &ControllerCommands::ShowMessage);
     connect(&jobs_, &JobService::sendStarting, v_.sendStatus, &ScrSendStatusPanel::Clear);
+    // A send to one screen shows no rows; the last send's rows go either way.
+    connect(&jobs_, &JobService::sendStarting, v_.sendRows, &SendProgressPanel::Reset);
     connect(&jobs_, &JobService::screenRowsStarted, this,
             [this](const QStringList& names, const std::shared_ptr<SendJob>& job) {
                 v_.sendRows->Start(

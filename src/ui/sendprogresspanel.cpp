@@ -1,8 +1,10 @@
 #include "sendprogresspanel.h"
 
+#include "comm/failuretext.h"
 #include "lang/ownlabels.h"
 
 #include <QGridLayout>
+#include <QHBoxLayout>
 #include <QLabel>
 #include <QProgressBar>
 #include <QToolButton>
@@ -10,11 +12,23 @@
 
 namespace quorlin {
 
+namespace {
+
+// The state, time left and Cancel columns follow the name and the bar.
+constexpr int kColumns = 5;
+
+} // namespace
+
 SendProgressPanel::SendProgressPanel(QWidget* parent) : QFrame(parent, Qt::Tool) {
     setObjectName(QStringLiteral("SendProgressPanel"));
+    // A reason of several lines fits beside nothing narrower than this.
+    setMinimumWidth(520);
     auto* box = new QVBoxLayout(this);
     grid_ = new QGridLayout;
+    grid_->setColumnStretch(2, 1);
     box->addLayout(grid_);
+    auto* buttons = new QHBoxLayout;
+    buttons->addStretch();
     cancelAll_ = new QToolButton(this);
     cancelAll_->setObjectName(QStringLiteral("SendProgressCancelAll"));
     connect(cancelAll_, &QToolButton::clicked, this, [this] {
@@ -24,19 +38,38 @@ SendProgressPanel::SendProgressPanel(QWidget* parent) : QFrame(parent, Qt::Tool)
         if (cancelAllFn_)
             cancelAllFn_();
     });
-    box->addWidget(cancelAll_, 0, Qt::AlignRight);
+    buttons->addWidget(cancelAll_);
+    close_ = new QToolButton(this);
+    close_->setObjectName(QStringLiteral("SendProgressClose"));
+    connect(close_, &QToolButton::clicked, this, &QWidget::close);
+    buttons->addWidget(close_);
+    box->addLayout(buttons);
     retranslate(language_);
 }
 
-void SendProgressPanel::Start(const QStringList& names, std::function<void(int)> cancelScreen,
-                              std::function<void()> cancelAll) {
+void SendProgressPanel::RemoveRows() {
     for (Row& r : rows_) {
         delete r.name;
         delete r.bar;
         delete r.state;
+        delete r.left;
         delete r.cancel;
+        delete r.reason;
     }
     rows_.clear();
+}
+
+void SendProgressPanel::Reset() {
+    RemoveRows();
+    cancelScreen_ = {};
+    cancelAllFn_ = {};
+    cancelAll_->hide();
+    hide();
+}
+
+void SendProgressPanel::Start(const QStringList& names, std::function<void(int)> cancelScreen,
+                              std::function<void()> cancelAll) {
+    RemoveRows();
     cancelScreen_ = std::move(cancelScreen);
     cancelAllFn_ = std::move(cancelAll);
     for (int i = 0; i < names.size(); ++i) {
@@ -48,6 +81,8 @@ void SendProgressPanel::Start(const QStringList& names, std::function<void(int)>
         r.bar->setTextVisible(true);
         r.state = new QLabel(this);
         r.state->setObjectName(QStringLiteral("SendProgressState%1").arg(i));
+        r.left = new QLabel(this);
+        r.left->setObjectName(QStringLiteral("SendProgressLeft%1").arg(i));
         r.cancel = new QToolButton(this);
         r.cancel->setObjectName(QStringLiteral("SendProgressCancel%1").arg(i));
         r.cancel->setText(OwnLabel(language_, "job.cancel"));
@@ -56,10 +91,18 @@ void SendProgressPanel::Start(const QStringList& names, std::function<void(int)>
             if (cancelScreen_)
                 cancelScreen_(i);
         });
-        grid_->addWidget(r.name, i, 0);
-        grid_->addWidget(r.bar, i, 1);
-        grid_->addWidget(r.state, i, 2);
-        grid_->addWidget(r.cancel, i, 3);
+        // The whole reason, wrapped over as many lines as it takes.
+        r.reason = new QLabel(this);
+        r.reason->setObjectName(QStringLiteral("SendProgressReason%1").arg(i));
+        r.reason->setWordWrap(true);
+        r.reason->setTextInteractionFlags(Qt::TextSelectableByMouse);
+        r.reason->hide();
+        grid_->addWidget(r.name, 2 * i, 0);
+        grid_->addWidget(r.bar, 2 * i, 1);
+        grid_->addWidget(r.state, 2 * i, 2);
+        grid_->addWidget(r.left, 2 * i, 3);
+        grid_->addWidget(r.cancel, 2 * i, 4);
+        grid_->addWidget(r.reason, 2 * i + 1, 0, 1, kColumns);
         r.last.row = i;
         r.last.screenName = names[i];
         rows_.append(r);
@@ -81,8 +124,12 @@ void SendProgressPanel::Show(const ScreenSendProgress& p) {
         next.total = r.last.total;
         next.bytes = r.last.bytes;
     }
+    const bool hadReason = !r.reason->isHidden();
     r.last = next;
     ShowRow(r);
+    // A reason takes room the panel did not have.
+    if (hadReason != !r.reason->isHidden())
+        adjustSize();
 }
 
 void SendProgressPanel::Finish() {
@@ -97,6 +144,7 @@ void SendProgressPanel::retranslate(int language) {
     language_ = language;
     setWindowTitle(OwnLabel(language, "send.progressTitle"));
     cancelAll_->setText(OwnLabel(language, "send.cancelAll"));
+    close_->setText(OwnLabel(language, "send.progressClose"));
     for (Row& r : rows_) {
         r.cancel->setText(OwnLabel(language, "job.cancel"));
         ShowRow(r);
@@ -109,6 +157,14 @@ QString SendProgressPanel::stateText(int row) const {
 
 QString SendProgressPanel::pictureText(int row) const {
     return row >= 0 && row < rows_.size() ? rows_[row].bar->format() : QString();
+}
+
+QString SendProgressPanel::leftText(int row) const {
+    return row >= 0 && row < rows_.size() ? rows_[row].left->text() : QString();
+}
+
+QString SendProgressPanel::reasonText(int row) const {
+    return row >= 0 && row < rows_.size() ? rows_[row].reason->text() : QString();
 }
 
 QString SendProgressPanel::StateWord(ScreenSendState state) const {
@@ -136,6 +192,14 @@ void SendProgressPanel::ShowRow(Row& r) {
                          ? OwnLabel(language_, "send.rowPicture").arg(p.picture).arg(p.total)
                          : QString());
     r.state->setText(StateWord(p.state));
+    r.left->setText(p.state == ScreenSendState::Sending && p.msLeft >= 0
+                        ? OwnLabel(language_, "send.rowLeft").arg((p.msLeft + 999) / 1000)
+                        : QString());
+    const QString reason =
+        p.state == ScreenSendState::Failed ? DescribeFailure(p.failure, language_) : QString();
+    r.reason->setText(reason);
+    r.reason->setVisible(!reason.isEmpty());
+    r.state->setToolTip(reason);
     const bool over = p.state == ScreenSendState::Done || p.state == ScreenSendState::Failed ||
                       p.state == ScreenSendState::Cancelled;
     if (over)

@@ -12,6 +12,8 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
+
 using namespace quorlin;
 
 namespace {
@@ -365,3 +367,55 @@ TEST(ControlCommands, OutOfRangeCardParametersAreRefusedByName) {
     EXPECT_EQ(r.code, 0) << r.err.toStdString();
     EXPECT_TRUE(sim.WaitForLine(QStringLiteral("params write"))) << sim.output().toStdString();
 }
+
+// A parameter read that gets no answer names the wait it really gave: the
+// given one for a datagram or a wake-up, and the parameter reply's own
+// (which no wait given changes) when the header went unanswered.
+struct SilentReadCase {
+    const char* name;
+    const char* address;
+    QStringList simExtra; // empty: no simulator at all
+    bool serial;
+    const char* cardAddress;
+    const char* said;
+};
+
+class SilentParameterRead : public testing::TestWithParam<SilentReadCase> {};
+
+TEST_P(SilentParameterRead, NamesTheWaitItGave) {
+    const SilentReadCase& c = GetParam();
+    std::unique_ptr<SimProcess> sim;
+    if (c.serial) {
+        sim = std::make_unique<SimProcess>(QLatin1String(c.address), c.simExtra);
+        ASSERT_TRUE(sim->started());
+    }
+    const QStringList link =
+        c.serial ? QStringList{QStringLiteral("--serial"), sim->device(),
+                               QStringLiteral("--address"), QLatin1String(c.cardAddress)}
+                 : QStringList{QStringLiteral("--udp"), QLatin1String(c.address),
+                               QStringLiteral("--local-port"), QStringLiteral("22802")};
+    const CliRun r = RunCli(QStringList{QStringLiteral("params"), QStringLiteral("read")} + link +
+                            QStringList{QStringLiteral("--wait-ms"), QStringLiteral("250")});
+    EXPECT_EQ(r.code, 1) << r.out.toStdString();
+    const QString peer = c.serial ? sim->device() : QLatin1String(c.address);
+    EXPECT_TRUE(r.err.startsWith(QStringLiteral("Get param unsuccessfully: ")))
+        << r.err.toStdString();
+    EXPECT_TRUE(
+        r.err.contains(QStringLiteral("no answer from %1").arg(peer) + QLatin1String(c.said)))
+        << r.err.toStdString();
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Links, SilentParameterRead,
+    testing::Values(
+        SilentReadCase{
+            "NobodyAtTheNetworkAddress", "127.0.28.2", {}, false, "1", ":11025 within 250 ms"},
+        SilentReadCase{"NoCardAtTheSerialAddress", "127.0.28.3", {}, true, "9", " within 250 ms"},
+        // Message 2 is the parameter header after the wake-up.
+        SilentReadCase{"ParameterReplyMissing",
+                       "127.0.28.4",
+                       {QStringLiteral("--silent-at"), QStringLiteral("2")},
+                       true,
+                       "1",
+                       " within 1100 ms"}),
+    [](const auto& info) { return std::string(info.param.name); });

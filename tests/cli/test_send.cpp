@@ -8,6 +8,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -442,6 +443,52 @@ TEST(Send, DryRunPlansWithoutOpeningAPort) {
     EXPECT_FALSE(sim.WaitForLine(QStringLiteral("picture"), 300)) << sim.output().toStdString();
     EXPECT_FALSE(Has(sim, QStringLiteral("list.bin")));
 }
+
+// The estimate of a dry run is the screen's own link: a serial screen's baud
+// rate, and on the network a time for every datagram and its answer, with the
+// bound the given wait puts on it.
+struct EstimateCase {
+    const char* name;
+    bool serial;
+    const char* how;
+};
+
+class DryRunEstimate : public testing::TestWithParam<EstimateCase> {};
+
+TEST_P(DryRunEstimate, NamesTheScreensLinkAndATimeAboveZero) {
+    const EstimateCase& c = GetParam();
+    Project p({TextItem()});
+    p.group().pages[0].areas[0].items.append(p.Animation());
+    // Nothing listens there: a dry run opens no port.
+    TScrParam screen = NetworkScreen(QStringLiteral("s"), QStringLiteral("127.0.28.1"), 22801);
+    if (c.serial) {
+        screen.SendParam.ScrSendMode = 0;
+        screen.SendParam.ScrBps = 19200;
+    }
+    p.group().screens.append(screen);
+    const CliRun r = RunCli(
+        QStringList{QStringLiteral("send"), p.Write(), QStringLiteral("--dry-run")} + kShortWait);
+    ASSERT_EQ(r.code, 0) << r.err.toStdString();
+    const QRegularExpressionMatch m =
+        QRegularExpression(QStringLiteral("about (\\d+\\.\\d) s (.*)")).match(r.out);
+    ASSERT_TRUE(m.hasMatch()) << r.out.toStdString();
+    EXPECT_GT(m.captured(1).toDouble(), 0.0) << m.captured(0).toStdString();
+    EXPECT_TRUE(m.captured(2).startsWith(QLatin1String(c.how))) << m.captured(0).toStdString();
+    // Each answer may take the whole wait of 1000 ms.
+    const QRegularExpressionMatch bound =
+        QRegularExpression(QStringLiteral("\\((\\d+) datagrams.* up to (\\d+\\.\\d) s"))
+            .match(m.captured(2));
+    EXPECT_EQ(bound.hasMatch(), !c.serial) << m.captured(0).toStdString();
+    if (bound.hasMatch()) {
+        EXPECT_GE(bound.captured(2).toDouble(), bound.captured(1).toDouble())
+            << m.captured(0).toStdString();
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Links, DryRunEstimate,
+                         testing::Values(EstimateCase{"Serial", true, "at 19200 baud (line "},
+                                         EstimateCase{"Network", false, "over the network ("}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST(Send, BadOptionsAreRefused) {
     const QString none = QStringLiteral("/nonexistent/p.qn3");

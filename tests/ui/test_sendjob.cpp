@@ -4,10 +4,10 @@
 #include "support/testmain.h"
 
 #include "comm/commcontext.h"
+#include "jobs/jobservice.h"
 #include "lang/codepage.h"
 #include "lang/inifile.h"
 #include "model/projectfile.h"
-#include "jobs/jobservice.h"
 #include "ui/sendprogresspanel.h"
 #include "ui/tform1.h"
 
@@ -159,6 +159,9 @@ TEST(SendJobFromWindow, CancelOfOneScreenLeavesTheOthersGoing) {
         QTest::qWait(10);
     ASSERT_FALSE(rows.pictureText(1).isEmpty());
     EXPECT_EQ(rows.stateText(1), QStringLiteral("sending"));
+    // Its first picture was answered: the time left is what that took.
+    EXPECT_TRUE(rows.leftText(1).startsWith(QStringLiteral("about ")))
+        << rows.leftText(1).toStdString();
     auto* cancel = rows.findChild<QToolButton*>(QStringLiteral("SendProgressCancel1"));
     ASSERT_NE(cancel, nullptr);
     cancel->click();
@@ -179,6 +182,101 @@ TEST(SendJobFromWindow, CancelOfOneScreenLeavesTheOthersGoing) {
     for (int i : {0, 2})
         EXPECT_TRUE(QFile::exists(QDir(sims[i]->outDir()).filePath(QStringLiteral("list.bin"))));
     EXPECT_FALSE(QFile::exists(QDir(sims[1]->outDir()).filePath(QStringLiteral("list.bin"))));
+}
+
+// Two group sends and a send to one screen in between. The first group
+// send loses an answer in the middle of a picture for the second screen: its
+// row names the whole reason, frame included, on a line that wraps. The send
+// to one screen closes the panel with its rows gone, and the next group send
+// starts with fresh rows that keep nothing of the failure.
+TEST(SendJobFromWindow, RowsStartAfreshAndAFailedRowSaysWhy) {
+    // Message 2 is the first picture's first data datagram.
+    SimProcess good(QStringLiteral("127.0.28.20"),
+                    {QStringLiteral("--colors"), QStringLiteral("2")});
+    SimProcess lossy(QStringLiteral("127.0.28.21"),
+                     {QStringLiteral("--colors"), QStringLiteral("2"),
+                      QStringLiteral("--silent-at"), QStringLiteral("2")});
+    ASSERT_TRUE(good.started());
+    ASSERT_TRUE(lossy.started());
+    QTemporaryDir dir;
+    const QDir bin(QStringLiteral(QUORLIN_BIN_DIR));
+    const QDir examples(QStringLiteral(QUORLIN_EXAMPLES_DIR));
+    for (const char* f : {"1.ini", "2.ini", "3.ini", "Quorlin.ini"})
+        ASSERT_TRUE(QFile::copy(bin.filePath(QLatin1String(f)), dir.filePath(QLatin1String(f))));
+    ASSERT_TRUE(QFile::copy(examples.filePath(QStringLiteral("welcome.bmp")),
+                            dir.filePath(QStringLiteral("welcome.bmp"))));
+    ProjectReadResult r = ReadProjectFile(examples.filePath(QStringLiteral("welcome.qn3")));
+    ASSERT_TRUE(r.ok) << r.error.toStdString();
+    TGroupParam& g = r.project.groups[0];
+    TScrParam screen = g.screens[0];
+    while (g.ScrCount() > 0)
+        g.screens.remove(0);
+    for (const char* ip : {"127.0.28.20", "127.0.28.21"}) {
+        screen.ScrName = QLatin1String(ip);
+        screen.SendParam.ScrSendMode = 1;
+        screen.SendParam.ScrIP = QLatin1String(ip);
+        screen.SendParam.ScrPort = 22820;
+        ASSERT_TRUE(g.screens.append(screen));
+    }
+    const QString project = dir.filePath(QStringLiteral("welcome.qn3"));
+    ASSERT_TRUE(WriteProjectFile(r.project, project, nullptr));
+    const QString ini = dir.filePath(QStringLiteral("Quorlin.ini"));
+    Set(ini, "Save", "Default", project);
+    Set(ini, "Save", "LanID", QStringLiteral("1"));
+
+    AppPaths paths;
+    paths.programFolder = paths.dataFolder = dir.path();
+    QuietDialogs dialogs;
+    TForm1 window(paths, nullptr, &dialogs);
+    LinkOverrides overrides;
+    overrides.waitMs = 2000;
+    window.jobs().setOverrides(overrides);
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    SendProgressPanel& rows = window.sendProgress();
+    auto send = [&](const char* name) {
+        if (auto* action = window.findChild<QAction*>(QLatin1String(name)))
+            action->trigger();
+        else
+            window.findChild<QToolButton*>(QLatin1String(name))->click();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !window.jobs().busy(); }, 60000));
+    };
+
+    send("sendgroup1");
+    ASSERT_EQ(rows.rowCount(), 2);
+    EXPECT_EQ(rows.stateText(0), QStringLiteral("done"));
+    EXPECT_TRUE(rows.reasonText(0).isEmpty());
+    EXPECT_EQ(rows.stateText(1), QStringLiteral("failed"));
+    const QString reason =
+        QStringLiteral("no answer from 127.0.28.21:11026 within 2000 ms (frame 1)");
+    EXPECT_EQ(rows.reasonText(1), reason);
+    const auto* line = rows.findChild<QLabel*>(QStringLiteral("SendProgressReason1"));
+    ASSERT_NE(line, nullptr);
+    EXPECT_TRUE(line->isVisible());
+    EXPECT_TRUE(line->wordWrap());
+    EXPECT_EQ(rows.findChild<QLabel*>(QStringLiteral("SendProgressState1"))->toolTip(), reason);
+    // A finished row shows no time left.
+    EXPECT_TRUE(rows.leftText(0).isEmpty());
+
+    send("scmdSendScr");
+    EXPECT_EQ(rows.rowCount(), 0);
+    EXPECT_FALSE(rows.isVisible());
+
+    send("sendgroup1");
+    ASSERT_EQ(rows.rowCount(), 2);
+    EXPECT_TRUE(rows.isVisible());
+    for (int i = 0; i < 2; ++i) {
+        EXPECT_EQ(rows.stateText(i), QStringLiteral("done")) << i;
+        EXPECT_TRUE(rows.reasonText(i).isEmpty()) << rows.reasonText(i).toStdString();
+    }
+    EXPECT_FALSE(rows.findChild<QLabel*>(QStringLiteral("SendProgressReason1"))->isVisible());
+
+    // The panel closes like any window, and the next send opens it again.
+    auto* close = rows.findChild<QToolButton*>(QStringLiteral("SendProgressClose"));
+    ASSERT_NE(close, nullptr);
+    EXPECT_EQ(close->text(), QStringLiteral("Close"));
+    close->click();
+    EXPECT_FALSE(rows.isVisible());
 }
 
 const quorlin::test::Program kProgram(quorlin::test::Application<QApplication>);
