@@ -1,6 +1,7 @@
 #include "sendprogresspanel.h"
 
 #include "comm/failuretext.h"
+#include "comm/sendjournal.h"
 #include "lang/ownlabels.h"
 
 #include <QGridLayout>
@@ -195,8 +196,12 @@ void SendProgressPanel::ShowRow(Row& r) {
     r.left->setText(p.state == ScreenSendState::Sending && p.msLeft >= 0
                         ? OwnLabel(language_, "send.rowLeft").arg((p.msLeft + 999) / 1000)
                         : QString());
+    // A failure's whole reason; for a changed-only send that left pictures
+    // out, what it sent, what it left out and what that relies on.
     const QString reason =
-        p.state == ScreenSendState::Failed ? DescribeFailure(p.failure, language_) : QString();
+        p.state == ScreenSendState::Failed ? DescribeFailure(p.failure, language_)
+        : p.state == ScreenSendState::Done ? DescribeLeftOut(p.journal, language_)
+                                           : QString();
     r.reason->setText(reason);
     r.reason->setVisible(!reason.isEmpty());
     r.state->setToolTip(reason);

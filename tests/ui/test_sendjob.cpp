@@ -190,12 +190,13 @@ TEST(SendJobFromWindow, CancelOfOneScreenLeavesTheOthersGoing) {
 // to one screen closes the panel with its rows gone, and the next group send
 // starts with fresh rows that keep nothing of the failure.
 TEST(SendJobFromWindow, RowsStartAfreshAndAFailedRowSaysWhy) {
-    // Message 2 is the first picture's first data datagram.
+    // Message 1 is the card's parameter read, 3 the first picture's first
+    // data datagram.
     SimProcess good(QStringLiteral("127.0.28.20"),
                     {QStringLiteral("--colors"), QStringLiteral("2")});
     SimProcess lossy(QStringLiteral("127.0.28.21"),
                      {QStringLiteral("--colors"), QStringLiteral("2"),
-                      QStringLiteral("--silent-at"), QStringLiteral("2")});
+                      QStringLiteral("--silent-at"), QStringLiteral("3")});
     ASSERT_TRUE(good.started());
     ASSERT_TRUE(lossy.started());
     QTemporaryDir dir;
