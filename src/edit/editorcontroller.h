@@ -106,6 +106,14 @@ public:
     // Another project was read or a new one made: the steps before refer to
     // the old one.
     void ProjectReplaced();
+    // Whatever an editor holds that is not in the project yet (a text typed
+    // and not yet applied) goes in now: before the project is saved, closed
+    // or replaced, and before any job takes its copy of it.
+    void setPendingEdits(std::function<void()> apply) { applyPending_ = std::move(apply); }
+    void ApplyPendingEdits() {
+        if (applyPending_)
+            applyPending_();
+    }
 
 signals:
     // A change is about to be written.
@@ -119,6 +127,7 @@ signals:
 
 private:
     QString LabelText(const CaptionKey& key) const;
+    std::function<void()> applyPending_;
     // True when `step` continues the typing burst of the newest undo step.
     bool ContinuesBurst(const EditStep& step, qint64 now) const;
 

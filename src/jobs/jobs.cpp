@@ -189,6 +189,20 @@ void ControlJob::Run(const JobHooks& hooks) {
     c.Cancel = nullptr;
 }
 
+std::optional<std::pair<QSize, QSize>> ControlJob::SizeChange(const Session& live) const {
+    int g = -1, i = -1;
+    if (request_.kind != ControlKind::ReadParams || !outcome_.ok() || !FindScreen(live, ref_, &g, &i))
+        return std::nullopt;
+    const std::optional<TScrCardParam> decoded = DecodeParamBlock(block_);
+    if (!decoded)
+        return std::nullopt;
+    const TScrCardParam& now = live.project.groups[g].screens[i].CardParam;
+    const QSize screen(now.ScrWidth, now.ScrHeight), card(decoded->ScrWidth, decoded->ScrHeight);
+    if (screen == card)
+        return std::nullopt;
+    return std::pair(screen, card);
+}
+
 MergeOutcome ControlJob::Merge(Session& live) const {
     MergeOutcome out;
     int g = -1, i = -1;
@@ -208,9 +222,13 @@ MergeOutcome ControlJob::Merge(Session& live) const {
     if (!outcome_.ok())
         return out;
     if (request_.kind == ControlKind::ReadParams) {
-        const std::optional<TScrCardParam> decoded = DecodeParamBlock(block_);
+        std::optional<TScrCardParam> decoded = DecodeParamBlock(block_);
         if (!decoded)
             return out;
+        if (keepSize_) {
+            decoded->ScrWidth = target.CardParam.ScrWidth;
+            decoded->ScrHeight = target.CardParam.ScrHeight;
+        }
         out.groupSize = StoreReadCardParams(live, g, i, *decoded);
         out.changed = out.cardParams = true;
     } else if (request_.kind == ControlKind::WriteParams) {

@@ -10,12 +10,15 @@
 #include "model/session.h"
 
 #include <QByteArray>
+#include <QSize>
 #include <QString>
 #include <QStringList>
 
 #include <atomic>
 #include <cstdint>
 #include <memory>
+#include <optional>
+#include <utility>
 
 namespace quorlin {
 
@@ -149,6 +152,12 @@ public:
     // Where the send journals live: a parameter write or new network
     // settings void the screen's.
     void SetJournalFolder(const QString& folder) { snap_->journal.folder = folder; }
+    // A parameter block read whose screen size differs from the live
+    // screen's: {the screen's width and height, the card's}; nothing
+    // otherwise.
+    std::optional<std::pair<QSize, QSize>> SizeChange(const Session& live) const;
+    // The read block is stored without its screen size.
+    void KeepScreenSize() { keepSize_ = true; }
     void Run(const JobHooks& hooks);
     // What the command stored in its screen (schedule, brightness, network
     // settings) goes into the live screen unless the operator changed that
@@ -173,6 +182,7 @@ private:
     TScrSendParam before_;
     CommandOutcome outcome_;
     QByteArray block_;
+    bool keepSize_ = false;
 };
 
 // ---- Discovery ----------------------------------------------------------------------

@@ -102,6 +102,7 @@ MergeOutcome JobService::Merge(const std::function<MergeOutcome(Session&)>& merg
 
 std::shared_ptr<SendJob> JobService::PrepareSend(SendKind kind, bool changedOnly,
                                                  std::function<void(const QString&)> journalNote) {
+    editor_.ApplyPendingEdits();
     const CommSettings ctx = LinkSettingsFor(session(), overrides_);
     auto job = std::make_shared<SendJob>(session(), ctx, kind);
     // Plain sends refresh the journals too, so that a later changed-only
@@ -146,6 +147,7 @@ bool JobService::Send(SendKind kind, bool changedOnly) {
 }
 
 std::shared_ptr<UsbExportJob> JobService::PrepareUsbExport(UsbExportOptions options) {
+    editor_.ApplyPendingEdits();
     const CommSettings ctx = LinkSettingsFor(session(), overrides_);
     auto job = std::make_shared<UsbExportJob>(session(), ctx, std::move(options));
     job->SetJournalFolder(journalFolder_);
@@ -166,6 +168,7 @@ bool JobService::Start(const std::shared_ptr<UsbExportJob>& job) {
 // ---- Controller commands -----------------------------------------------------------
 
 std::shared_ptr<ControlJob> JobService::PrepareControl(const ControlRequest& request) {
+    editor_.ApplyPendingEdits();
     if (request.kind == ControlKind::WriteParams) {
         // A value the controller does not take (a list left without a choice,
         // a file edited by hand) would land in another field's bits.
@@ -189,6 +192,12 @@ bool JobService::Start(const std::shared_ptr<ControlJob>& job) {
         return false;
     return runner_.Start([this, job](JobControl& control) { job->Run(HooksFor(control)); },
                          [this, job](bool) {
+                             // The operator decides before the screen's size
+                             // and its layout change to the card's.
+                             if (sizeQuestion_)
+                                 if (const auto sizes = job->SizeChange(session());
+                                     sizes && !sizeQuestion_(sizes->first, sizes->second))
+                                     job->KeepScreenSize();
                              const MergeOutcome m =
                                  Merge([&job](Session& live) { return job->Merge(live); });
                              emit controlFinished(job, m);
@@ -204,6 +213,7 @@ bool JobService::Control(const ControlRequest& request) {
 // ---- Discovery ----------------------------------------------------------------------
 
 std::shared_ptr<DiscoveryJob> JobService::PrepareDiscovery(const DiscoveryAsk& ask) {
+    editor_.ApplyPendingEdits();
     const CommSettings ctx = LinkSettingsFor(session(), overrides_);
     DiscoverySearch search;
     search.network = ask.network;
@@ -329,6 +339,7 @@ void JobService::CancelTable() {
 
 void JobService::BuildPlayback(int group, int screen, QObject* owner,
                                std::function<void(PlayData&)> done) {
+    editor_.ApplyPendingEdits();
     auto job = std::make_shared<PlaybackBuildJob>(session(), group, screen);
     runner_.RunBeside(
         owner ? owner : this, [job] { job->Run(); },

@@ -77,6 +77,12 @@ public:
     const LinkOverrides& overrides() const { return overrides_; }
     // Where the send journals live (tests give each their own).
     void setJournalFolder(const QString& folder) { journalFolder_ = folder; }
+    // Asked when a parameter block read names another screen size than the
+    // screen has (the screen's, the card's): true changes the screen to the
+    // card's size. Unset: the card's size is taken.
+    void setSizeQuestion(std::function<bool(QSize screen, QSize card)> ask) {
+        sizeQuestion_ = std::move(ask);
+    }
 
     bool busy() const { return runner_.busy(); }
     // True, with refused(), while a controller job runs: a front end asks
@@ -182,6 +188,7 @@ private:
     JobRunner runner_;
     LinkOverrides overrides_;
     QString journalFolder_;
+    std::function<bool(QSize, QSize)> sizeQuestion_;
     std::shared_ptr<OfficeInstance> office_;
     QTimer* officeIdle_;
     std::shared_ptr<std::atomic<bool>> tableCancel_;

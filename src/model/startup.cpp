@@ -217,31 +217,47 @@ bool WriteToProjectFile(Session& s, FileDialogs& dialogs) {
 }
 } // namespace
 
-void SavePrompt(Session& s, FileDialogs& dialogs) {
+bool SavePrompt(Session& s, FileDialogs& dialogs) {
     if (!s.Modified)
-        return;
-    if (!dialogs.AskYesNo(s.labels.Text(Lan::LanShowMessageStr0, 4),
-                          s.labels.Text(Lan::LanShowMessageStr0, 3)))
-        return;
+        return true;
+    switch (dialogs.AskSaveChanges(s.labels.Text(Lan::LanShowMessageStr0, 4),
+                                   s.labels.Text(Lan::LanShowMessageStr0, 3))) {
+    case FileDialogs::SaveChoice::Discard:
+        return true;
+    case FileDialogs::SaveChoice::Cancel:
+        return false;
+    case FileDialogs::SaveChoice::Save:
+        break;
+    }
+    // A save that does not happen (no name chosen, the file not written)
+    // leaves the work where it is.
     const QString name = dialogs.SaveFileName(s.ProjectFile);
     if (name.isEmpty())
-        return;
+        return false;
+    const QString previous = s.ProjectFile;
     s.ProjectFile = WithProjectExtension(name);
-    if (WriteToProjectFile(s, dialogs))
-        RememberProjectFile(s);
+    if (!WriteToProjectFile(s, dialogs)) {
+        s.ProjectFile = previous;
+        return false;
+    }
+    RememberProjectFile(s);
+    return true;
 }
 
-void NewProject(Session& s, FileDialogs& dialogs) {
-    SavePrompt(s, dialogs);
+bool NewProject(Session& s, FileDialogs& dialogs) {
+    if (!SavePrompt(s, dialogs))
+        return false;
     s.project.groups.clear();
     s.project.unknownXml.clear();
     ResetCursor(s.cursor);
     InitSettings(s);
     s.ProjectFile.clear();
+    return true;
 }
 
 bool OpenProject(Session& s, FileDialogs& dialogs) {
-    SavePrompt(s, dialogs);
+    if (!SavePrompt(s, dialogs))
+        return false;
     const QString name = dialogs.OpenFileName(s.ProjectFile);
     if (name.isEmpty())
         return false;

@@ -16,6 +16,12 @@ public:
     virtual QString OpenFileName(const QString& proposed) = 0;
     virtual bool AskYesNo(const QString& caption, const QString& text) = 0;
     virtual void ShowMessage(const QString& text) = 0;
+    // Unsaved work before it would be left: save it, leave it, or stay.
+    // Those that ask only yes or no save on yes and leave it on no.
+    enum class SaveChoice { Save, Discard, Cancel };
+    virtual SaveChoice AskSaveChanges(const QString& caption, const QString& text) {
+        return AskYesNo(caption, text) ? SaveChoice::Save : SaveChoice::Discard;
+    }
 };
 
 // Dialogs for a session nobody is watching: every question is cancelled or
@@ -70,13 +76,15 @@ QString WithProjectExtension(const QString& name);
 void RememberProjectFile(const Session& s);
 
 // The File menu. Each returns false when nothing was done or it failed.
-void NewProject(Session& s, FileDialogs& dialogs);
+// New and Open first offer to save unsaved work; a cancel there, or a save
+// that did not happen, leaves everything as it was.
+bool NewProject(Session& s, FileDialogs& dialogs);
 bool OpenProject(Session& s, FileDialogs& dialogs);
 // Saves to ProjectFile, asking for a name when there is none.
 bool SaveProject(Session& s, FileDialogs& dialogs);
 bool SaveProjectAs(Session& s, FileDialogs& dialogs);
 // Before new and open: offers to save unsaved changes.
-void SavePrompt(Session& s, FileDialogs& dialogs);
+bool SavePrompt(Session& s, FileDialogs& dialogs);
 // Window close and Exit save without asking. Returns false when the project
 // could not be written, or when an unnamed project with work in it was not
 // given a name, so that the window can stay open instead of losing it.

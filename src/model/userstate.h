@@ -54,6 +54,9 @@ public:
         return inner_->AskYesNo(caption, text);
     }
     void ShowMessage(const QString& text) override { inner_->ShowMessage(text); }
+    SaveChoice AskSaveChanges(const QString& caption, const QString& text) override {
+        return inner_->AskSaveChanges(caption, text);
+    }
 
 private:
     QString Start(const QString& proposed) const;

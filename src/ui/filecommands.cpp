@@ -31,6 +31,9 @@ public:
         return inner_.AskYesNo(caption, text);
     }
     void ShowMessage(const QString& text) override { inner_.ShowMessage(text); }
+    SaveChoice AskSaveChanges(const QString& caption, const QString& text) override {
+        return inner_.AskSaveChanges(caption, text);
+    }
 
 private:
     FileDialogs& inner_;
@@ -50,13 +53,17 @@ FileCommands::FileCommands(EditorController& editor, JobService& jobs, FileDialo
 void FileCommands::new1Click() {
     if (jobs_.RefuseIfBusy())
         return;
-    NewProject(editor_.session(), dialogs_);
+    editor_.ApplyPendingEdits();
+    // Cancelled: the work and its undo history stay.
+    if (!NewProject(editor_.session(), dialogs_))
+        return;
     editor_.ProjectReplaced();
 }
 
 void FileCommands::open1Click() {
     if (jobs_.RefuseIfBusy())
         return;
+    editor_.ApplyPendingEdits();
     if (OpenProject(editor_.session(), dialogs_)) {
         editor_.ProjectReplaced();
         RememberRecentFile();
@@ -67,6 +74,7 @@ void FileCommands::open1Click() {
 void FileCommands::OpenRecentFile(const QString& path) {
     if (jobs_.RefuseIfBusy())
         return;
+    editor_.ApplyPendingEdits();
     Session& s = editor_.session();
     if (!QFileInfo(path).isFile()) {
         dialogs_.ShowMessage(
@@ -84,12 +92,16 @@ void FileCommands::OpenRecentFile(const QString& path) {
 }
 
 void FileCommands::save1Click() {
+    // A text still in the editor belongs to the project being written or left.
+    editor_.ApplyPendingEdits();
     if (SaveProject(editor_.session(), dialogs_))
         RememberRecentFile();
     emit fileChanged();
 }
 
 void FileCommands::saveas1Click() {
+    // A text still in the editor belongs to the project being written or left.
+    editor_.ApplyPendingEdits();
     if (SaveProjectAs(editor_.session(), dialogs_))
         RememberRecentFile();
     emit fileChanged();

@@ -32,6 +32,7 @@
 #include "model/startup.h"
 
 #include <QCloseEvent>
+#include <QPointer>
 #include <QComboBox>
 #include <QEventLoop>
 #include <QFileInfo>
@@ -60,6 +61,7 @@ TForm1::TForm1(const AppPaths& paths, QWidget* parent, FileDialogs* dialogs)
 }
 
 TForm1::~TForm1() {
+    editor_.setPendingEdits({});
     // The worker may still be posting to panels that are about to go.
     jobs_->Shutdown();
 }
@@ -72,11 +74,22 @@ void TForm1::setLinkCounters(LinkCounters* counters) {
 
 void TForm1::FormCreate() {
     jobs_ = new JobService(editor_, JobRunner::Mode::Threaded, this);
+    // Reading a card never changes the screen's size (and its layout)
+    // without a yes.
+    jobs_->setSizeQuestion([this](QSize screen, QSize card) {
+        return dialogs_->AskYesNo(session_.labels.Text(Lan::LanShowMessageStr0, 4),
+                                  OwnLabel(session_.Language, "params.sizeDiffers")
+                                      .arg(card.width())
+                                      .arg(card.height())
+                                      .arg(screen.width())
+                                      .arg(screen.height()));
+    });
     InitIconResources();
     setStyleSheet(SkinStyleSheet());
     BuildToolBar();
     BuildCentralArea();
     BuildStatusBar();
+    ownDialogs_.setLanguage(&session_.Language);
     files_ = new FileCommands(editor_, *jobs_, *dialogs_, ui_->recent1, this);
     connect(files_, &FileCommands::fileChanged, this, &TForm1::UpdateTitle);
     ControllerViews views;
@@ -226,6 +239,10 @@ void TForm1::BuildCentralArea() {
     PageAreaPanel_ = new PageAreaPanel(session_, editor_);
     ScrSendStatusPanel_ = new ScrSendStatusPanel;
     TxtPagePanel_ = new TxtPagePanel(session_, editor_, &ownContentDialogs_);
+    editor_.setPendingEdits([panel = QPointer<TxtPagePanel>(TxtPagePanel_)] {
+        if (panel)
+            panel->ApplyPendingText();
+    });
     ImgPagePanel_ = new ImgPagePanel(session_, editor_, *jobs_, &ownContentDialogs_);
     ClockFieldPanel_ = new ClockFieldPanel(session_, editor_);
     SendParamPanel_ = new SendParamPanel(session_, editor_);
@@ -574,6 +591,8 @@ void TForm1::closeEvent(QCloseEvent* event) {
         if (jobs_->busy())
             loop.exec(QEventLoop::ExcludeUserInputEvents);
     }
+    // What was typed last goes into the project the close saves.
+    editor_.ApplyPendingEdits();
     if (SaveOnClose(session_, *dialogs_)) {
         event->accept();
         // No LibreOffice outlives the window.

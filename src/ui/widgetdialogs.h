@@ -14,9 +14,14 @@ public:
     QString OpenFileName(const QString& proposed) override;
     bool AskYesNo(const QString& caption, const QString& text) override;
     void ShowMessage(const QString& text) override;
+    // Save, Don't save, Cancel; Esc is Cancel.
+    SaveChoice AskSaveChanges(const QString& caption, const QString& text) override;
+    // Where the language of the buttons' texts is kept (the session's).
+    void setLanguage(const int* language) { language_ = language; }
 
 private:
     QWidget* parent_;
+    const int* language_ = nullptr;
 };
 
 } // namespace quorlin

@@ -1,5 +1,6 @@
 // quorlin-cli send against quorlin-sim, over loopback UDP and the simulator's
 // pseudo-terminal.
+#include "render/recording.h"
 #include "support/simprocess.h"
 
 #include "model/projectfile.h"
@@ -633,3 +634,40 @@ INSTANTIATE_TEST_SUITE_P(
         ExportFailureCase{"RefusedGroup", true, "1", ".",
                           "g p Area1The width is error,it should be divisible by 8."}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// A 783-frame screen recording as screen-cast encoders write it (640 x 421,
+// each frame only what changed, stay times changing from frame to frame)
+// reaches the controller whole: every frame a picture, and a programme list
+// that fits its frame with every picture in it.
+TEST(Send, AScreenRecordingArrivesWithEveryFrame) {
+    const QString address = QStringLiteral("127.0.2.60");
+    SimProcess sim(address);
+    ASSERT_TRUE(sim.started());
+    Project p({});
+    const QString gif = p.dir.filePath(QStringLiteral("recording.gif"));
+    const QString made = quorlin::test::MakeRecording(gif, 783);
+    ASSERT_TRUE(made.isEmpty()) << made.toStdString();
+    TItemParam item;
+    item.ItemName = QStringLiteral("recording");
+    item.ItemType = 2;
+    item.Width = 64;
+    item.Height = 40;
+    item.ShowMode = 1;
+    p.group().pages[0].areas[0].items.append(item);
+    p.group().screens.append(NetworkScreen(QStringLiteral("s"), address, 22160));
+    const QString project = p.Write();
+    // The picture is chosen as the window chooses it: frames and times from the file.
+    const CliRun edit = RunCli({QStringLiteral("edit"), project, QStringLiteral("--picture"), gif});
+    ASSERT_EQ(edit.code, 0) << edit.out.toStdString() << edit.err.toStdString();
+
+    const CliRun r = RunCli({QStringLiteral("send"), project, QStringLiteral("--wait-ms"),
+                             QStringLiteral("2000")},
+                            600000);
+    ASSERT_EQ(r.code, 0) << r.out.right(2000).toStdString() << r.err.toStdString();
+    EXPECT_FALSE(r.out.contains(QStringLiteral("at most the first"))) << "no frame was cut";
+    EXPECT_TRUE(r.out.contains(QStringLiteral("were evened out"))) << r.out.right(2000).toStdString();
+    const QStringList pictures =
+        QDir(sim.outDir()).entryList({QStringLiteral("picture-*.bin")}, QDir::Files);
+    EXPECT_EQ(pictures.size(), 783);
+    EXPECT_TRUE(Has(sim, QStringLiteral("list.bin")));
+}

@@ -13,6 +13,8 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
+
 using namespace quorlin;
 
 namespace {
@@ -34,6 +36,14 @@ public:
         return yes;
     }
     void ShowMessage(const QString& text) override { messages.append(text); }
+    // Unset: the yes-or-no answer decides, as for dialogs that only ask that.
+    std::optional<SaveChoice> choice;
+    SaveChoice AskSaveChanges(const QString& caption, const QString& text) override {
+        if (!choice)
+            return FileDialogs::AskSaveChanges(caption, text);
+        ++questions;
+        return *choice;
+    }
 };
 
 class StartupTest : public testing::Test {
@@ -220,6 +230,41 @@ TEST_F(StartupTest, SavePromptOnlyWhenModifiedAndSavesUnderTheChosenName) {
     EXPECT_EQ(ReadProfileString(s.paths.SettingsFile(), CodePage::Gbk, QStringLiteral("Save"),
                                 QStringLiteral("Default")),
               Path("chosen.qn3"));
+}
+
+// Leaving unsaved work is the operator's choice, never the default: Cancel
+// (Esc) and a save that does not happen keep everything; Discard leaves it.
+TEST_F(StartupTest, UnsavedWorkIsLeftOnlyWhenTheOperatorSaysSo) {
+    Startup(s, dialogs, 936);
+    struct Case {
+        const char* name;
+        FileDialogs::SaveChoice choice;
+        const char* saveName; // the save dialog's answer
+        bool left;            // the new project replaced the work
+    };
+    const Case cases[] = {
+        {"cancel", FileDialogs::SaveChoice::Cancel, "x", false},
+        {"save without a name", FileDialogs::SaveChoice::Save, "", false},
+        {"discard", FileDialogs::SaveChoice::Discard, "", true},
+        {"save", FileDialogs::SaveChoice::Save, "kept", true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        s.project = SampleProject();
+        s.Modified = true;
+        s.ProjectFile.clear();
+        dialogs.choice = c.choice;
+        dialogs.saveName = c.saveName[0] ? Path(c.saveName) : QString();
+        EXPECT_EQ(NewProject(s, dialogs), c.left);
+        EXPECT_EQ(s.project.groups.isEmpty(), c.left);
+        dialogs.openName = Path("other.qn3");
+        if (!c.left) {
+            EXPECT_TRUE(s.Modified);
+            EXPECT_FALSE(OpenProject(s, dialogs));
+            EXPECT_FALSE(s.project.groups.isEmpty());
+        }
+    }
+    EXPECT_TRUE(QFile::exists(Path("kept.qn3")));
 }
 
 TEST_F(StartupTest, FailedSaveKeepsTheChangesMarked) {

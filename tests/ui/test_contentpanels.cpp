@@ -318,6 +318,27 @@ TEST_F(ContentPanels, LongTextWaitsForTheEditorToLoseTheFocus) {
     EXPECT_TRUE(Item().text.contains(QLatin1String("ab")));
 }
 
+// A text still waiting in the editor goes into what is saved, with the
+// editor keeping the focus; and into what a job takes.
+TEST_F(ContentPanels, WaitingTextIsSavedAndTakenByJobs) {
+    GroupWithOneArea(64, 32);
+    Click("scmdTxtPage");
+    TypeText(QString(199, QLatin1Char('a')) + QStringLiteral("b"));
+    ASSERT_FALSE(Item().text.contains(QLatin1String("ab")));
+    dialogs_.saveName = Path("waiting.qn3");
+    Find<QAction>("saveas1")->trigger();
+    const ProjectReadResult saved = ReadProjectFile(Path("waiting.qn3"));
+    ASSERT_TRUE(saved.ok) << saved.error.toStdString();
+    EXPECT_TRUE(saved.project.groups[0].pages[0].areas[0].items[0].text.contains(
+        QLatin1String("ab")));
+
+    TypeText(QStringLiteral("c"));
+    ASSERT_FALSE(Item().text.contains(QLatin1String("abc")));
+    const auto job = window_->jobs().PrepareUsbExport({});
+    ASSERT_TRUE(job);
+    EXPECT_TRUE(Item().text.contains(QLatin1String("abc")));
+}
+
 TEST_F(ContentPanels, TypingABurstIsOneUndoStep) {
     GroupWithOneArea(64, 32);
     Click("scmdTxtPage");

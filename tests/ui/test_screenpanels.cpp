@@ -46,9 +46,14 @@ class ScriptedDialogs : public FileDialogs {
 public:
     QString SaveFileName(const QString&) override { return {}; }
     QString OpenFileName(const QString&) override { return {}; }
-    bool AskYesNo(const QString&, const QString&) override { return true; }
+    bool AskYesNo(const QString&, const QString& text) override {
+        questions.append(text);
+        return answer;
+    }
     void ShowMessage(const QString& text) override { messages.append(text); }
     QStringList messages;
+    QStringList questions;
+    bool answer = true;
 };
 
 // A window on the shipped example whose only screen is reached over UDP at
@@ -367,6 +372,30 @@ TEST(ScreenPanel, SetParamWritesTheBlockAndGetParamMatchesTheLibrary) {
     EXPECT_EQ(w.Screen().CardParam.ScrOESign, 1);
     EXPECT_EQ(w.Find<QComboBox>("comDisType")->currentIndex(), 2);
     EXPECT_EQ(w.Find<QComboBox>("ComOESign")->currentText(), QStringLiteral("高有效"));
+}
+
+// A card set up for another size changes the screen's size, and with it the
+// group's layout, only after a yes.
+TEST(ScreenPanel, GetParamAsksBeforeTakingTheCardsSize) {
+    SimProcess sim(QStringLiteral("127.0.20.28"), {QStringLiteral("--no-serial")});
+    ASSERT_TRUE(sim.started());
+    ScreenWindow w(QStringLiteral("127.0.20.28"), 22428);
+    w.Screen().CardParam.ScrWidth = 256;
+    w.Screen().CardParam.ScrHeight = 64;
+    w.SelectScreen();
+    for (const bool yes : {false, true}) {
+        SCOPED_TRACE(yes);
+        w.dialogs.answer = yes;
+        w.dialogs.questions.clear();
+        w.Click("cmdGetParam1");
+        ASSERT_TRUE(w.WaitIdle());
+        ASSERT_EQ(w.dialogs.questions.size(), 1);
+        EXPECT_TRUE(w.dialogs.questions[0].contains(QStringLiteral("64 x 32")))
+            << w.dialogs.questions[0].toStdString();
+        EXPECT_TRUE(w.dialogs.questions[0].contains(QStringLiteral("256 x 64")));
+        EXPECT_EQ(QSize(w.Screen().CardParam.ScrWidth, w.Screen().CardParam.ScrHeight),
+                  yes ? QSize(64, 32) : QSize(256, 64));
+    }
 }
 
 // A wiring index the controller does not take (-1, "no choice", read from a
