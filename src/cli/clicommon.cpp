@@ -102,7 +102,9 @@ QString AddressRefusal(const QString& option, const QString& value, int language
 }
 
 int OperatorLanguage() {
-    return MakeSession().Language;
+    // Read once: the settings do not change during one command.
+    static const int language = MakeSession().Language;
+    return language;
 }
 
 } // namespace quorlin::cli

@@ -120,8 +120,9 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(CommandLine, OverviewListsEverySendOption) {
     const CliRun r = RunCli({QStringLiteral("--help")});
     ASSERT_EQ(r.code, 0);
-    const QString send =
-        r.out.section(QStringLiteral("  send "), 1).section(QStringLiteral("\n  "), 0, 3);
+    // The send entry runs up to the next command's.
+    const QString send = r.out.section(QStringLiteral("\n  send PROJECT"), 1)
+                             .section(QStringLiteral("\n  export-usb"), 0, 0);
     for (const char* option : {"--changed-only", "--wait-ms", "--at", "--dry-run", "--list-only"})
         EXPECT_TRUE(send.contains(QLatin1String(option))) << option << "\n" << send.toStdString();
 }
