@@ -14,6 +14,8 @@
 
 #include <csignal>
 #include <cstdio>
+#include <optional>
+#include <string_view>
 #include <sys/socket.h>
 #include <unistd.h>
 #include <utility>
@@ -57,9 +59,36 @@ void DismissDialogs() {
             d->reject();
 }
 
+const char kUsage[] =
+    "usage: quorlin [PROJECT]\n"
+    "  opens the window with PROJECT (a .qn3 file), or with the project used last\n"
+    "  -h, --help     print this text\n"
+    "  --version      print the program's version\n"
+    "Scripts use quorlin-cli (quorlin-cli --help).\n";
+
+// --help and --version answer before the toolkit starts: they need no
+// display, and a terminal without one must get the text, not an abort.
+// Returns the exit code when one of them was asked for.
+std::optional<int> AnswerWithoutWindow(int argc, char* argv[]) {
+    for (int i = 1; i < argc; ++i) {
+        const std::string_view a(argv[i]);
+        if (a == "-h" || a == "--help") {
+            std::fputs(kUsage, stdout);
+            return 0;
+        }
+        if (a == "--version") {
+            std::printf("quorlin %s\n", QUORLIN_VERSION);
+            return 0;
+        }
+    }
+    return std::nullopt;
+}
+
 } // namespace
 
 int main(int argc, char* argv[]) {
+    if (const std::optional<int> code = AnswerWithoutWindow(argc, argv))
+        return *code;
     quorlin::KeepFreedMemory();
     // A session logout or `kill` closes the window the same way the operator
     // would, so the project is saved. The handler goes in first so that a

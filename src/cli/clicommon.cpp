@@ -72,4 +72,39 @@ bool TakeFlag(QStringList& args, const QString& name) {
     return args.removeAll(name) > 0;
 }
 
+QString UnknownOption(const QStringList& args) {
+    for (const QString& a : args)
+        if (a.size() > 1 && a.startsWith(QLatin1Char('-')) && !a.at(1).isDigit())
+            return a;
+    return {};
+}
+
+bool IsDottedQuad(const QString& text) {
+    const QStringList parts = text.split(QLatin1Char('.'));
+    if (parts.size() != 4)
+        return false;
+    for (const QString& part : parts) {
+        if (part.isEmpty() || part.size() > 3)
+            return false;
+        for (QChar c : part)
+            if (c < QLatin1Char('0') || c > QLatin1Char('9'))
+                return false;
+        if (part.toInt() > 255)
+            return false;
+    }
+    return true;
+}
+
+QString AddressRefusal(const QString& option, const QString& value, int language) {
+    if (value.isEmpty() || IsDottedQuad(value))
+        return {};
+    return OwnLabel(language, "cli.notAddress").arg(option, value);
+}
+
+int OperatorLanguage() {
+    // Read once: the settings do not change during one command.
+    static const int language = MakeSession().Language;
+    return language;
+}
+
 } // namespace quorlin::cli

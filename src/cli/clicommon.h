@@ -28,6 +28,20 @@ QString RefuseRewrite(const Session& s);
 QString TakeOption(QStringList& args, const QString& name, const QString& fallback, bool* ok);
 bool TakeFlag(QStringList& args, const QString& name);
 
+// The first of `args` (what is left once a command took its options) that
+// looks like an option: a mistyped option must be named as such, not as the
+// stray value after it. Empty when there is none.
+QString UnknownOption(const QStringList& args);
+
+// Four dot-separated numbers 0..255, nothing else.
+bool IsDottedQuad(const QString& text);
+// The refusal of an address option that holds no IPv4 address ("--udp
+// 192.168.1.300"), in `language`; empty when `value` is empty or an address.
+QString AddressRefusal(const QString& option, const QString& value, int language);
+// The language the operator chose (from the settings), for messages printed
+// before a session is made.
+int OperatorLanguage();
+
 // Command handlers; each returns the process exit code.
 int CmdDump(QStringList args);
 int CmdResave(QStringList args);
@@ -47,5 +61,9 @@ int CmdParamPassword(QStringList args);
 int CmdEdit(QStringList args);
 // An animated GIF of a screen's programme as the sign plays it.
 int CmdPreview(QStringList args);
+// An empty project file.
+int CmdNew(QStringList args);
+// add / remove: groups, screens, pages, areas, items and clock fields.
+int CmdStructure(const QString& command, QStringList args);
 
 } // namespace quorlin::cli

@@ -66,23 +66,6 @@ std::optional<int> BaudOption(QStringList& args, const QString& name, int fallba
     return n;
 }
 
-// Four dot-separated numbers 0..255, nothing else.
-bool IsDottedQuad(const QString& text) {
-    const QStringList parts = text.split(QLatin1Char('.'));
-    if (parts.size() != 4)
-        return false;
-    for (const QString& part : parts) {
-        if (part.isEmpty() || part.size() > 3)
-            return false;
-        for (QChar c : part)
-            if (c < QLatin1Char('0') || c > QLatin1Char('9'))
-                return false;
-        if (part.toInt() > 255)
-            return false;
-    }
-    return true;
-}
-
 // Takes the LINK options out of `args`. Returns false with `error` when they
 // are missing, contradictory or name nothing that exists.
 bool TakeLink(QStringList& args, LinkArgs& link, QString* error) {
@@ -99,6 +82,9 @@ bool TakeLink(QStringList& args, LinkArgs& link, QString* error) {
             "Name the screen with exactly one of --project FILE, --udp IP or --serial DEVICE.");
         return false;
     }
+    *error = AddressRefusal(QStringLiteral("--udp"), udp, OperatorLanguage());
+    if (!error->isEmpty())
+        return false;
     const auto group =
         IntOption(args, QStringLiteral("--group"), 1, 1, TProject::kGroupLimit, error);
     const auto screen =
@@ -150,17 +136,8 @@ bool TakeLink(QStringList& args, LinkArgs& link, QString* error) {
     return true;
 }
 
-// Prints the outcome; writes the project back when the command changed the screen.
-int Finish(LinkArgs& link, const CommandOutcome& out, const TScrParam& before) {
-    if (!out.ran) {
-        Err(QStringLiteral("No screen to send to."));
-        return 1;
-    }
-    if (!out.ok()) {
-        Err(QStringLiteral("%1 (result code %2)").arg(out.status.trimmed()).arg(out.code));
-        return 1;
-    }
-    Out(out.status.trimmed());
+// Writes the project back when the command changed the screen.
+int StoreScreen(LinkArgs& link, const TScrParam& before) {
     const TScrParam* after = link.session.CurrentScreen();
     if (!link.projectPath.isEmpty() && after && !(*after == before)) {
         // Writing back a project the reader could not take in whole would
@@ -185,6 +162,24 @@ int Finish(LinkArgs& link, const CommandOutcome& out, const TScrParam& before) {
         Out(QStringLiteral("Updated %1").arg(link.projectPath));
     }
     return 0;
+}
+
+// Prints the outcome and stores what the job merged into the screen. A
+// schedule or a brightness is the screen's setting even when the controller
+// did not take it (the window keeps it too, for the next try), so it is
+// stored whatever the answer; the exit code still tells the failure.
+int Finish(LinkArgs& link, const CommandOutcome& out, const TScrParam& before) {
+    if (!out.ran) {
+        Err(QStringLiteral("No screen to send to."));
+        return 1;
+    }
+    if (!out.ok()) {
+        Err(QStringLiteral("%1 (result code %2)").arg(out.status.trimmed()).arg(out.code));
+        StoreScreen(link, before);
+        return 1;
+    }
+    Out(out.status.trimmed());
+    return StoreScreen(link, before);
 }
 
 bool ControlUsage(const QString& error, const char* usage) {
@@ -236,6 +231,24 @@ CommandOutcome RunJob(LinkArgs& link, const ControlRequest& request, QByteArray*
 int CmdControl(const QString& command, QStringList args) {
     LinkArgs link;
     QString error;
+    // The commands' own options; anything else that looks like an option is
+    // named as unknown rather than as the stray value after it.
+    static const char* const kOwnOptions[] = {"--adjust",   "--on",          "--off",
+                                              "--rule",     "--json",        "--new-ip",
+                                              "--new-port", "--new-address", "--new-baud"};
+    for (const QString& a : args) {
+        if (!a.startsWith(QLatin1String("--")))
+            continue;
+        static const char* const kLinkOptions[] = {"--project", "--udp",     "--serial",
+                                                   "--group",   "--screen",  "--local-port",
+                                                   "--baud",    "--address", "--wait-ms"};
+        const auto named = [&a](const char* o) { return a == QLatin1String(o); };
+        if (std::none_of(std::begin(kOwnOptions), std::end(kOwnOptions), named) &&
+            std::none_of(std::begin(kLinkOptions), std::end(kLinkOptions), named)) {
+            ControlUsage(OwnLabel(OperatorLanguage(), "cli.unknownOption").arg(a), kLinkUsage);
+            return 2;
+        }
+    }
     if (!TakeLink(args, link, &error)) {
         ControlUsage(error, kLinkUsage);
         return 2;
@@ -358,7 +371,7 @@ int CmdControl(const QString& command, QStringList args) {
             IntOption(args, QStringLiteral("--new-address"), p.ScrAddress, 0, 65535, &error);
         const auto baud = BaudOption(args, QStringLiteral("--new-baud"), p.ScrBps, &error);
         if (ok && newIpGiven && !IsDottedQuad(change.newIp)) {
-            error = QStringLiteral("--new-ip needs four numbers from 0 to 255 separated by dots.");
+            error = AddressRefusal(QStringLiteral("--new-ip"), change.newIp, s.Language);
             ok = false;
         }
         if (!ok || !port || !address || !baud || !args.isEmpty()) {

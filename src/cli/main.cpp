@@ -66,7 +66,8 @@ const struct Command {
      [](const QString&, const QStringList& a) { return CmdParamPassword(a); }},
     {"send",
      "send PROJECT [--group N] [--screen N | --all-screens | --all-groups]\n"
-     "       [--list-only | --dry-run]\n"
+     "       [--list-only | --dry-run | --changed-only] [--wait-ms N]\n"
+     "       [--at \"yyyy-MM-dd HH:mm:ss\"]\n"
      "       [--udp IP [--local-port N] | --serial DEVICE [--baud B] [--address A]]\n"
      "                                        send the programme to the screens\n",
      [](const QString&, const QStringList& a) { return CmdSend(a); }, false, true},
@@ -80,6 +81,24 @@ const struct Command {
      "0..255]\n"
      "                                        change one item and write the project back\n",
      [](const QString&, const QStringList& a) { return CmdEdit(a); }},
+    {"new", "new PROJECT [--force]                 an empty project file\n",
+     [](const QString&, const QStringList& a) { return CmdNew(a); }},
+    {"add",
+     "add group PROJECT\n"
+     "  add screen PROJECT [--group G]\n"
+     "  add page PROJECT [--group G] [--page P] [--template 1..16]\n"
+     "  add area PROJECT [--group G] [--page P] [--area A] --split left-right|top-bottom\n"
+     "  add item PROJECT [--group G] [--page P] [--area A] [--item I]\n"
+     "       --type text|picture|table|clock [--text TEXT] [--picture FILE]\n"
+     "       [--table WORKBOOK] [--clock analogue|digital|two-lines|three-lines]\n"
+     "                                        add to a project and write it back\n",
+     [](const QString& c, const QStringList& a) { return CmdStructure(c, a); }},
+    {"remove",
+     "remove group|screen|page|area|item|clock PROJECT [--group G] [--screen S]\n"
+     "       [--page P] [--area A] [--item I] [--field F]\n"
+     "                                        remove what the options name and write the\n"
+     "                                        project back\n",
+     [](const QString& c, const QStringList& a) { return CmdStructure(c, a); }},
     {"preview",
      "preview PROJECT [--group G] [--screen S] [--page P] --seconds N --out FILE.gif\n"
      "          [--at \"yyyy-MM-dd HH:mm:ss\"] [--scale K]\n"

@@ -2,6 +2,7 @@
 
 #include "comm/transmission.h"
 #include "lang/genformfun.h"
+#include "lang/ownlabels.h"
 #include "model/startup.h"
 #include "play/gifwriter.h"
 #include "play/playbuild.h"
@@ -52,11 +53,17 @@ int CmdPreview(QStringList args) {
     if (!group || !screen || !page || !seconds || !scale)
         return PreviewUsage(QStringLiteral("--group, --screen, --page, --seconds and --scale take "
                                            "numbers."));
+    if (const QString unknown = UnknownOption(args); !unknown.isEmpty())
+        return PreviewUsage(OwnLabel(OperatorLanguage(), "cli.unknownOption").arg(unknown));
     if (args.size() != 1 || args[0].startsWith(QLatin1String("--")))
         return PreviewUsage(args.isEmpty() ? QStringLiteral("Name the project file.")
                                            : QStringLiteral("Unexpected \"%1\".").arg(args.last()));
     if (out.isEmpty())
         return PreviewUsage(QStringLiteral("Name the GIF file with --out."));
+    // The preview is an animation: a file named for another format would
+    // hold a GIF under the wrong name.
+    if (QFileInfo(out).suffix().compare(QLatin1String("gif"), Qt::CaseInsensitive) != 0)
+        return PreviewUsage(OwnLabel(OperatorLanguage(), "cli.previewNotGif").arg(out));
     if (*seconds < 1 || *seconds > 3600)
         return PreviewUsage(QStringLiteral("--seconds takes 1 to 3600."));
     if (*scale < 1 || *scale > 32)

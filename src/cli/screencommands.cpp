@@ -150,6 +150,8 @@ int CmdScreen(QStringList args) {
     const QString usb = take("--usb");
     if (!ok)
         return ScreenUsage(QStringLiteral("An option lacks its value."));
+    if (const QString unknown = UnknownOption(args); !unknown.isEmpty())
+        return ScreenUsage(OwnLabel(OperatorLanguage(), "cli.unknownOption").arg(unknown));
     if (args.size() != 1 || args[0].startsWith(QLatin1String("--")))
         return ScreenUsage(args.isEmpty() ? QStringLiteral("Name the project file.")
                                           : QStringLiteral("Unexpected \"%1\".").arg(args.last()));

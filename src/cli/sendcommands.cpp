@@ -235,6 +235,13 @@ int CmdSend(QStringList args) {
     const auto waitMs = IntOption(args, QStringLiteral("--wait-ms"), -1, nullptr, &error);
     if (!group || !screen || !localPort || !baud || !address || !waitMs)
         return SendUsage(error);
+    if (const QString unknown = UnknownOption(args); !unknown.isEmpty())
+        return SendUsage(OwnLabel(OperatorLanguage(), "cli.unknownOption").arg(unknown));
+    if (const QString why = AddressRefusal(QStringLiteral("--udp"), udp, OperatorLanguage());
+        !why.isEmpty()) {
+        Err(why);
+        return 2;
+    }
     if (args.size() != 1 || args[0].startsWith(QLatin1String("--")))
         return SendUsage(args.isEmpty() ? QStringLiteral("Name the project file.")
                                         : QStringLiteral("Unexpected \"%1\".").arg(args.last()));

@@ -7,12 +7,15 @@
 #include "comm/gencomm.h"
 #include "comm/usbexport.h"
 #include "lang/genformfun.h"
+#include "lang/ownlabels.h"
 #include "model/startup.h"
 
 #include <QFileInfo>
 
 #include <atomic>
 #include <csignal>
+#include <filesystem>
+#include <system_error>
 
 namespace quorlin::cli {
 namespace {
@@ -79,7 +82,10 @@ int CmdExportUsb(QStringList args) {
     const QString dir = TakeOption(args, QStringLiteral("--dir"), {}, &ok);
     const auto group = IntOption(args, QStringLiteral("--group"), 1);
     const auto screen = IntOption(args, QStringLiteral("--screen"), 1);
-    if (!ok || !group || !screen || args.size() != 1) {
+    const QString unknown = UnknownOption(args);
+    if (!ok || !group || !screen || args.size() != 1 || !unknown.isEmpty()) {
+        if (!unknown.isEmpty())
+            Err(OwnLabel(OperatorLanguage(), "cli.unknownOption").arg(unknown));
         Err(QString::fromLatin1(kExportUsage));
         return 2;
     }
@@ -96,6 +102,19 @@ int CmdExportUsb(QStringList args) {
         *screen > s.project.groups[*group - 1].ScrCount()) {
         Err(QStringLiteral("The project has no screen %1 in group %2.").arg(*screen).arg(*group));
         return 1;
+    }
+    // A folder named on the command line is made as `mkdir -p` would make it;
+    // one that cannot be made is named with the reason before anything is
+    // rendered.
+    if (!dir.isEmpty()) {
+        std::error_code why;
+        std::filesystem::create_directories(std::filesystem::path(dir.toStdString()), why);
+        if (why || !QFileInfo(dir).isDir()) {
+            Err(OwnLabel(s.Language, "cli.cannotMakeFolder")
+                    .arg(dir, why ? QString::fromLocal8Bit(why.message())
+                                  : OwnLabel(s.Language, "cli.notFolder")));
+            return 1;
+        }
     }
     s.cursor.SelKind = SelScreen;
     s.cursor.CurGroup = *group - 1;
@@ -165,11 +184,24 @@ int CmdDiscover(QStringList args) {
     const QString from = TakeOption(args, QStringLiteral("--from"), QStringLiteral("1"), &ok);
     const QString to = TakeOption(args, QStringLiteral("--to"), QStringLiteral("10"), &ok);
     const auto localPort = IntOption(args, QStringLiteral("--local-port"), 11024);
+    const QString unknown = UnknownOption(args);
     if (!ok || !localPort || !args.isEmpty() ||
         (!udp.isEmpty()) + (!range.isEmpty()) + (!serial.isEmpty()) != 1) {
+        if (!unknown.isEmpty())
+            Err(OwnLabel(OperatorLanguage(), "cli.unknownOption").arg(unknown));
         Err(QString::fromLatin1(kDiscoverUsage));
         return 2;
     }
+    if (const QString why = AddressRefusal(QStringLiteral("--udp"), udp, OperatorLanguage());
+        !why.isEmpty()) {
+        Err(why);
+        return 2;
+    }
+    // "127.0.0" names the same network as "127.0.0.": the parts before the
+    // dots are kept and the last one is scanned.
+    QString network = range;
+    if (network.count(QLatin1Char('.')) == 2 && !network.endsWith(QLatin1Char('.')))
+        network += QLatin1Char('.');
     EditorController editor;
     Session& s = editor.session();
     s = MakeSession();
@@ -196,7 +228,7 @@ int CmdDiscover(QStringList args) {
         ask.lastAddress = ScanAddressFromText(to);
     } else {
         ask.network = true;
-        ask.text = range.isEmpty() ? udp : range;
+        ask.text = range.isEmpty() ? udp : network;
         ask.range = !range.isEmpty();
         ask.localPort = *localPort;
         ask.interfaceName = interfaceName;

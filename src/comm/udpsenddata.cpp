@@ -65,12 +65,17 @@ public:
         : shared_(std::move(shared)), waitMs_(waitMs) {}
     bool IsOpen() const { return shared_ || own_.IsOpen(); }
     int handle() const { return shared_ ? shared_->handle() : own_.handle(); }
-    int ReceiveWait(CommContext& ctx, const QString& ip, QByteArray* buffer, int capacity) const {
+    // `alsoFrom`: a second sender whose answer counts; a shared port routes
+    // by the screen's own address only (network changes never share one).
+    int ReceiveWait(CommContext& ctx, const QString& ip, QByteArray* buffer, int capacity,
+                    const QString& alsoFrom = QString()) const {
         if (waitMs_)
             return shared_ ? shared_->ReceiveWait(buffer, capacity, *waitMs_)
-                           : UdpReceiveWait(own_.handle(), ip, buffer, capacity, *waitMs_);
-        return shared_ ? shared_->ReceiveWait(ctx, buffer, capacity)
-                       : UdpReceiveWait(ctx, own_.handle(), ip, buffer, capacity);
+                           : UdpReceiveWait(own_.handle(), ip, buffer, capacity, *waitMs_, nullptr,
+                                            alsoFrom);
+        return shared_
+                   ? shared_->ReceiveWait(ctx, buffer, capacity)
+                   : UdpReceiveWait(ctx, own_.handle(), ip, buffer, capacity, nullptr, alsoFrom);
     }
     // The wait that ran out when no answer came.
     int WaitMs(const CommContext& ctx) const {
@@ -97,7 +102,7 @@ QString Peer(const QString& ip, int port) {
 // sends nothing more and counts as a failed send.
 Answer Exchange(CommContext& ctx, const Endpoint& sock, const QString& ip, int port,
                 const QByteArray& datagram, int capacity, int expectedLength, int frame,
-                QByteArray* reply = nullptr) {
+                QByteArray* reply = nullptr, const QString& alsoFrom = QString()) {
     Answer a;
     if (ctx.Cancelled()) {
         a.send = -2;
@@ -110,7 +115,7 @@ Answer Exchange(CommContext& ctx, const Endpoint& sock, const QString& ip, int p
         return a;
     }
     QByteArray buffer;
-    a.length = sock.ReceiveWait(ctx, ip, &buffer, capacity);
+    a.length = sock.ReceiveWait(ctx, ip, &buffer, capacity, alsoFrom);
     if (a.length < 0)
         ctx.Fail({FailureKind::NoAnswer, Peer(ip, port), sock.WaitMs(ctx), 0, 0, frame});
     else if (a.length != expectedLength)
@@ -132,13 +137,14 @@ Endpoint OpenSocket(CommContext& ctx, const UdpTarget& target) {
 
 // Open, one datagram, one answer of the expected length, close.
 int SingleExchange(CommContext& ctx, const UdpTarget& target, int port, const QByteArray& datagram,
-                   int expectedLength, QByteArray* reply = nullptr) {
+                   int expectedLength, QByteArray* reply = nullptr,
+                   const QString& alsoFrom = QString()) {
     ctx.LastFailure = {};
     const Endpoint sock = OpenSocket(ctx, target);
     if (!sock.IsOpen())
         return -1;
-    const Answer a =
-        Exchange(ctx, sock, target.ip, port, datagram, kAnswerCapacity, expectedLength, 0, reply);
+    const Answer a = Exchange(ctx, sock, target.ip, port, datagram, kAnswerCapacity, expectedLength,
+                              0, reply, alsoFrom);
     if (a.send != 0)
         return -2;
     if (a.length < 0)
@@ -220,7 +226,9 @@ int UdpSetNetwork(CommContext& ctx, const UdpTarget& target, int newPort, const 
     QByteArray g(reinterpret_cast<const char*>(kWriteGuard.data()), int(kWriteGuard.size()));
     PutUdpWord(g, newPort);
     g.append(reinterpret_cast<const char*>(ip.data()), int(ip.size()));
-    return SingleExchange(ctx, target, kUdpNetworkPort, g, kNetworkAnswerLength);
+    // The card takes its new address at once and may answer from it; what
+    // tells the change was taken is the answer's length, not its sender.
+    return SingleExchange(ctx, target, kUdpNetworkPort, g, kNetworkAnswerLength, nullptr, newIp);
 }
 
 int UdpReadParams(CommContext& ctx, const UdpTarget& target, QByteArray* block) {

@@ -13,6 +13,7 @@
 #include <algorithm>
 #include <array>
 #include <cstring>
+#include <optional>
 
 namespace quorlin {
 
@@ -133,14 +134,14 @@ int UdpReceive(int sock, QByteArray* buffer, int capacity, std::uint32_t* sender
 }
 
 int UdpReceiveWait(CommContext& ctx, int sock, const QString& expectedPeer, QByteArray* buffer,
-                   int capacity, std::uint32_t* sender) {
+                   int capacity, std::uint32_t* sender, const QString& otherPeer) {
     if (ctx.UdpWaitTime < kUdpMinimumWaitTime)
         ctx.UdpWaitTime = kUdpMinimumWaitTime;
-    return UdpReceiveWait(sock, expectedPeer, buffer, capacity, ctx.UdpWaitTime, sender);
+    return UdpReceiveWait(sock, expectedPeer, buffer, capacity, ctx.UdpWaitTime, sender, otherPeer);
 }
 
 int UdpReceiveWait(int sock, const QString& expectedPeer, QByteArray* buffer, int capacity,
-                   int waitMs, std::uint32_t* sender) {
+                   int waitMs, std::uint32_t* sender, const QString& otherPeer) {
     if (sock < 0)
         return -1;
     using Clock = std::chrono::steady_clock;
@@ -148,6 +149,8 @@ int UdpReceiveWait(int sock, const QString& expectedPeer, QByteArray* buffer, in
         Clock::now() + std::chrono::milliseconds(std::max(waitMs, kUdpMinimumWaitTime));
     const std::uint32_t peer = UdpAddressFromText(expectedPeer);
     const bool anySender = IsBroadcastDestination(peer);
+    const std::optional<std::uint32_t> other =
+        otherPeer.isEmpty() ? std::nullopt : std::optional(UdpAddressFromText(otherPeer));
 
     for (;;) {
         // Drain what is already waiting before sleeping, so a queued answer
@@ -155,7 +158,7 @@ int UdpReceiveWait(int sock, const QString& expectedPeer, QByteArray* buffer, in
         QByteArray taken;
         std::uint32_t from = 0;
         const int n = TakeDatagram(sock, &taken, capacity, &from);
-        if (n > 0 && (anySender || from == peer)) {
+        if (n > 0 && (anySender || from == peer || (other && from == *other))) {
             if (buffer)
                 *buffer = taken;
             if (sender)

@@ -67,10 +67,14 @@ int UdpReceive(int sock, QByteArray* buffer, int capacity, std::uint32_t* sender
 // dropped and the wait goes on, except that any sender counts when
 // `expectedPeer` is a broadcast destination. The datagram's length (> 0) with
 // at most `capacity` bytes in `buffer`, or -1 when none came in time.
+// `otherPeer`, when given, is a second address whose datagrams count (a
+// controller that answers from the address it was just given).
 int UdpReceiveWait(CommContext& ctx, int sock, const QString& expectedPeer, QByteArray* buffer,
-                   int capacity, std::uint32_t* sender = nullptr);
+                   int capacity, std::uint32_t* sender = nullptr,
+                   const QString& otherPeer = QString());
 // The same within `waitMs` (at least 100), leaving every context alone.
 int UdpReceiveWait(int sock, const QString& expectedPeer, QByteArray* buffer, int capacity,
-                   int waitMs, std::uint32_t* sender = nullptr);
+                   int waitMs, std::uint32_t* sender = nullptr,
+                   const QString& otherPeer = QString());
 
 } // namespace quorlin

@@ -168,6 +168,11 @@ public:
             xml_.readNext();
         if (xml_.atEnd())
             return;
+        // Files of other programs that call their root otherwise still hold
+        // the project's records; a document with neither that root nor one
+        // of them is something else, and opening it as an empty project
+        // would let the next save overwrite it.
+        const QString root = xml_.name().toString();
         int cards = 0;
         while (NextChild()) {
             const auto name = xml_.name();
@@ -194,6 +199,11 @@ public:
             }
             if (failed())
                 return;
+        }
+        if (root != QLatin1String("Setting") && !r_.hasCardTypes && r_.project.groups.isEmpty() &&
+            droppedGroups_ == 0) {
+            error_ = T("read.notProject").arg(root);
+            return;
         }
         if (droppedCards_)
             Warn(T("read.extraCards").arg(droppedCards_).arg(TCardLibrary::kSlots));

@@ -23,7 +23,10 @@ Network: binds exactly <udp-address>:11026 (commands and programme data),
 datagram to its sender: 19 bytes on 11026, 18 on 11025, 10 on 11024. A
 datagram it cannot use (unknown, out of sequence, no write guard) is answered
 with the single byte 15. A program running on the same computer must use a
-local port other than 11024..11026 (e.g. 21024).
+local port other than 11024..11026 (e.g. 21024). A network-settings command
+moves the controller to the IP address it names, as a card does: its answer
+and everything after it come from there (any 127.x.y.z binds on loopback);
+an address that cannot be bound is logged and the controller stays.
 
 Serial: answers wake-ups and headers for its address (--address) or FFFF;
 a data frame with a bad check byte, an unexpected number or a refused content

@@ -43,10 +43,10 @@ UdpSession::~UdpSession() {
             ::close(fd);
 }
 
-bool UdpSession::open(QString& error) {
+bool UdpSession::bindPorts(const QString& text, std::array<int, 3>& fds, QString& error) {
     in_addr address{};
-    if (inet_pton(AF_INET, config_.udpAddress.toLatin1().constData(), &address) != 1) {
-        error = QStringLiteral("bad UDP address %1").arg(config_.udpAddress);
+    if (inet_pton(AF_INET, text.toLatin1().constData(), &address) != 1) {
+        error = QStringLiteral("bad UDP address %1").arg(text);
         return false;
     }
     for (size_t i = 0; i < kPorts.size(); ++i) {
@@ -55,20 +55,51 @@ bool UdpSession::open(QString& error) {
             error = QStringLiteral("socket: %1").arg(QString::fromLocal8Bit(std::strerror(errno)));
             return false;
         }
-        fds_[i] = fd;
+        fds[i] = fd;
         sockaddr_in local{};
         local.sin_family = AF_INET;
         local.sin_port = htons(std::uint16_t(kPorts[i]));
         local.sin_addr = address;
         if (::bind(fd, reinterpret_cast<const sockaddr*>(&local), sizeof local) != 0) {
             error = QStringLiteral("cannot bind %1:%2: %3")
-                        .arg(config_.udpAddress)
+                        .arg(text)
                         .arg(kPorts[i])
                         .arg(QString::fromLocal8Bit(std::strerror(errno)));
             return false;
         }
     }
     return true;
+}
+
+bool UdpSession::open(QString& error) {
+    address_ = config_.udpAddress;
+    return bindPorts(address_, fds_, error);
+}
+
+void UdpSession::moveTo(const QString& address) {
+    if (address == address_)
+        return;
+    std::array<int, 3> moved{-1, -1, -1};
+    QString error;
+    if (!bindPorts(address, moved, error)) {
+        for (int fd : moved)
+            if (fd >= 0)
+                ::close(fd);
+        controller_.note(Link::Udp, QStringLiteral("network"),
+                         QStringLiteral("network stays at %1: %2").arg(address_, error));
+        return;
+    }
+    // Answers still waiting go out from the old address before it closes.
+    for (const Pending& p : pending_)
+        ::sendto(p.fd, p.bytes.constData(), size_t(p.bytes.size()), 0,
+                 reinterpret_cast<const sockaddr*>(&p.to), sizeof p.to);
+    pending_.clear();
+    for (int fd : fds_)
+        ::close(fd);
+    fds_ = moved;
+    controller_.note(Link::Udp, QStringLiteral("network"),
+                     QStringLiteral("network moved from %1 to %2").arg(address_, address));
+    address_ = address;
 }
 
 void UdpSession::addPollFds(std::vector<pollfd>& fds, qint64) {
@@ -119,8 +150,17 @@ void UdpSession::receive(int index, qint64 now) {
             reply = commandPortAnswer(datagram);
         else if (index == 1)
             reply = paramPortAnswer(datagram);
-        else
-            reply = controller_.udpNetwork(datagram) ? datagram : kRefusal;
+        else if (controller_.udpNetwork(datagram)) {
+            // guard(4), new port (16), IP (4): the answer comes from the new address.
+            reply = datagram;
+            moveTo(QStringLiteral("%1.%2.%3.%4")
+                       .arg(u8(datagram, 6))
+                       .arg(u8(datagram, 7))
+                       .arg(u8(datagram, 8))
+                       .arg(u8(datagram, 9)));
+        } else {
+            reply = kRefusal;
+        }
         answer(fds_[size_t(index)], from, reply, now);
     }
 }

@@ -37,6 +37,11 @@ private:
         QByteArray bytes;
     };
 
+    // Three sockets bound to `address` on the controller ports, or the reason.
+    static bool bindPorts(const QString& address, std::array<int, 3>& fds, QString& error);
+    // A network-settings command was taken: the card answers from `address`
+    // from now on, as a real one does once it has its new address.
+    void moveTo(const QString& address);
     void receive(int index, qint64 now);
     QByteArray commandPortAnswer(const QByteArray& datagram);
     QByteArray paramPortAnswer(const QByteArray& datagram);
@@ -46,6 +51,7 @@ private:
     VirtualController& controller_;
     FaultPlan& faults_;
     std::array<int, 3> fds_{-1, -1, -1}; // 11026, 11025, 11024
+    QString address_;
     std::deque<Pending> pending_;
 };
 

@@ -12,16 +12,34 @@
 #include "comm/gencomm.h"
 #include "comm/usbexport.h"
 #include "jobs/jobservice.h"
+#include "lang/genformfun.h"
 #include "lang/ownlabels.h"
 #include "model/startup.h"
 
+#include <QComboBox>
 #include <QFileDialog>
 #include <QLabel>
+#include <QLineEdit>
 #include <QProgressBar>
 #include <QStatusBar>
 #include <QToolButton>
 
 namespace quorlin {
+namespace {
+
+// The fine adjustment of the control panel's clock command, signed as its
+// direction box says: what the tool bar's clock command sends, read the same
+// way (digits only, and nothing typed is no adjustment).
+int ClockAdjustSeconds(const QWidget* control) {
+    const auto* seconds = control->findChild<const QLineEdit*>(QStringLiteral("txtCheckTime"));
+    const auto* sign = control->findChild<const QComboBox*>(QStringLiteral("ComCheckTime"));
+    if (!seconds)
+        return 0;
+    const int value = DigitsToInt(DigitsOnly(seconds->text()), 0);
+    return sign && sign->currentIndex() == 1 ? -value : value;
+}
+
+} // namespace
 
 ControllerCommands::ControllerCommands(JobService& jobs, const ControllerViews& views,
                                        QObject* parent)
@@ -275,6 +293,8 @@ void ControllerCommands::cmdUSBSaveClick() {
     if (jobs_.RefuseIfBusy())
         return;
     UsbExportOptions options;
+    // The clock command on the drive is set as the tool bar's would be.
+    options.clockAdjustSeconds = ClockAdjustSeconds(v_.control);
     const QList<RemovableDrive> drives = FindRemovableDrives(options.roots);
     if (drives.size() == 1) {
         options.folder = drives.front().mountPoint;

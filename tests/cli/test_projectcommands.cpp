@@ -225,9 +225,10 @@ INSTANTIATE_TEST_SUITE_P(Cli, CliEditTableFailure,
 class CliHelp : public ::testing::TestWithParam<const char*> {};
 
 const char* const kCommands[] = {
-    "dump",       "resave",     "language-files", "render",  "power",   "time",
-    "brightness", "schedule",   "params",         "network", "screen",  "param-password",
-    "send",       "export-usb", "edit",           "preview", "discover"};
+    "dump",       "resave",     "language-files", "render",  "power",    "time",
+    "brightness", "schedule",   "params",         "network", "screen",   "param-password",
+    "send",       "export-usb", "edit",           "preview", "discover", "new",
+    "add",        "remove"};
 
 TEST_P(CliHelp, PrintsTheCommandsUsageAndSucceeds) {
     QTemporaryDir dir;

@@ -600,7 +600,7 @@ struct ExportFailureCase {
     const char* name;
     bool narrowArea; // an area width the check refuses
     const char* screen;
-    const char* folder; // under the test's folder
+    const char* folder; // under the test's folder, unless absolute
     const char* error;
 };
 
@@ -617,7 +617,9 @@ TEST_P(ExportUsbFailure, SaysWhyAndWritesNothing) {
     QTemporaryDir out;
     const CliRun r = RunCli({QStringLiteral("export-usb"), p.Write(), QStringLiteral("--screen"),
                              QLatin1String(c.screen), QStringLiteral("--dir"),
-                             out.filePath(QLatin1String(c.folder))});
+                             QDir::isAbsolutePath(QLatin1String(c.folder))
+                                 ? QLatin1String(c.folder)
+                                 : out.filePath(QLatin1String(c.folder))});
     EXPECT_EQ(r.code, 1) << r.out.toStdString() << r.err.toStdString();
     EXPECT_TRUE(r.out.isEmpty()) << r.out.toStdString();
     EXPECT_TRUE(r.err.contains(QLatin1String(c.error))) << r.err.toStdString();
@@ -627,8 +629,9 @@ TEST_P(ExportUsbFailure, SaysWhyAndWritesNothing) {
 INSTANTIATE_TEST_SUITE_P(
     Cases, ExportUsbFailure,
     testing::Values(
-        ExportFailureCase{"MissingFolder", false, "1", "missing/drive",
-                          "tuxiang.qnu: No such file or directory\nData send unsuccessfully"},
+        // A missing folder is made; one under a file cannot be.
+        ExportFailureCase{"FolderCannotBeMade", false, "1", "/dev/null/drive",
+                          "cannot create the folder /dev/null/drive: Not a directory"},
         ExportFailureCase{"NoSuchScreen", false, "2", ".",
                           "The project has no screen 2 in group 1."},
         ExportFailureCase{"RefusedGroup", true, "1", ".",

@@ -556,3 +556,53 @@ TEST(ProjectFile, LossesNameWhatTheProjectDoesNotHold) {
     EXPECT_EQ(r.warnings.size(), 1);
     EXPECT_TRUE(r.losses.isEmpty());
 }
+
+// A document is a project by its root or by its records: another program's
+// root around groups or card types is read, but a document with neither
+// (another program's project format, any XML at all) is refused, so that it
+// never opens as an empty project that the next save writes over.
+struct RootCase {
+    const char* name;
+    const char* document;
+    int groups; // -1: refused, naming the root
+    const char* root;
+};
+
+class DocumentRoot : public testing::TestWithParam<RootCase> {};
+
+TEST_P(DocumentRoot, IsAProjectOnlyByItsRootOrItsRecords) {
+    const RootCase& c = GetParam();
+    // As a UTF-8 file names itself and as the project files are stored.
+    for (const QByteArray& bytes : {QByteArray(c.document), Utf16(QString::fromUtf8(c.document))}) {
+        const ProjectReadResult r = ParseProjectDocument(bytes);
+        if (c.groups >= 0) {
+            ASSERT_TRUE(r.ok) << r.error.toStdString();
+            EXPECT_EQ(r.project.groups.size(), c.groups);
+        } else {
+            EXPECT_FALSE(r.ok);
+            EXPECT_TRUE(r.error.contains(QStringLiteral("<%1> and it holds no groups or card types")
+                                             .arg(QLatin1String(c.root))))
+                << r.error.toStdString();
+        }
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, DocumentRoot,
+    testing::Values(
+        RootCase{"EmptySetting", "<?xml version=\"1.0\"?><Setting/>", 0, ""},
+        RootCase{"OtherRootWithGroups",
+                 "<?xml version=\"1.0\"?><Export><Group><GroupName>a</GroupName></Group>"
+                 "<Group><GroupName>b</GroupName></Group></Export>",
+                 2, ""},
+        RootCase{"OtherRootWithCardTypes",
+                 "<?xml version=\"1.0\"?><Library><ScrCardParams><ScrCardName>t</ScrCardName>"
+                 "</ScrCardParams></Library>",
+                 0, ""},
+        RootCase{"OtherProjectFormat",
+                 "<?xml version=\"1.0\"?><QuorlinProject version=\"7\"><Sign name=\"s\"/>"
+                 "</QuorlinProject>",
+                 -1, "QuorlinProject"},
+        RootCase{"UnrelatedDocument",
+                 "<?xml version=\"1.0\"?><html><body><p>hello</p></body></html>", -1, "html"}),
+    [](const auto& i) { return std::string(i.param.name); });
