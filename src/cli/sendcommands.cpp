@@ -187,7 +187,12 @@ QString ScreenLine(const Session& s, const ScreenSendProgress& p, int language) 
     if (p.total > 0)
         line += OwnLabel(language, "send.rowPicture").arg(p.picture).arg(p.total) +
                 QStringLiteral(", ");
-    return line + StateWord(p.state, language);
+    line += StateWord(p.state, language);
+    // A changed-only send says per screen what it left out.
+    if (const QString leftOut = DescribeLeftOut(p.journal, language);
+        p.state == ScreenSendState::Done && !leftOut.isEmpty())
+        line += QStringLiteral(" (") + leftOut + QLatin1Char(')');
+    return line;
 }
 
 QString Summary(const std::vector<ScreenSendProgress>& screens, int language) {

@@ -3,8 +3,11 @@
 #include "itemedit.h"
 #include "treeedit.h"
 
+#include "model/limits.h"
 #include "model/pagelayout.h"
 #include "model/session.h"
+#include "render/rendercontext.h"
+#include "render/textrender.h"
 
 #include <algorithm>
 
@@ -35,6 +38,12 @@ bool AddTemplatePage(Session& s, int t, QString* refusal) {
         item.ShowTime = 0;
         item.ShowSpeed = 3;
         item.ShowMode = strip.effect;
+        // Counted now, so that the file holds its sub-pages before any send.
+        QImage scratch;
+        const int n = RenderTextItem(RenderContextOf(s), g, *s.CurrentPage(), *s.CurrentArea(),
+                                     item, -2, &scratch);
+        if (n > 0)
+            item.txtPageCount = std::min(n, kMaxFrames) - 1;
     }
     s.cursor.SelKind = SelPage;
     s.cursor.CurArea = 0;

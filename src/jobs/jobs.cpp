@@ -191,7 +191,8 @@ void ControlJob::Run(const JobHooks& hooks) {
 
 std::optional<std::pair<QSize, QSize>> ControlJob::SizeChange(const Session& live) const {
     int g = -1, i = -1;
-    if (request_.kind != ControlKind::ReadParams || !outcome_.ok() || !FindScreen(live, ref_, &g, &i))
+    if (request_.kind != ControlKind::ReadParams || !outcome_.ok() ||
+        !FindScreen(live, ref_, &g, &i))
         return std::nullopt;
     const std::optional<TScrCardParam> decoded = DecodeParamBlock(block_);
     if (!decoded)

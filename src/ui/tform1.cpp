@@ -32,11 +32,11 @@
 #include "model/startup.h"
 
 #include <QCloseEvent>
-#include <QPointer>
 #include <QComboBox>
 #include <QEventLoop>
 #include <QFileInfo>
 #include <QLabel>
+#include <QPointer>
 #include <QTimer>
 #include <QToolButton>
 

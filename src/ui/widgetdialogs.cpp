@@ -21,14 +21,14 @@ bool WidgetDialogs::AskYesNo(const QString& caption, const QString& text) {
            QMessageBox::Yes;
 }
 
-FileDialogs::SaveChoice WidgetDialogs::AskSaveChanges(const QString& caption,
-                                                      const QString& text) {
+FileDialogs::SaveChoice WidgetDialogs::AskSaveChanges(const QString& caption, const QString& text) {
     const int language = language_ ? *language_ : 1;
     QMessageBox box(QMessageBox::Question, caption, text, QMessageBox::NoButton, parent_);
     QPushButton* save = box.addButton(OwnLabel(language, "dialog.save"), QMessageBox::AcceptRole);
     QPushButton* discard =
         box.addButton(OwnLabel(language, "dialog.discard"), QMessageBox::DestructiveRole);
-    QPushButton* cancel = box.addButton(OwnLabel(language, "dialog.cancel"), QMessageBox::RejectRole);
+    QPushButton* cancel =
+        box.addButton(OwnLabel(language, "dialog.cancel"), QMessageBox::RejectRole);
     box.setDefaultButton(save);
     box.setEscapeButton(cancel);
     box.exec();

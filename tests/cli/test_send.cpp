@@ -663,12 +663,13 @@ TEST(Send, AScreenRecordingArrivesWithEveryFrame) {
     const CliRun edit = RunCli({QStringLiteral("edit"), project, QStringLiteral("--picture"), gif});
     ASSERT_EQ(edit.code, 0) << edit.out.toStdString() << edit.err.toStdString();
 
-    const CliRun r = RunCli({QStringLiteral("send"), project, QStringLiteral("--wait-ms"),
-                             QStringLiteral("2000")},
-                            600000);
+    const CliRun r = RunCli(
+        {QStringLiteral("send"), project, QStringLiteral("--wait-ms"), QStringLiteral("2000")},
+        600000);
     ASSERT_EQ(r.code, 0) << r.out.right(2000).toStdString() << r.err.toStdString();
     EXPECT_FALSE(r.out.contains(QStringLiteral("at most the first"))) << "no frame was cut";
-    EXPECT_TRUE(r.out.contains(QStringLiteral("were evened out"))) << r.out.right(2000).toStdString();
+    EXPECT_TRUE(r.out.contains(QStringLiteral("were evened out")))
+        << r.out.right(2000).toStdString();
     const QStringList pictures =
         QDir(sim.outDir()).entryList({QStringLiteral("picture-*.bin")}, QDir::Files);
     EXPECT_EQ(pictures.size(), 783);

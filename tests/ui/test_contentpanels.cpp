@@ -329,8 +329,8 @@ TEST_F(ContentPanels, WaitingTextIsSavedAndTakenByJobs) {
     Find<QAction>("saveas1")->trigger();
     const ProjectReadResult saved = ReadProjectFile(Path("waiting.qn3"));
     ASSERT_TRUE(saved.ok) << saved.error.toStdString();
-    EXPECT_TRUE(saved.project.groups[0].pages[0].areas[0].items[0].text.contains(
-        QLatin1String("ab")));
+    EXPECT_TRUE(
+        saved.project.groups[0].pages[0].areas[0].items[0].text.contains(QLatin1String("ab")));
 
     TypeText(QStringLiteral("c"));
     ASSERT_FALSE(Item().text.contains(QLatin1String("abc")));

@@ -5,10 +5,10 @@
 #include "support/testmain.h"
 
 #include "edit/paramlock.h"
+#include "jobs/jobservice.h"
 #include "lang/codepage.h"
 #include "lang/inifile.h"
 #include "model/projectfile.h"
-#include "jobs/jobservice.h"
 #include "ui/sendparampanel.h"
 #include "ui/tform1.h"
 
