@@ -14,6 +14,9 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <thread>
+
 #include <algorithm>
 
 #include <functional>
@@ -663,10 +666,24 @@ TEST(Send, AScreenRecordingArrivesWithEveryFrame) {
     const CliRun edit = RunCli({QStringLiteral("edit"), project, QStringLiteral("--picture"), gif});
     ASSERT_EQ(edit.code, 0) << edit.out.toStdString() << edit.err.toStdString();
 
-    const CliRun r = RunCli(
-        {QStringLiteral("send"), project, QStringLiteral("--wait-ms"), QStringLiteral("2000")},
-        600000);
-    ASSERT_EQ(r.code, 0) << r.out.right(2000).toStdString() << r.err.toStdString();
+    // The simulator's report of every picture is read while the send runs:
+    // a full pipe would stop it answering.
+    CliRun r;
+    std::atomic<bool> done{false};
+    std::thread send([&] {
+        r = RunCli(
+            {QStringLiteral("send"), project, QStringLiteral("--wait-ms"), QStringLiteral("5000")},
+            600000);
+        done = true;
+    });
+    bool listed = false;
+    while (!listed && !done)
+        listed = sim.WaitForLine(QStringLiteral("saved list.bin"), 1000);
+    send.join();
+    listed = listed || sim.WaitForLine(QStringLiteral("saved list.bin"), 1000);
+    EXPECT_TRUE(listed);
+    ASSERT_EQ(r.code, 0) << r.out.right(2000).toStdString() << r.err.toStdString()
+                         << sim.output().right(3000).toStdString();
     EXPECT_FALSE(r.out.contains(QStringLiteral("at most the first"))) << "no frame was cut";
     EXPECT_TRUE(r.out.contains(QStringLiteral("were evened out")))
         << r.out.right(2000).toStdString();
