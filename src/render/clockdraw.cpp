@@ -5,6 +5,8 @@
 #include "lang/genformfun.h"
 
 #include <QFontMetrics>
+#include <QHash>
+#include <QImage>
 #include <QPainter>
 
 #include <algorithm>
@@ -149,12 +151,76 @@ void DrawClockText(QPainter& painter, const QFont& font, const QString& text, in
     painter.drawText(QPoint(left, top + fm.ascent()), text);
 }
 
-void DrawClockDigits(QPainter& painter, const QFont& font, const QString& digits, int left, int top,
+namespace {
+
+// The columns and rows a character's ink takes as the font draws it, from
+// the pen position: the faces' own boxes miss a column of some glyphs at
+// the larger sizes.
+QRect InkOf(const QFont& font, QChar c) {
+    thread_local QHash<QString, QRect> cache;
+    const QString key = font.key() + QLatin1Char('\n') + c;
+    if (const auto it = cache.constFind(key); it != cache.cend())
+        return *it;
+    const QFontMetrics fm(font);
+    const int margin = fm.height() + fm.maxWidth();
+    QImage probe(2 * margin, 2 * margin, QImage::Format_RGB32);
+    probe.fill(Qt::black);
+    {
+        QPainter p(&probe);
+        p.setFont(font);
+        p.setPen(Qt::white);
+        p.drawText(QPoint(margin, margin), QString(c));
+    }
+    QRect ink;
+    for (int y = 0; y < probe.height(); ++y) {
+        const auto* row = reinterpret_cast<const QRgb*>(probe.constScanLine(y));
+        for (int x = 0; x < probe.width(); ++x)
+            if ((row[x] & 0xFFFFFFu) != 0)
+                ink |= QRect(x - margin, y - margin, 1, 1);
+    }
+    if (ink.isNull())
+        ink = fm.boundingRect(c);
+    if (cache.size() > 4096)
+        cache.clear();
+    cache.insert(key, ink);
+    return ink;
+}
+
+// The face at the largest pixel size whose widest digit fits `cell`
+// columns: a controller's 24- and 32-dot digits are 12 and 16 columns wide,
+// and the outline face's are a column or two wider at those sizes.
+} // namespace
+
+QFont ClockDigitFont(const QFont& font, int cell) {
+    thread_local QHash<QString, QFont> cache;
+    const QString key = font.key() + QLatin1Char('\n') + QString::number(cell);
+    if (const auto it = cache.constFind(key); it != cache.cend())
+        return *it;
+    QFont fitted = font;
+    auto widest = [](const QFont& f) {
+        int w = 0;
+        for (char d = '0'; d <= '9'; ++d)
+            w = std::max(w, InkOf(f, QLatin1Char(d)).width());
+        return w;
+    };
+    while (fitted.pixelSize() > 6 && widest(fitted) > cell)
+        fitted.setPixelSize(fitted.pixelSize() - 1);
+    if (cache.size() > 256)
+        cache.clear();
+    cache.insert(key, fitted);
+    return fitted;
+}
+
+void DrawClockDigits(QPainter& painter, const QFont& face, const QString& digits, int left, int top,
                      int cell, QRgb colour) {
     if (digits.isEmpty() || cell <= 0)
         return;
+    // The cells' rows are the face's; the digits are drawn small enough to
+    // keep every column inside their cell.
+    const QFontMetrics rows(face);
+    const QFont font = face.pixelSize() > 0 ? ClockDigitFont(face, cell) : face;
     const QFontMetrics fm(font);
-    const QRect cells(left, top, cell * static_cast<int>(digits.size()), fm.height());
+    const QRect cells(left, top, cell * static_cast<int>(digits.size()), rows.height());
     painter.save();
     painter.setClipRect(cells, Qt::IntersectClip);
     painter.fillRect(cells, Qt::black);
@@ -165,13 +231,14 @@ void DrawClockDigits(QPainter& painter, const QFont& font, const QString& digits
         const int cellLeft = left + cell * static_cast<int>(k);
         // Centred by its advance, but moved to keep its ink inside the cell
         // where the ink fits (the bitmap face's 4 is a pixel wider).
-        const QRect ink = fm.boundingRect(digits[k]);
+        const QRect ink = InkOf(font, digits[k]);
         int x = cellLeft + (cell - fm.horizontalAdvance(digit)) / 2;
         if (x + ink.right() >= cellLeft + cell)
             x = cellLeft + cell - 1 - ink.right();
         if (x + ink.left() < cellLeft)
             x = cellLeft - ink.left();
-        painter.drawText(QPoint(x, top + fm.ascent()), digit);
+        // On the face's baseline, as the text around the digits.
+        painter.drawText(QPoint(x, top + rows.ascent()), digit);
     }
     painter.restore();
 }

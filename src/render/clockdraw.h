@@ -39,10 +39,14 @@ QFont DigitalClockFont(const QString& face, int defaultPoints, int size);
 void DrawClockText(QPainter& painter, const QFont& font, const QString& text, int left, int top,
                    QRgb colour);
 
+// The face at the largest pixel size whose widest digit fits `cell` columns
+// (the faces given stay as they are when their digits fit).
+QFont ClockDigitFont(const QFont& face, int cell);
 // The digits of a clock value, each in a cell `cell` pixels wide from `left`
 // (the controller's byte cells), centred in it and clipped to it, the cells
-// black, the glyphs standing on the font's ascent below `top`. A value so
-// drawn takes the same pixels whatever width the font gives each digit.
+// black, the glyphs (in ClockDigitFont, so that none loses a column) standing
+// on the face's ascent below `top`. A value so drawn takes the same pixels
+// whatever width the font gives each digit.
 void DrawClockDigits(QPainter& painter, const QFont& font, const QString& digits, int left, int top,
                      int cell, QRgb colour);
 

@@ -228,6 +228,53 @@ INSTANTIATE_TEST_SUITE_P(Values, ValueText,
                                                       u"q"}),
                          [](const auto& info) { return std::string(info.param.name); });
 
+// Every digit of the 16-, 24- and 32-dot faces keeps all of its ink in its
+// cell, in every language's face: no column lost at the cell's edges.
+TEST(DigitalField, EveryDigitKeepsItsInkInItsCell) {
+    for (int language = 0; language < 3; ++language)
+        for (int size = 0; size < 3; ++size) {
+            LabelTables labels;
+            FillBuiltinTexts(labels, language);
+            const QFont font = DigitalClockFont(&labels, size);
+            const int cell = 8 + 4 * size;
+            for (char d = '0'; d <= '9'; ++d) {
+                auto lit = [](const QImage& img) {
+                    int n = 0;
+                    for (int y = 0; y < img.height(); ++y)
+                        for (int x = 0; x < img.width(); ++x)
+                            n += (img.pixel(x, y) & 0xFFFFFFu) != 0;
+                    return n;
+                };
+                // The digit as the cell's font draws it on its own: no wider
+                // than the cell, and all of it inside the cell.
+                const QFont digitFont = ClockDigitFont(font, cell);
+                QImage free(96, 96, QImage::Format_RGB32);
+                free.fill(Qt::black);
+                {
+                    QPainter p(&free);
+                    p.setFont(digitFont);
+                    p.setPen(Qt::white);
+                    p.drawText(QPoint(32, 64), QString(QLatin1Char(d)));
+                }
+                QImage inCell(3 * cell, 96, QImage::Format_RGB32);
+                inCell.fill(Qt::black);
+                {
+                    QPainter p(&inCell);
+                    DrawClockDigits(p, font, QString(QLatin1Char(d)), cell, 8, cell, 0xFFFFFFFFu);
+                }
+                QRect ink;
+                for (int y = 0; y < free.height(); ++y)
+                    for (int x = 0; x < free.width(); ++x)
+                        if ((free.pixel(x, y) & 0xFFFFFFu) != 0)
+                            ink |= QRect(x, y, 1, 1);
+                EXPECT_LE(ink.width(), cell) << "size " << size << " digit " << d;
+                EXPECT_GE(ink.width(), cell - 4 - size) << "drawn far too small";
+                EXPECT_EQ(lit(inCell), lit(free))
+                    << "language " << language << " size " << size << " digit " << d;
+            }
+        }
+}
+
 TEST(DigitalField, CountDownRightAlignsTheDaysInAFourDigitCell) {
     TClockFieldPage f = Digital(QStringLiteral("%-d天%-h:%-m:%-s"), 0, 2);
     f.PointDateTime = DateTimeToDays(kNow) + 1.25;
