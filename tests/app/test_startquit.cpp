@@ -90,9 +90,9 @@ TEST_P(Logout, EndsTheWindowWithoutWritingAnyProject) {
         ASSERT_TRUE(Put(remembered, c.project));
     }
     QProcess p;
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    // The suite's sanitizer options are added to, never replaced.
+    QProcessEnvironment env = quorlin::test::ChildEnvironment();
     env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
-    env.insert(QStringLiteral("ASAN_OPTIONS"), QStringLiteral("detect_leaks=0"));
     p.setProcessEnvironment(env);
     p.start(exe, {});
     ASSERT_TRUE(p.waitForStarted(10000));

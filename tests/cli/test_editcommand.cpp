@@ -44,6 +44,10 @@ CliRun Cli(const QStringList& args, int waitMs = 30000) {
     r.err = p.readAllStandardError();
     quorlin::test::ExpectNoSanitizerReport(
         p, QStringLiteral("quorlin-cli ") + args.join(QLatin1Char(' ')), r.err);
+    // A crash is never a refusal: its code would read as one.
+    if (!quorlin::test::ExpectNoCrash(
+            p, QStringLiteral("quorlin-cli ") + args.join(QLatin1Char(' ')), r.err))
+        r.code = -1;
     return r;
 }
 

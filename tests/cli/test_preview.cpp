@@ -39,7 +39,7 @@ TEST(Preview, SimulatorPlaysWhatTheSendGaveItLikeThePreview) {
     QTemporaryDir dir;
     const QString simGif = dir.filePath(QStringLiteral("sim.gif"));
     const QString cliGif = dir.filePath(QStringLiteral("cli.gif"));
-    const QString address = QStringLiteral("127.0.2.40");
+    const QString address = QStringLiteral("127.0.31.40");
     SimProcess sim(address,
                    {QStringLiteral("--colors"), QStringLiteral("2"), QStringLiteral("--record"),
                     simGif, QStringLiteral("--seconds"), QStringLiteral("3"),

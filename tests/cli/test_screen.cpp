@@ -1,3 +1,4 @@
+#include "support/childprocess.h"
 #include "support/simprocess.h"
 
 #include "model/projectfile.h"
@@ -200,15 +201,18 @@ TEST(ParamPassword, OverlongPasswordIsRefused) {
     };
     const QByteArray before = hash();
     QProcess p;
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert(QStringLiteral("ASAN_OPTIONS"), QStringLiteral("detect_leaks=0"));
-    p.setProcessEnvironment(env);
+    // The suite's sanitizer options, so that a report is never read as the
+    // refusal's exit code.
+    p.setProcessEnvironment(quorlin::test::ChildEnvironment());
     p.start(QStringLiteral(QUORLIN_BIN_DIR "/quorlin-cli"), {S("param-password")});
     ASSERT_TRUE(p.waitForStarted(10000));
     p.write(QByteArray(1 << 20, 'x') + '\n');
     p.closeWriteChannel();
     ASSERT_TRUE(p.waitForFinished(60000));
+    const QByteArray err = p.readAllStandardError();
+    ASSERT_TRUE(quorlin::test::ExpectNoCrash(p, QStringLiteral("param-password"), err));
+    ASSERT_TRUE(quorlin::test::ExpectNoSanitizerReport(p, QStringLiteral("param-password"), err));
     EXPECT_EQ(p.exitCode(), 1);
-    EXPECT_TRUE(p.readAllStandardError().contains("longer than 64"));
+    EXPECT_TRUE(err.contains("longer than 64"));
     EXPECT_EQ(hash(), before);
 }

@@ -33,4 +33,12 @@ bool ExpectNoSanitizerReport(const QProcess& process, const QString& what, const
     return false;
 }
 
+bool ExpectNoCrash(const QProcess& process, const QString& what, const QByteArray& err) {
+    if (process.exitStatus() == QProcess::NormalExit)
+        return true;
+    ADD_FAILURE() << what.toStdString() << " did not end by itself (killed by a signal)\n"
+                  << err.right(8000).toStdString();
+    return false;
+}
+
 } // namespace quorlin::test

@@ -24,4 +24,9 @@ ChildEnvironment(QProcessEnvironment base = QProcessEnvironment::systemEnvironme
 bool ExpectNoSanitizerReport(const QProcess& process, const QString& what,
                              const QByteArray& err = {});
 
+// Fails the running test when `process` did not end by itself (a signal
+// killed it: an abort, a segmentation fault): a crash never reads as a
+// refusal's exit code. Returns false then.
+bool ExpectNoCrash(const QProcess& process, const QString& what, const QByteArray& err = {});
+
 } // namespace quorlin::test

@@ -90,5 +90,9 @@ CliRun RunCli(const QStringList& args, int timeoutMs) {
     r.err = QString::fromUtf8(err);
     quorlin::test::ExpectNoSanitizerReport(
         p, QStringLiteral("quorlin-cli ") + args.join(QLatin1Char(' ')), err);
+    // A crash is never a refusal: its code would read as one.
+    if (!quorlin::test::ExpectNoCrash(
+            p, QStringLiteral("quorlin-cli ") + args.join(QLatin1Char(' ')), err))
+        r.code = -1;
     return r;
 }
