@@ -214,6 +214,7 @@ struct Refusal {
     const char* name;
     bool onPicture; // the address of the picture item, else of the text item
     std::vector<const char*> options;
+    const char* reason; // what the message must say
     int code = 1;
 };
 
@@ -223,7 +224,7 @@ void PrintTo(const Refusal& r, std::ostream* os) {
 
 class CliEditRefusal : public ::testing::TestWithParam<Refusal> {};
 
-// Every refusal: a message, a non-zero exit, and the project file byte for byte as it was.
+// Every refusal: its reason, a non-zero exit, and the project file byte for byte as it was.
 TEST_P(CliEditRefusal, LeavesTheProjectUntouched) {
     const Refusal& c = GetParam();
     Welcome w;
@@ -246,33 +247,46 @@ TEST_P(CliEditRefusal, LeavesTheProjectUntouched) {
     const CliRun r = w.Edit(at, options);
     EXPECT_EQ(r.code, c.code) << r.out.toStdString();
     EXPECT_FALSE(r.err.trimmed().isEmpty());
+    EXPECT_TRUE(r.err.contains(c.reason)) << r.err.toStdString();
     EXPECT_EQ(Bytes(w.project), before);
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, CliEditRefusal,
-    ::testing::Values(Refusal{"NoSuchGroup", false, {"--group", "9", "--text", "x"}},
-                      Refusal{"NoSuchItem", false, {"--item", "99", "--text", "x"}},
-                      Refusal{"IndexNotANumber", false, {"--item", "two", "--text", "x"}, 2},
-                      Refusal{"TextOnAPicture", true, {"--text", "x"}},
-                      Refusal{"PictureOnAText",
-                              false,
-                              {"--picture", QUORLIN_TEST_DATA "/pictures/delays055.gif"}},
-                      Refusal{"EffectOutOfRange", false, {"--effect", "22"}},
-                      Refusal{"SpeedZero", false, {"--speed", "0"}},
-                      Refusal{"StayBeyondOneByte", false, {"--stay", "256"}},
-                      Refusal{"SpeedNotANumber", false, {"--speed", "fast"}},
-                      Refusal{"MissingRtfFile", false, {"--rtf", "/nonexistent/a.rtf"}},
-                      Refusal{"RtfThatIsNoRtf", false, {"--rtf", "$PROJECT"}},
-                      Refusal{"PictureThatIsNoPicture", true, {"--picture", "$PROJECT"}},
-                      Refusal{"TextAndRtf", false, {"--text", "x", "--rtf", "$PROJECT"}},
-                      Refusal{"NothingToChange", false, {}},
-                      Refusal{"RtfFromADevice", false, {"--rtf", "/dev/zero"}},
-                      Refusal{"RtfFromAPipe", false, {"--rtf", "$FIFO"}},
-                      Refusal{"PictureFromAPipe", true, {"--picture", "$FIFO"}},
-                      Refusal{"TableFromAPipe", true, {"--table", "$FIFO"}},
-                      Refusal{"RtfFromAFolder", false, {"--rtf", "/tmp"}},
-                      Refusal{"OptionWithoutValue", false, {"--speed"}, 2}),
+    ::testing::Values(
+        Refusal{"NoSuchGroup", false, {"--group", "9", "--text", "x"}, "there is no group 9"},
+        Refusal{"NoSuchItem", false, {"--item", "99", "--text", "x"}, "there is no item 99"},
+        Refusal{"IndexNotANumber", false, {"--item", "two", "--text", "x"}, "--item two", 2},
+        Refusal{"TextOnAPicture", true, {"--text", "x"}, "the item is not a text item"},
+        Refusal{"PictureOnAText",
+                false,
+                {"--picture", QUORLIN_TEST_DATA "/pictures/delays055.gif"},
+                "the item is not a picture item"},
+        Refusal{"EffectOutOfRange", false, {"--effect", "22"}, "--effect must be 0 to 21: 22"},
+        Refusal{"SpeedZero", false, {"--speed", "0"}, "--speed must be 1 to 16: 0"},
+        Refusal{"StayBeyondOneByte", false, {"--stay", "256"}, "--stay must be 0 to 255: 256"},
+        Refusal{"SpeedNotANumber", false, {"--speed", "fast"}, "--speed must be 1 to 16: fast"},
+        Refusal{"MissingRtfFile",
+                false,
+                {"--rtf", "/nonexistent/a.rtf"},
+                "cannot read: /nonexistent/a.rtf"},
+        Refusal{"RtfThatIsNoRtf", false, {"--rtf", "$PROJECT"}, "not an RTF file: "},
+        Refusal{"PictureThatIsNoPicture",
+                true,
+                {"--picture", "$PROJECT"},
+                "not a BMP, JPEG, PNG or GIF picture: "},
+        Refusal{"TextAndRtf",
+                false,
+                {"--text", "x", "--rtf", "$PROJECT"},
+                "--text and --rtf exclude each other"},
+        Refusal{"NothingToChange", false, {}, "nothing to change"},
+        Refusal{
+            "RtfFromADevice", false, {"--rtf", "/dev/zero"}, "\"/dev/zero\" is not a regular file"},
+        Refusal{"RtfFromAPipe", false, {"--rtf", "$FIFO"}, "/pipe\" is not a regular file"},
+        Refusal{"PictureFromAPipe", true, {"--picture", "$FIFO"}, "/pipe\" is not a regular file"},
+        Refusal{"TableFromAPipe", true, {"--table", "$FIFO"}, "/pipe\" is not a regular file"},
+        Refusal{"RtfFromAFolder", false, {"--rtf", "/tmp"}, "\"/tmp\" is not a regular file"},
+        Refusal{"OptionWithoutValue", false, {"--speed"}, "usage: quorlin-cli edit", 2}),
     [](const auto& info) { return std::string(info.param.name); });
 
 QString Utf16Text(const QByteArray& bytes) {
