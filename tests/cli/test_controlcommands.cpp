@@ -259,7 +259,10 @@ TEST_P(BadNumberOption, IsRefusedWithTheRange) {
     const CliRun r = RunCli(GetParam().args +
                             QStringList{QStringLiteral("--udp"), QStringLiteral("127.0.1.250")});
     EXPECT_EQ(r.code, 2);
-    EXPECT_TRUE(r.err.contains(QStringLiteral("--"))) << r.err.toStdString();
+    // The refusal names the option or the value it refused.
+    const QStringList& a = GetParam().args;
+    EXPECT_TRUE(r.err.contains(a.last()) || r.err.contains(a[a.size() - 2] + QLatin1Char(' ')))
+        << r.err.toStdString();
 }
 
 INSTANTIATE_TEST_SUITE_P(
