@@ -12,6 +12,7 @@
 #include <QFileInfo>
 #include <QRegularExpression>
 #include <QSaveFile>
+#include <QScopeGuard>
 #include <QSysInfo>
 #include <QtEndian>
 #include <QXmlStreamReader>
@@ -255,6 +256,15 @@ private:
     }
 
     void KeepUnknownXml(QString& into) {
+        const qsizetype start = into.size();
+        // A carriage return the element held as "&#13;" is written back as
+        // one: written raw, the next read would take it for a line end and
+        // give an LF.
+        const auto crKept = qScopeGuard([&into, start] {
+            for (qsizetype i = into.size() - 1; i >= start; --i)
+                if (into[i] == QLatin1Char('\r'))
+                    into.replace(i, 1, QStringLiteral("&#13;"));
+        });
         QXmlStreamWriter w(&into);
         int depth = 0;
         while (!xml_.hasError()) {

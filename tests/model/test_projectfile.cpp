@@ -507,10 +507,12 @@ struct UnknownElementCase {
 class UnknownElement : public testing::TestWithParam<UnknownElementCase> {};
 
 // An element a later version writes, anywhere in the file, is kept through a
-// read and a save, and from then on a read and a save change nothing.
+// read and a save, and from then on a read and a save change nothing (a
+// carriage return in it included).
 TEST_P(UnknownElement, SurvivesReadAndSave) {
+    // A carriage return held as a character reference stays one.
     const QString future =
-        QStringLiteral("<Future kind=\"a&amp;b\">x<Inner>1</Inner><Empty/></Future>");
+        QStringLiteral("<Future kind=\"a&amp;b&#13;c\">x&#13;y<Inner>1</Inner><Empty/></Future>");
     QString text = Text(SerializeProject(SampleProject()));
     const qsizetype at = text.indexOf(QLatin1String(GetParam().after));
     ASSERT_GE(at, 0);
