@@ -35,6 +35,7 @@
 #include <QComboBox>
 #include <QEventLoop>
 #include <QFileInfo>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QPointer>
 #include <QTimer>
@@ -210,8 +211,19 @@ void TForm1::BuildCentralArea() {
                      pal.color(QPalette::Active, QPalette::HighlightedText));
         tree->setPalette(pal);
     }
-    connect(u.scrTree, &QTreeWidget::itemClicked, this, &TForm1::scrTreeClick);
-    connect(u.PageTree, &QTreeWidget::itemClicked, this, &TForm1::PageTreeClick);
+    // The selection follows the keyboard as it follows the mouse: a new
+    // current node (arrow keys, Home, End, a typed name) is chosen like a
+    // clicked one, and so is Enter or Space on the current node.
+    for (auto signal : {&QTreeWidget::itemClicked, &QTreeWidget::itemActivated})
+        connect(u.scrTree, signal, this, &TForm1::scrTreeClick);
+    for (auto signal : {&QTreeWidget::itemClicked, &QTreeWidget::itemActivated})
+        connect(u.PageTree, signal, this, &TForm1::PageTreeClick);
+    connect(u.scrTree, &QTreeWidget::currentItemChanged, this,
+            [this](QTreeWidgetItem* item) { scrTreeClick(item); });
+    connect(u.PageTree, &QTreeWidget::currentItemChanged, this,
+            [this](QTreeWidgetItem* item) { PageTreeClick(item); });
+    u.scrTree->installEventFilter(this);
+    u.PageTree->installEventFilter(this);
     connect(u.scrTree, &QTreeWidget::itemChanged, this, &TForm1::scrTreeEdited);
     connect(u.PageTree, &QTreeWidget::itemChanged, this, &TForm1::PageTreeEdited);
 
@@ -339,6 +351,9 @@ void TForm1::ApplyCaptions() {
     ControlPanel_->retranslate(session_.labels);
     CheckScrPanel_->retranslate(session_.labels);
     commands_->retranslate(session_.Language);
+    // A message in the former language is gone; the names are shown again.
+    statusPanels_[2]->clear();
+    ShowStatus();
     // Last: the tool tips go on the panels' controls once they have their captions.
     retranslate(session_.labels);
 }
@@ -357,6 +372,8 @@ void TForm1::Redo() {
 
 void TForm1::ShowProjectChange() {
     UpdateTitle();
+    // An undone or redone drag moves the line back: its box follows.
+    PageAreaPanel_->ShowCurrentSplit();
     ScrPanel_->RefreshPagePreview();
     UpdateClockTimer();
 }
@@ -460,6 +477,12 @@ void TForm1::ShowStatus() {
                                       .arg(g->GroupName, scr->ScrName)
                                       .arg(scr->CardParam.ScrWidth)
                                       .arg(scr->CardParam.ScrHeight));
+    } else if (g) {
+        // No screen chosen: the group alone, never a screen of another project.
+        statusPanels_[0]->setText(
+            QStringLiteral("%1 : %2 × %3").arg(g->GroupName).arg(g->width).arg(g->height));
+    } else {
+        statusPanels_[0]->clear();
     }
     const TPageParam* p = s.CurrentPage();
     statusPanels_[1]->setText(p ? p->pagename : QString());
@@ -470,6 +493,7 @@ void TForm1::RefreshEditor() {
     // the preview shows the editor's page again
     PlaybackBand_->Stop();
     stack_->Clear();
+    ShowStatus();
     const TGroupParam* g = s.CurrentGroup();
     if (!g) {
         ScrPanel_->hide();
@@ -477,7 +501,6 @@ void TForm1::RefreshEditor() {
         return;
     }
     ScrPanel_->show();
-    ShowStatus();
     const EditorKind kind = EditorKindOf(s);
     if (EditorPanel* e = stack_->EditorOf(kind)) {
         e->Fill();
@@ -533,7 +556,7 @@ void TForm1::scrTreeClick(QTreeWidgetItem* item) {
     Panel1_->hide();
     int path[4];
     NodePath(item, path);
-    ClickScreenTree(session_, path[0], path[1]);
+    editor_.Select([&path](Session& s) { ClickScreenTree(s, path[0], path[1]); });
     if (const TGroupParam* g = session_.CurrentGroup())
         ui_->PageGroupBox->setTitle(g->GroupName + QStringLiteral(":"));
     RebuildPageTree(ui_->PageTree, session_);
@@ -548,7 +571,7 @@ void TForm1::PageTreeClick(QTreeWidgetItem* item) {
     Panel1_->hide();
     int path[4];
     NodePath(item, path);
-    ClickPageTree(session_, path[0], path[1], path[2], path[3]);
+    editor_.Select([&path](Session& s) { ClickPageTree(s, path[0], path[1], path[2], path[3]); });
     RefreshEditor();
     statusPanels_[2]->clear();
 }
@@ -611,6 +634,17 @@ bool TForm1::eventFilter(QObject* watched, QEvent* event) {
         CenterPanels();
     else if (watched == ui_->StatusBar1 && event->type() == QEvent::MouseButtonPress)
         StatusBar1Click();
+    else if ((watched == ui_->scrTree || watched == ui_->PageTree) &&
+             event->type() == QEvent::KeyPress &&
+             static_cast<QKeyEvent*>(event)->key() == Qt::Key_Space) {
+        // Space chooses the current node again, as Enter does.
+        auto* tree = static_cast<QTreeWidget*>(watched);
+        if (tree == ui_->scrTree)
+            scrTreeClick(tree->currentItem());
+        else
+            PageTreeClick(tree->currentItem());
+        return true;
+    }
     return QMainWindow::eventFilter(watched, event);
 }
 
