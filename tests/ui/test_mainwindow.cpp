@@ -21,6 +21,7 @@
 
 #include <gtest/gtest.h>
 #include <QAction>
+#include <QActionGroup>
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
@@ -375,6 +376,16 @@ TEST_F(MainWindow, DraggedSplitLineSnapsToAMultipleOf8) {
         for (int x = drawn.left(); x <= drawn.right(); ++x)
             for (int y : {drawn.top(), drawn.center().y(), drawn.bottom()})
                 EXPECT_EQ(canvas->childAt(x, y), handle) << zoom << " " << x << "," << y;
+        // A press on either edge through the window starts a drag.
+        auto* pageCanvas = static_cast<PageCanvas*>(canvas);
+        for (int x : {drawn.left(), drawn.right()}) {
+            const QPoint at = canvas->mapTo(window_.get(), QPoint(x, drawn.center().y()));
+            QTest::mousePress(window_->windowHandle(), Qt::LeftButton, {}, at);
+            EXPECT_TRUE(pageCanvas->dragging()) << zoom << " " << x;
+            QTest::mouseRelease(window_->windowHandle(), Qt::LeftButton, {}, at);
+            EXPECT_FALSE(pageCanvas->dragging());
+        }
+        EXPECT_EQ(S().project.groups[0].pages[0].splits[0].left, 48) << "pressed, not moved";
     }
 }
 
@@ -426,6 +437,35 @@ TEST_F(MainWindow, LanguageSwitchRecaptionsAndIsRemembered) {
     Find<QAction>("LanStr1")->trigger();
     EXPECT_EQ(addGroup->text(), QStringLiteral("添加屏组"));
     EXPECT_EQ(Ini(Path("Quorlin.ini"), "Save", "LanID"), QStringLiteral("0"));
+
+    // A switch that does not come from the menu moves the tick too.
+    window_->LanguageMenuClick(1);
+    EXPECT_TRUE(Find<QAction>("LanStr2")->isChecked());
+    window_->LanguageMenuClick(0);
+    EXPECT_TRUE(Find<QAction>("LanStr1")->isChecked());
+    // One tick, drawn at the current language only.
+    auto* menu = Find<QMenu>("lan1");
+    const QList<QAction*> entries = menu->actions();
+    ASSERT_GE(entries.size(), 2);
+    for (QAction* a : entries) {
+        EXPECT_TRUE(a->isCheckable());
+        EXPECT_TRUE(a->actionGroup() && a->actionGroup()->isExclusive());
+        EXPECT_EQ(a->isChecked(), a == entries[0]) << a->objectName().toStdString();
+    }
+    menu->adjustSize();
+    const QImage shot = menu->grab().toImage();
+    // The tick column, left of the text: dark pixels only where the tick is.
+    const auto tickPixels = [&](QAction* a) {
+        const QRect r = menu->actionGeometry(a);
+        int dark = 0;
+        for (int y = r.top(); y <= r.bottom(); ++y)
+            for (int x = r.left(); x < r.left() + 14; ++x)
+                dark += qGray(shot.pixel(x, y)) < 128;
+        return dark;
+    };
+    EXPECT_GT(tickPixels(entries[0]), 0) << "the tick is drawn";
+    for (int i = 1; i < entries.size(); ++i)
+        EXPECT_EQ(tickPixels(entries[i]), 0) << i;
 }
 
 TEST_F(MainWindow, StatusBarFollowsANewProjectAndTheLanguage) {
