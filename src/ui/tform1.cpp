@@ -477,11 +477,9 @@ void TForm1::ShowStatus() {
                                       .arg(g->GroupName, scr->ScrName)
                                       .arg(scr->CardParam.ScrWidth)
                                       .arg(scr->CardParam.ScrHeight));
-    } else if (g) {
-        // No screen chosen: the group alone, never a screen of another project.
-        statusPanels_[0]->setText(
-            QStringLiteral("%1 : %2 × %3").arg(g->GroupName).arg(g->width).arg(g->height));
     } else {
+        // No screen chosen: never the name of one chosen before (or of
+        // another project).
         statusPanels_[0]->clear();
     }
     const TPageParam* p = s.CurrentPage();
@@ -556,7 +554,17 @@ void TForm1::scrTreeClick(QTreeWidgetItem* item) {
     Panel1_->hide();
     int path[4];
     NodePath(item, path);
-    editor_.Select([&path](Session& s) { ClickScreenTree(s, path[0], path[1]); });
+    editor_.Select([&path](Session& s) {
+        const TSelectionCursor before = s.cursor;
+        ClickScreenTree(s, path[0], path[1]);
+        // The node chosen again (a click on the node the keyboard or the
+        // press already chose): what was chosen before stays the previous
+        // choice, which the preview's quick redraw goes by.
+        const TSelectionCursor& c = s.cursor;
+        if (c.SelKind == before.SelKind && c.CurGroup == before.CurGroup &&
+            c.CurScreen == before.CurScreen)
+            s.cursor.PrevSel = before.PrevSel;
+    });
     if (const TGroupParam* g = session_.CurrentGroup())
         ui_->PageGroupBox->setTitle(g->GroupName + QStringLiteral(":"));
     RebuildPageTree(ui_->PageTree, session_);
@@ -571,7 +579,15 @@ void TForm1::PageTreeClick(QTreeWidgetItem* item) {
     Panel1_->hide();
     int path[4];
     NodePath(item, path);
-    editor_.Select([&path](Session& s) { ClickPageTree(s, path[0], path[1], path[2], path[3]); });
+    editor_.Select([&path](Session& s) {
+        const TSelectionCursor before = s.cursor;
+        ClickPageTree(s, path[0], path[1], path[2], path[3]);
+        // The node chosen again keeps the previous choice (see scrTreeClick).
+        TSelectionCursor again = s.cursor;
+        again.PrevSel = before.PrevSel;
+        if (again == before)
+            s.cursor.PrevSel = before.PrevSel;
+    });
     RefreshEditor();
     statusPanels_[2]->clear();
 }

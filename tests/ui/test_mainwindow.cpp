@@ -476,7 +476,8 @@ TEST_F(MainWindow, StatusBarFollowsANewProjectAndTheLanguage) {
     auto* message = Find<QLabel>("StatusBar1Panel3");
     EXPECT_EQ(names->text(), QStringLiteral("屏组1 : 显示屏1 : 512 × 128"));
     ClickNode(ScrTree(), ScrTree()->topLevelItem(0));
-    EXPECT_EQ(names->text(), QStringLiteral("屏组1 : 512 × 128")) << "the group alone";
+    EXPECT_EQ(names->text(), QString()) << "no screen chosen";
+    ClickNode(ScrTree(), ScrTree()->topLevelItem(0)->child(0));
 
     // A message of the English window does not outlive the switch back.
     Find<QAction>("LanStr2")->trigger();
@@ -485,8 +486,9 @@ TEST_F(MainWindow, StatusBarFollowsANewProjectAndTheLanguage) {
     Find<QAction>("LanStr1")->trigger();
     ASSERT_EQ(S().Language, 0);
     EXPECT_EQ(message->text(), QString());
-    EXPECT_EQ(names->text(), QStringLiteral("屏组1 : 512 × 128"));
 
+    ClickNode(ScrTree(), ScrTree()->topLevelItem(0)->child(0));
+    ASSERT_EQ(names->text(), QStringLiteral("屏组1 : 显示屏1 : 512 × 128"));
     dialogs_.answer = false; // the old project is not saved
     Find<QAction>("new1")->trigger();
     ASSERT_TRUE(S().project.groups.isEmpty());
