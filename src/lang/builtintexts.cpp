@@ -57,16 +57,16 @@ const Builtin kLanShowMessageStr1[] = {
 };
 
 const Builtin kLanShowMessageStr2[] = {
-    {u"设置失败", u"Set unsuccessfully   "},
-    {u"发送失败", u"Send unsuccessfully "},
-    {u"数据发送失败", u"Data send unsuccessfully"},
-    {u"计划发送失败", u"Plan send unsuccessfully "},
-    {u"开屏失败", u"Open Display unsuccessfully  "},
-    {u"关屏失败", u"Close Display unsuccessfully "},
-    {u"获取属性失败", u"Get param unsuccessfully "},
-    {u"属性设置失败", u"Set param unsuccessfully "},
-    {u"校时失败", u"Check datetime unsuccessfully "},
-    {u"发送时钟区失败", u"Send TimeField unsuccessfully "},
+    {u"设置失败", u"Set failed   "},
+    {u"发送失败", u"Send failed "},
+    {u"数据发送失败", u"Data send failed"},
+    {u"计划发送失败", u"Plan send failed "},
+    {u"开屏失败", u"Open Display failed  "},
+    {u"关屏失败", u"Close Display failed "},
+    {u"获取属性失败", u"Get param failed "},
+    {u"属性设置失败", u"Set param failed "},
+    {u"校时失败", u"Check datetime failed "},
+    {u"发送时钟区失败", u"Send TimeField failed "},
 };
 
 const Builtin kLanPageStr[] = {

@@ -9,10 +9,29 @@
 
 namespace quorlin {
 
-SignWindow::SignWindow(const VirtualController& controller, int scale) : controller_(controller) {
+SignWindow::SignWindow(const VirtualController& controller, int scale)
+    : controller_(controller), scale_(std::max(1, scale)) {
     setTitle(QStringLiteral("quorlin-sim"));
-    resize(64 * scale, 32 * scale);
+    // Until a programme says otherwise, the factory's 64 x 32 sign.
+    signSize_ = QSize(64, 32);
+    resize(signSize_ * scale_);
     clock_.start();
+}
+
+void SignWindow::FitTo(QSize sign) {
+    if (sign.isEmpty())
+        return;
+    // Every LED takes `scale` window pixels each way; the operator may resize
+    // the window afterwards, and the next sign of another size fits again.
+    if (sign != signSize_) {
+        signSize_ = sign;
+        resize(sign * scale_);
+    }
+    SimOutput::printLine(QStringLiteral("show: %1x%2 sign in a %3x%4 window")
+                             .arg(sign.width())
+                             .arg(sign.height())
+                             .arg(sign.width() * scale_)
+                             .arg(sign.height() * scale_));
 }
 
 void SignWindow::tick() {
@@ -20,6 +39,7 @@ void SignWindow::tick() {
         generation_ = controller_.receivedGeneration();
         player_ = std::make_unique<Player>(controller_.received(), QDateTime::currentDateTime());
         clock_.restart();
+        FitTo(player_->Size());
         if (player_->Problems() != problems_) {
             problems_ = player_->Problems();
             for (const QString& p : std::as_const(problems_))

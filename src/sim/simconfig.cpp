@@ -127,7 +127,8 @@ ParseOutcome parseSimArguments(const QStringList& arguments, SimConfig& config, 
     const QCommandLineOption showOpt(QStringLiteral("show"),
                                      QStringLiteral("Show the sign in a window while running."));
     const QCommandLineOption showScaleOpt(
-        QStringLiteral("show-scale"), QStringLiteral("Window pixels per LED at start (default 4)."),
+        QStringLiteral("show-scale"),
+        QStringLiteral("Window pixels per LED (default 4); the window fits each new sign size."),
         QStringLiteral("k"));
     const QCommandLineOption recordOpt(
         QStringLiteral("record"),

@@ -300,8 +300,8 @@ void ControllerCommands::cmdUSBSaveClick() {
         options.folder = drives.front().mountPoint;
     } else {
         const QString preset = drives.isEmpty() ? QString() : drives.back().mountPoint;
-        options.folder =
-            QFileDialog::getExistingDirectory(v_.window, UsbFolderDialogTitle(), preset);
+        options.folder = QFileDialog::getExistingDirectory(
+            v_.window, OwnLabel(Language(), "window.usbFolder"), preset);
         if (options.folder.isEmpty())
             return;
     }

@@ -34,6 +34,12 @@ void EditorStack::Add(QWidget* panel) {
 }
 
 void EditorStack::BringToFront(QWidget* panel) {
+    // A panel laid over the area goes when another one comes to the front:
+    // it would hide the panel the operator now edits.
+    if (overlay_ && overlay_ != panel) {
+        overlay_->hide();
+        overlay_ = nullptr;
+    }
     if (panel == clear_) {
         ShowPage(clear_);
     } else if (QWidget* page = panel->parentWidget(); page && stack_->indexOf(page) >= 0) {
@@ -42,6 +48,7 @@ void EditorStack::BringToFront(QWidget* panel) {
         CenterPanel(panel);
         panel->show();
         panel->raise();
+        overlay_ = panel;
     }
     front_ = panel;
 }

@@ -43,6 +43,7 @@ private:
     QStackedWidget* stack_;
     QWidget* clear_;
     QWidget* front_ = nullptr;
+    QWidget* overlay_ = nullptr; // the panel laid over the area, if any
     std::map<EditorKind, EditorPanel*> editors_;
 };
 

@@ -7,6 +7,7 @@
 #include "model/startup.h"
 
 #include <QAction>
+#include <QActionGroup>
 #include <QMenu>
 
 namespace quorlin {
@@ -20,15 +21,17 @@ void LanguageMenu::Build() {
     if (st.LanCount <= 0)
         return;
     menu_->clear();
+    delete group_;
+    // One language at a time: the entries tick like radio buttons.
+    group_ = new QActionGroup(this);
+    group_->setExclusive(true);
     for (int i = 0; i < st.LanCount; ++i) {
         QAction* a = menu_->addAction(st.LanStr.value(i));
         a->setObjectName(QStringLiteral("LanStr%1").arg(i + 1));
         a->setCheckable(true);
-        connect(a, &QAction::triggered, this, [this, a] {
-            LanguageMenuClick(static_cast<int>(menu_->actions().indexOf(a)));
-            // A refused or cancelled switch leaves the tick where it was.
-            Tick();
-        });
+        group_->addAction(a);
+        connect(a, &QAction::triggered, this,
+                [this, a] { LanguageMenuClick(static_cast<int>(menu_->actions().indexOf(a))); });
     }
     Tick();
 }
@@ -40,8 +43,11 @@ void LanguageMenu::Tick() {
 }
 
 void LanguageMenu::LanguageMenuClick(int language) {
-    if (language < 0 || jobs_.RefuseIfBusy())
+    if (language < 0 || jobs_.RefuseIfBusy()) {
+        // A refused switch leaves the tick where it was.
+        Tick();
         return;
+    }
     Session& s = editor_.session();
     // Only a project that reached its file is read back; an unnamed one whose
     // save was cancelled stays as it is in memory.
@@ -62,6 +68,7 @@ void LanguageMenu::LanguageMenuClick(int language) {
     emit switched();
     // The project was read again: the steps before refer to the old one.
     editor_.ProjectReplaced();
+    Tick();
 }
 
 } // namespace quorlin

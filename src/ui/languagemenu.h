@@ -2,6 +2,7 @@
 
 #include <QObject>
 
+class QActionGroup;
 class QMenu;
 
 namespace quorlin {
@@ -33,6 +34,7 @@ private:
     void Tick();
 
     QMenu* menu_;
+    QActionGroup* group_ = nullptr;
     EditorController& editor_;
     JobService& jobs_;
     FileDialogs& dialogs_;

@@ -46,12 +46,25 @@ void PageAreaPanel::Fill() {
         ui_->AreaWidth->setText(QString::number(a->Width));
         ui_->AreaHeight->setText(QString::number(a->Height));
     }
-    ui_->SplGroupBox->setTitle(s_.labels.Text(Lan::LanGroupBoxStr, 7));
+    ShowCurrentSplit();
     ui_->txtpageshowtime->setText(QString::number(p->showtime));
     const bool page = s_.cursor.SelKind == SelPage;
     ui_->pageShowTimeGroupbox->setVisible(page);
     ui_->pageAreaGroupBox->setVisible(!page);
     ui_->SplGroupBox->setVisible(!page);
+}
+
+void PageAreaPanel::ShowCurrentSplit() {
+    const TPageParam* p = s_.CurrentPage();
+    const int k = s_.cursor.CurSplit;
+    if (p && k >= 0 && k < p->splits.size() && p->splits.at(k)) {
+        const TItemSplParam& l = p->splits[k];
+        ShowSplit(k, l.left, l.Top);
+        return;
+    }
+    ui_->SplGroupBox->setTitle(s_.labels.Text(Lan::LanGroupBoxStr, 7));
+    ui_->SplX->clear();
+    ui_->SplY->clear();
 }
 
 void PageAreaPanel::ShowSplit(int k, int x, int y) {

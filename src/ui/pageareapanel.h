@@ -26,6 +26,9 @@ public:
     void retranslate(const LabelTables& labels) override;
     // The split box while line k is dragged.
     void ShowSplit(int k, int x, int y);
+    // The split box as the project has the line last dragged (after an undo,
+    // say); empty when there is none.
+    void ShowCurrentSplit();
     void txtpageshowtimeKeyUp();
 
 private:

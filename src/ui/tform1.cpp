@@ -35,6 +35,7 @@
 #include <QComboBox>
 #include <QEventLoop>
 #include <QFileInfo>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QPointer>
 #include <QTimer>
@@ -210,8 +211,19 @@ void TForm1::BuildCentralArea() {
                      pal.color(QPalette::Active, QPalette::HighlightedText));
         tree->setPalette(pal);
     }
-    connect(u.scrTree, &QTreeWidget::itemClicked, this, &TForm1::scrTreeClick);
-    connect(u.PageTree, &QTreeWidget::itemClicked, this, &TForm1::PageTreeClick);
+    // The selection follows the keyboard as it follows the mouse: a new
+    // current node (arrow keys, Home, End, a typed name) is chosen like a
+    // clicked one, and so is Enter or Space on the current node.
+    for (auto signal : {&QTreeWidget::itemClicked, &QTreeWidget::itemActivated})
+        connect(u.scrTree, signal, this, &TForm1::scrTreeClick);
+    for (auto signal : {&QTreeWidget::itemClicked, &QTreeWidget::itemActivated})
+        connect(u.PageTree, signal, this, &TForm1::PageTreeClick);
+    connect(u.scrTree, &QTreeWidget::currentItemChanged, this,
+            [this](QTreeWidgetItem* item) { scrTreeClick(item); });
+    connect(u.PageTree, &QTreeWidget::currentItemChanged, this,
+            [this](QTreeWidgetItem* item) { PageTreeClick(item); });
+    u.scrTree->installEventFilter(this);
+    u.PageTree->installEventFilter(this);
     connect(u.scrTree, &QTreeWidget::itemChanged, this, &TForm1::scrTreeEdited);
     connect(u.PageTree, &QTreeWidget::itemChanged, this, &TForm1::PageTreeEdited);
 
@@ -339,6 +351,9 @@ void TForm1::ApplyCaptions() {
     ControlPanel_->retranslate(session_.labels);
     CheckScrPanel_->retranslate(session_.labels);
     commands_->retranslate(session_.Language);
+    // A message in the former language is gone; the names are shown again.
+    statusPanels_[2]->clear();
+    ShowStatus();
     // Last: the tool tips go on the panels' controls once they have their captions.
     retranslate(session_.labels);
 }
@@ -357,6 +372,8 @@ void TForm1::Redo() {
 
 void TForm1::ShowProjectChange() {
     UpdateTitle();
+    // An undone or redone drag moves the line back: its box follows.
+    PageAreaPanel_->ShowCurrentSplit();
     ScrPanel_->RefreshPagePreview();
     UpdateClockTimer();
 }
@@ -460,6 +477,10 @@ void TForm1::ShowStatus() {
                                       .arg(g->GroupName, scr->ScrName)
                                       .arg(scr->CardParam.ScrWidth)
                                       .arg(scr->CardParam.ScrHeight));
+    } else {
+        // No screen chosen: never the name of one chosen before (or of
+        // another project).
+        statusPanels_[0]->clear();
     }
     const TPageParam* p = s.CurrentPage();
     statusPanels_[1]->setText(p ? p->pagename : QString());
@@ -470,6 +491,7 @@ void TForm1::RefreshEditor() {
     // the preview shows the editor's page again
     PlaybackBand_->Stop();
     stack_->Clear();
+    ShowStatus();
     const TGroupParam* g = s.CurrentGroup();
     if (!g) {
         ScrPanel_->hide();
@@ -477,7 +499,6 @@ void TForm1::RefreshEditor() {
         return;
     }
     ScrPanel_->show();
-    ShowStatus();
     const EditorKind kind = EditorKindOf(s);
     if (EditorPanel* e = stack_->EditorOf(kind)) {
         e->Fill();
@@ -533,7 +554,17 @@ void TForm1::scrTreeClick(QTreeWidgetItem* item) {
     Panel1_->hide();
     int path[4];
     NodePath(item, path);
-    ClickScreenTree(session_, path[0], path[1]);
+    editor_.Select([&path](Session& s) {
+        const TSelectionCursor before = s.cursor;
+        ClickScreenTree(s, path[0], path[1]);
+        // The node chosen again (a click on the node the keyboard or the
+        // press already chose): what was chosen before stays the previous
+        // choice, which the preview's quick redraw goes by.
+        const TSelectionCursor& c = s.cursor;
+        if (c.SelKind == before.SelKind && c.CurGroup == before.CurGroup &&
+            c.CurScreen == before.CurScreen)
+            s.cursor.PrevSel = before.PrevSel;
+    });
     if (const TGroupParam* g = session_.CurrentGroup())
         ui_->PageGroupBox->setTitle(g->GroupName + QStringLiteral(":"));
     RebuildPageTree(ui_->PageTree, session_);
@@ -548,7 +579,15 @@ void TForm1::PageTreeClick(QTreeWidgetItem* item) {
     Panel1_->hide();
     int path[4];
     NodePath(item, path);
-    ClickPageTree(session_, path[0], path[1], path[2], path[3]);
+    editor_.Select([&path](Session& s) {
+        const TSelectionCursor before = s.cursor;
+        ClickPageTree(s, path[0], path[1], path[2], path[3]);
+        // The node chosen again keeps the previous choice (see scrTreeClick).
+        TSelectionCursor again = s.cursor;
+        again.PrevSel = before.PrevSel;
+        if (again == before)
+            s.cursor.PrevSel = before.PrevSel;
+    });
     RefreshEditor();
     statusPanels_[2]->clear();
 }
@@ -611,6 +650,17 @@ bool TForm1::eventFilter(QObject* watched, QEvent* event) {
         CenterPanels();
     else if (watched == ui_->StatusBar1 && event->type() == QEvent::MouseButtonPress)
         StatusBar1Click();
+    else if ((watched == ui_->scrTree || watched == ui_->PageTree) &&
+             event->type() == QEvent::KeyPress &&
+             static_cast<QKeyEvent*>(event)->key() == Qt::Key_Space) {
+        // Space chooses the current node again, as Enter does.
+        auto* tree = static_cast<QTreeWidget*>(watched);
+        if (tree == ui_->scrTree)
+            scrTreeClick(tree->currentItem());
+        else
+            PageTreeClick(tree->currentItem());
+        return true;
+    }
     return QMainWindow::eventFilter(watched, event);
 }
 

@@ -43,6 +43,18 @@ QColor ColourOf(int index) {
     return QColor::fromRgb(TextColor(index));
 }
 
+// The editor shows the item's back colour, whatever the window's skin says
+// about editors: yellow text on white cannot be judged. The palette keeps
+// the colour for the colour box; the editor's own style sheet draws it.
+void ShowBackColour(QTextEdit* edit, int index) {
+    const QColor colour = ColourOf(index);
+    QPalette pal = edit->palette();
+    pal.setColor(QPalette::Base, colour);
+    edit->setPalette(pal);
+    edit->setStyleSheet(QStringLiteral("QTextEdit#%1 { background-color: %2; }")
+                            .arg(edit->objectName(), colour.name()));
+}
+
 // The group's first screen decides which colours the text may take.
 const TScrParam* FirstScreen(const Session& s) {
     const TGroupParam* g = s.CurrentGroup();
@@ -214,9 +226,7 @@ void TxtPagePanel::Fill() {
         ui_->txtPageContent->setCurrentCharFormat(f);
     }
     doc->clearUndoRedoStacks();
-    QPalette pal = ui_->txtPageContent->palette();
-    pal.setColor(QPalette::Base, ColourOf(ui_->ComBackColor->currentIndex()));
-    ui_->txtPageContent->setPalette(pal);
+    ShowBackColour(ui_->txtPageContent, ui_->ComBackColor->currentIndex());
     pending_->Clear();
     filling_ = false;
     TextSelectionChanged();
@@ -341,9 +351,7 @@ void TxtPagePanel::ComFontColorChange() {
 void TxtPagePanel::ComBackColorChange() {
     if (!TextItemSelected())
         return;
-    QPalette pal = ui_->txtPageContent->palette();
-    pal.setColor(QPalette::Base, ColourOf(ui_->ComBackColor->currentIndex()));
-    ui_->txtPageContent->setPalette(pal);
+    ShowBackColour(ui_->txtPageContent, ui_->ComBackColor->currentIndex());
     ui_->txtPageContent->setFocus();
     ApplyItemEdits(Typed("Label25", "text"));
 }

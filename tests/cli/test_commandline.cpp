@@ -145,7 +145,8 @@ TEST(CommandLine, ExportMakesItsFolderOrSaysWhyNot) {
     EXPECT_EQ(r.code, 1);
     EXPECT_TRUE(r.err.contains(QStringLiteral("cannot create the folder %1: ").arg(under)))
         << r.err.toStdString();
-    EXPECT_FALSE(r.err.contains(QStringLiteral("unsuccessfully"))) << r.err.toStdString();
+    EXPECT_FALSE(r.err.contains(QStringLiteral("send failed"), Qt::CaseInsensitive))
+        << r.err.toStdString();
 }
 
 // The network part of a range may be given with or without its last dot.

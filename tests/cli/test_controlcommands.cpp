@@ -186,7 +186,7 @@ TEST_P(SilentOrWrongController, FailsWithTheResultCodeWithinTheWaitTime) {
     const QStringList link = c.serial ? Serial(sim) : Udp(address, 21060 + c.slot);
     const CliRun r = RunCli(QStringList{QStringLiteral("brightness"), QStringLiteral("5")} + link);
     EXPECT_EQ(r.code, 1) << r.out.toStdString();
-    EXPECT_TRUE(r.err.contains(QStringLiteral("Set unsuccessfully"))) << r.err.toStdString();
+    EXPECT_TRUE(r.err.contains(QStringLiteral("Set failed"))) << r.err.toStdString();
     EXPECT_TRUE(r.err.contains(QStringLiteral("result code %1").arg(c.code)))
         << r.err.toStdString();
     // One wait of 1000 ms per unanswered step, plus start-up; never the default 2000 ms waits.
@@ -401,8 +401,7 @@ TEST_P(SilentParameterRead, NamesTheWaitItGave) {
                             QStringList{QStringLiteral("--wait-ms"), QStringLiteral("250")});
     EXPECT_EQ(r.code, 1) << r.out.toStdString();
     const QString peer = c.serial ? sim->device() : QLatin1String(c.address);
-    EXPECT_TRUE(r.err.startsWith(QStringLiteral("Get param unsuccessfully: ")))
-        << r.err.toStdString();
+    EXPECT_TRUE(r.err.startsWith(QStringLiteral("Get param failed: "))) << r.err.toStdString();
     EXPECT_TRUE(
         r.err.contains(QStringLiteral("no answer from %1").arg(peer) + QLatin1String(c.said)))
         << r.err.toStdString();

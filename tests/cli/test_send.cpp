@@ -304,7 +304,7 @@ TEST_P(SendFailure, AddsItsLineAndFails) {
                l.contains(reason);
     })) << r.out.toStdString();
     EXPECT_TRUE(
-        r.err.contains(QStringLiteral("Data send unsuccessfully (result code %1): ").arg(c.code)))
+        r.err.contains(QStringLiteral("Data send failed (result code %1): ").arg(c.code)))
         << r.err.toStdString();
     EXPECT_TRUE(r.err.contains(reason)) << r.err.toStdString();
 }
@@ -344,7 +344,7 @@ INSTANTIATE_TEST_SUITE_P(
                                 true,
                                 {QStringLiteral("--silent")},
                                 false,
-                                "g  sSend unsuccessfully ",
+                                "g  sSend failed ",
                                 -3,
                                 "no answer from %1:11026 within 1000 ms"},
                     FailureCase{"SerialWakeUp",
@@ -362,7 +362,7 @@ INSTANTIATE_TEST_SUITE_P(
                                 true,
                                 {QStringLiteral("--wrong-at"), QStringLiteral("6")},
                                 true,
-                                "g  sSend unsuccessfully ",
+                                "g  sSend failed ",
                                 -102,
                                 "wrong answer from /dev/"}),
     [](const auto& info) { return std::string(info.param.name); });

@@ -172,7 +172,7 @@ TEST_P(SendReason, NamesWhatWasExpectedAndWhatCame) {
     EXPECT_FALSE(r.outcome.ok());
     const QString reason = QString::fromLatin1(c.reason).arg(peer.address());
     EXPECT_EQ(DescribeFailure(r.failure, 1), reason);
-    EXPECT_EQ(r.outcome.status, QStringLiteral("Data send unsuccessfully: ") + reason);
+    EXPECT_EQ(r.outcome.status, QStringLiteral("Data send failed: ") + reason);
 }
 
 INSTANTIATE_TEST_SUITE_P(

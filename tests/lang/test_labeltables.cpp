@@ -170,7 +170,7 @@ INSTANTIATE_TEST_SUITE_P(
                         "The Clock cannot be on animation"},
         DefaultTextCase{Lan::LanShowMessageStr0, 3, u"文件尚未保存，现在保存？    ",
                         "The file has been changed. Save it now?    "},
-        DefaultTextCase{Lan::LanShowMessageStr2, 8, u"校时失败", "Check datetime unsuccessfully "},
+        DefaultTextCase{Lan::LanShowMessageStr2, 8, u"校时失败", "Check datetime failed "},
         DefaultTextCase{Lan::LanButtonStr, 23, u"保存自定义类型   ", "Save Custom"},
         DefaultTextCase{Lan::LanMenuStr, 7, u"发送计划", "Send Plan"},
         DefaultTextCase{Lan::LanLabelStr, 49, u"宽度：", "Width:"}),

@@ -7,6 +7,7 @@
 #include "lang/ownlabels.h"
 #include "model/projectfile.h"
 #include "render/fontmap.h"
+#include "render/itemstyle.h"
 #include "render/officeconvert.h"
 #include "render/renderitem.h"
 #include "support/processgroup.h"
@@ -256,6 +257,25 @@ TEST_F(ContentPanels, TypedMessageWithColourAndAlignmentSurvivesSaveAndReopen) {
     EXPECT_EQ(Item().text, stored);
     EXPECT_EQ(Find<QTextEdit>("txtPageContent")->toPlainText(), QStringLiteral("OPEN 24h"));
     EXPECT_EQ(Preview(), left);
+}
+
+TEST_F(ContentPanels, TextEditorShowsTheItemsBackColour) {
+    GroupWithOneArea(128, 32);
+    Click("scmdTxtPage");
+    ASSERT_EQ(window_->frontPanel(), Find("TxtPagePanel"));
+    TypeText(QStringLiteral("A"));
+    auto* editor = Find<QTextEdit>("txtPageContent");
+    // A corner of the editor no text reaches shows the back colour, not the skin's white.
+    const auto corner = [editor] {
+        const QImage shot = editor->viewport()->grab().toImage();
+        return shot.pixel(shot.width() - 3, shot.height() - 3) & 0xFFFFFF;
+    };
+    EXPECT_EQ(corner(), TextColor(Item().backColor) & 0xFFFFFF);
+    for (int back : {1, 2, 0}) {
+        Pick("ComBackColor", back);
+        EXPECT_EQ(Item().backColor, back);
+        EXPECT_EQ(corner(), TextColor(back) & 0xFFFFFF) << back;
+    }
 }
 
 TEST_F(ContentPanels, TextEdgeCases) {

@@ -1,5 +1,6 @@
 #include "comm/programmelist.h"
 #include "comm/transmission.h"
+#include "comm/usbexport.h"
 #include "jobs/jobservice.h"
 #include "lang/codepage.h"
 #include "lang/inifile.h"
@@ -20,11 +21,13 @@
 
 #include <gtest/gtest.h>
 #include <QAction>
+#include <QActionGroup>
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDir>
 #include <QFile>
+#include <QFileDialog>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLayout>
@@ -46,6 +49,7 @@
 #include <QTabBar>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
 #include <QToolButton>
 #include <QTreeWidget>
 
@@ -224,6 +228,80 @@ TEST_F(MainWindow, PagesFromTemplatesShowTheirAreasAndRedWidths) {
     EXPECT_EQ(S().project.groups[0].PageCount(), 3);
 }
 
+TEST_F(MainWindow, TreesFollowTheKeyboardAsTheyFollowTheMouse) {
+    Open();
+    AddGroupOfSize(128, 64);
+    AddPage(1);
+    AddPage(15);
+    ClickNode(PageTree(), PageTree()->topLevelItem(0));
+    ASSERT_EQ(S().cursor.SelKind, SelPage);
+    // Each arrow key moves the selection, and the editor shows what it points at.
+    struct Step {
+        Qt::Key key;
+        SelKindValue kind;
+        int page, area;
+        const char* panel;
+    };
+    const Step steps[] = {
+        {Qt::Key_Down, SelArea, 0, 0, "PageAreaPanel"},
+        {Qt::Key_Down, SelArea, 0, 1, "PageAreaPanel"},
+        {Qt::Key_Down, SelPage, 1, 0, "PageAreaPanel"},
+        {Qt::Key_Down, SelArea, 1, 0, "PageAreaPanel"},
+        {Qt::Key_Down, SelItem, 1, 0, "TxtPagePanel"},
+        {Qt::Key_Up, SelArea, 1, 0, "PageAreaPanel"},
+        {Qt::Key_Home, SelPage, 0, 0, "PageAreaPanel"},
+    };
+    PageTree()->setFocus();
+    for (const Step& st : steps) {
+        QTest::keyClick(PageTree(), st.key);
+        const TSelectionCursor& c = S().cursor;
+        EXPECT_EQ(c.SelKind, st.kind) << st.key;
+        EXPECT_EQ(c.CurPage, st.page) << st.key;
+        EXPECT_EQ(c.CurArea, st.area) << st.key;
+        EXPECT_EQ(window_->frontPanel(), Find(st.panel)) << st.key;
+    }
+    // Enter and Space choose the current node again: the page being added is
+    // given up as with a click.
+    for (Qt::Key key : {Qt::Key_Return, Qt::Key_Space}) {
+        Click("scmdAddPage");
+        ASSERT_TRUE(Find("Panel1")->isVisible());
+        QTest::keyClick(PageTree(), key);
+        EXPECT_FALSE(Find("Panel1")->isVisible()) << key;
+        EXPECT_EQ(window_->frontPanel(), Find("PageAreaPanel")) << key;
+    }
+
+    ClickNode(ScrTree(), ScrTree()->topLevelItem(0)->child(0));
+    EXPECT_EQ(S().cursor.SelKind, SelScreen);
+    QTest::keyClick(ScrTree(), Qt::Key_Up);
+    EXPECT_EQ(S().cursor.SelKind, SelGroup);
+    EXPECT_EQ(window_->frontPanel(), Find("GroupSizePanel"));
+    QTest::keyClick(ScrTree(), Qt::Key_Down);
+    EXPECT_EQ(S().cursor.SelKind, SelScreen);
+    EXPECT_EQ(window_->frontPanel(), Find("SendParamPanel"));
+}
+
+TEST_F(MainWindow, LayoutChooserGivesWayToThePanelBroughtToTheFront) {
+    Open();
+    AddGroupOfSize(128, 64);
+    ClickNode(ScrTree(), ScrTree()->topLevelItem(0)->child(0));
+    struct Case {
+        const char* name;
+        std::function<void()> bringPanel;
+        const char* front;
+    };
+    const Case cases[] = {
+        {"card editor", [this] { window_->RefreshEditor(); }, "SendParamPanel"},
+        {"control panel", [this] { Find<QAction>("set1")->trigger(); }, "ControlPanel"},
+    };
+    for (const Case& c : cases) {
+        Click("scmdAddPage");
+        ASSERT_TRUE(Find("Panel1")->isVisible()) << c.name;
+        c.bringPanel();
+        EXPECT_EQ(window_->frontPanel(), Find(c.front)) << c.name;
+        EXPECT_FALSE(Find("Panel1")->isVisible()) << c.name;
+    }
+}
+
 TEST_F(MainWindow, SplitMenuAndDeleteOfAreas) {
     Open();
     AddGroupOfSize(128, 64);
@@ -271,6 +349,12 @@ TEST_F(MainWindow, DraggedSplitLineSnapsToAMultipleOf8) {
     EXPECT_EQ(p.areas[1].Left, 32);
     EXPECT_EQ(Find<QLineEdit>("SplX")->text(), QStringLiteral("32"));
     EXPECT_EQ(S().cursor.SelKind, SelArea);
+    // Undo and redo move the line, and the box shows where it is.
+    for (const auto& [step, left] : {std::pair{&TForm1::Undo, 64}, std::pair{&TForm1::Redo, 32}}) {
+        (window_.get()->*step)();
+        EXPECT_EQ(S().project.groups[0].pages[0].splits[0].left, left);
+        EXPECT_EQ(Find<QLineEdit>("SplX")->text(), QString::number(left));
+    }
 
     // At 4x the same drag moves the line a quarter as far.
     Find<QComboBox>("ZoomBox")->setCurrentIndex(3);
@@ -280,6 +364,29 @@ TEST_F(MainWindow, DraggedSplitLineSnapsToAMultipleOf8) {
     QTest::mousePress(handle, Qt::LeftButton, {}, grip);
     QTest::mouseRelease(handle, Qt::LeftButton, {}, grip + QPoint(4 * 17, 0));
     EXPECT_EQ(S().project.groups[0].pages[0].splits[0].left, 48);
+
+    // The whole handle as drawn takes the mouse, not only its middle.
+    for (int zoom : {1, 4}) {
+        Find<QComboBox>("ZoomBox")->setCurrentIndex(zoom - 1);
+        ClickNode(PageTree(), AreaNode(0, 0));
+        handle = Find("SplitHandle0");
+        QWidget* canvas = Find("ScrPanel");
+        const QRect drawn = handle->geometry();
+        ASSERT_GE(drawn.width(), 5) << zoom;
+        for (int x = drawn.left(); x <= drawn.right(); ++x)
+            for (int y : {drawn.top(), drawn.center().y(), drawn.bottom()})
+                EXPECT_EQ(canvas->childAt(x, y), handle) << zoom << " " << x << "," << y;
+        // A press on either edge through the window starts a drag.
+        auto* pageCanvas = static_cast<PageCanvas*>(canvas);
+        for (int x : {drawn.left(), drawn.right()}) {
+            const QPoint at = canvas->mapTo(window_.get(), QPoint(x, drawn.center().y()));
+            QTest::mousePress(window_->windowHandle(), Qt::LeftButton, {}, at);
+            EXPECT_TRUE(pageCanvas->dragging()) << zoom << " " << x;
+            QTest::mouseRelease(window_->windowHandle(), Qt::LeftButton, {}, at);
+            EXPECT_FALSE(pageCanvas->dragging());
+        }
+        EXPECT_EQ(S().project.groups[0].pages[0].splits[0].left, 48) << "pressed, not moved";
+    }
 }
 
 TEST_F(MainWindow, RenameInPlaceStoresTheName) {
@@ -330,6 +437,88 @@ TEST_F(MainWindow, LanguageSwitchRecaptionsAndIsRemembered) {
     Find<QAction>("LanStr1")->trigger();
     EXPECT_EQ(addGroup->text(), QStringLiteral("添加屏组"));
     EXPECT_EQ(Ini(Path("Quorlin.ini"), "Save", "LanID"), QStringLiteral("0"));
+
+    // A switch that does not come from the menu moves the tick too.
+    window_->LanguageMenuClick(1);
+    EXPECT_TRUE(Find<QAction>("LanStr2")->isChecked());
+    window_->LanguageMenuClick(0);
+    EXPECT_TRUE(Find<QAction>("LanStr1")->isChecked());
+    // One tick, drawn at the current language only.
+    auto* menu = Find<QMenu>("lan1");
+    const QList<QAction*> entries = menu->actions();
+    ASSERT_GE(entries.size(), 2);
+    for (QAction* a : entries) {
+        EXPECT_TRUE(a->isCheckable());
+        EXPECT_TRUE(a->actionGroup() && a->actionGroup()->isExclusive());
+        EXPECT_EQ(a->isChecked(), a == entries[0]) << a->objectName().toStdString();
+    }
+    menu->adjustSize();
+    const QImage shot = menu->grab().toImage();
+    // The tick column, left of the text: dark pixels only where the tick is.
+    const auto tickPixels = [&](QAction* a) {
+        const QRect r = menu->actionGeometry(a);
+        int dark = 0;
+        for (int y = r.top(); y <= r.bottom(); ++y)
+            for (int x = r.left(); x < r.left() + 14; ++x)
+                dark += qGray(shot.pixel(x, y)) < 128;
+        return dark;
+    };
+    EXPECT_GT(tickPixels(entries[0]), 0) << "the tick is drawn";
+    for (int i = 1; i < entries.size(); ++i)
+        EXPECT_EQ(tickPixels(entries[i]), 0) << i;
+}
+
+TEST_F(MainWindow, StatusBarFollowsANewProjectAndTheLanguage) {
+    Open();
+    Click("scmdAddGroup");
+    ClickNode(ScrTree(), ScrTree()->topLevelItem(0)->child(0));
+    auto* names = Find<QLabel>("StatusBar1Panel1");
+    auto* message = Find<QLabel>("StatusBar1Panel3");
+    EXPECT_EQ(names->text(), QStringLiteral("屏组1 : 显示屏1 : 512 × 128"));
+    ClickNode(ScrTree(), ScrTree()->topLevelItem(0));
+    EXPECT_EQ(names->text(), QString()) << "no screen chosen";
+    ClickNode(ScrTree(), ScrTree()->topLevelItem(0)->child(0));
+
+    // A message of the English window does not outlive the switch back.
+    Find<QAction>("LanStr2")->trigger();
+    ASSERT_EQ(S().Language, 1);
+    message->setText(QStringLiteral("Data send failed"));
+    Find<QAction>("LanStr1")->trigger();
+    ASSERT_EQ(S().Language, 0);
+    EXPECT_EQ(message->text(), QString());
+
+    ClickNode(ScrTree(), ScrTree()->topLevelItem(0)->child(0));
+    ASSERT_EQ(names->text(), QStringLiteral("屏组1 : 显示屏1 : 512 × 128"));
+    dialogs_.answer = false; // the old project is not saved
+    Find<QAction>("new1")->trigger();
+    ASSERT_TRUE(S().project.groups.isEmpty());
+    EXPECT_EQ(names->text(), QString()) << "no screen of the old project";
+    EXPECT_EQ(Find<QLabel>("StatusBar1Panel2")->text(), QString());
+}
+
+TEST_F(MainWindow, UsbFolderDialogSpeaksTheWindowsLanguage) {
+    if (FindRemovableDrives().size() == 1)
+        GTEST_SKIP() << "a single removable drive is written without asking for a folder";
+    Open();
+    Click("scmdAddGroup");
+    const std::pair<const char*, QString> languages[] = {
+        {"LanStr2", QStringLiteral("Choose a folder")},
+        {"LanStr1", QStringLiteral("请指定文件夹")},
+    };
+    for (const auto& [entry, title] : languages) {
+        Find<QAction>(entry)->trigger();
+        QString shown;
+        QTimer watch;
+        QObject::connect(&watch, &QTimer::timeout, [&] {
+            if (auto* d = qobject_cast<QFileDialog*>(QApplication::activeModalWidget())) {
+                shown = d->windowTitle();
+                d->reject();
+            }
+        });
+        watch.start(20);
+        Click("cmdUSBSave");
+        EXPECT_EQ(shown, title) << entry;
+    }
 }
 
 TEST_F(MainWindow, CloseAndReopenGivesTheSameProject) {

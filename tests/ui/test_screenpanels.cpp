@@ -22,6 +22,7 @@
 #include <QListWidget>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QRegularExpression>
 #include <QTabWidget>
 #include <QTemporaryDir>
 #include <QTest>
@@ -334,6 +335,29 @@ TEST(ScreenPanel, UdpLinkTypedInThePanelIsUsedBySend) {
     EXPECT_EQ(w.Status(), QStringLiteral("数据发送成功  "))
         << w.dialogs.messages.join(QLatin1Char('\n')).toStdString();
     EXPECT_TRUE(QFile::exists(sim.outDir() + QStringLiteral("/list.bin")));
+}
+
+// The sign window of the virtual controller takes the programme's size at the
+// scale it was started with.
+TEST(ScreenPanel, SentProgrammeSizesTheSimulatorsSignWindow) {
+    SimProcess sim(QStringLiteral("127.0.20.29"),
+                   {QStringLiteral("--no-serial"), QStringLiteral("--show"),
+                    QStringLiteral("--show-scale"), QStringLiteral("3")});
+    ASSERT_TRUE(sim.started());
+    ScreenWindow w(QStringLiteral("127.0.20.29"), 22429);
+    w.Click("scmdSendScr");
+    ASSERT_TRUE(w.WaitIdle());
+    ASSERT_EQ(w.Status(), QStringLiteral("数据发送成功  "))
+        << w.dialogs.messages.join(QLatin1Char('\n')).toStdString();
+    ASSERT_TRUE(sim.WaitForLine(QStringLiteral(" window"))) << sim.output().toStdString();
+    const QRegularExpressionMatch m =
+        QRegularExpression(QStringLiteral("show: (\\d+)x(\\d+) sign in a (\\d+)x(\\d+) window"))
+            .match(sim.output());
+    ASSERT_TRUE(m.hasMatch()) << sim.output().toStdString();
+    const QSize sign(m.captured(1).toInt(), m.captured(2).toInt());
+    EXPECT_EQ(sign, QSize(w.window->session().project.groups[0].width,
+                          w.window->session().project.groups[0].height));
+    EXPECT_EQ(QSize(m.captured(3).toInt(), m.captured(4).toInt()), sign * 3);
 }
 
 TEST(ScreenPanel, ASendThatFailsOpensTheListWithTheReason) {
