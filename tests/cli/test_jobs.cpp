@@ -61,11 +61,16 @@ struct LongWaits : CommContext {
 // Runs the job on a thread of its own, as the window's runner does, and lets
 // `meanwhile` change the live session while the job waits for its answer.
 template <typename F> void RunWhile(ControlJob& job, SimProcess& sim, F&& meanwhile) {
+    // Past the simulator's "ready udp ..." line, so that the next "udp" is
+    // the job's command.
+    ASSERT_TRUE(sim.WaitForLine(QStringLiteral("ready"), 5000)) << sim.output().toStdString();
     std::thread worker([&job] { job.Run({}); });
     // The simulator has the command: the job now waits for the delayed answer.
-    sim.WaitForLine(QStringLiteral("udp"), 5000);
+    // Without it the edit would not happen while the job runs.
+    const bool received = sim.WaitForLine(QStringLiteral("udp"), 5000);
     meanwhile();
     worker.join();
+    EXPECT_TRUE(received) << "the job's command never reached the simulator";
 }
 
 struct MergeCase {
