@@ -15,6 +15,7 @@ struct OwnEntry {
 
 // One entry per line, sorted by key.
 constexpr OwnEntry kOwnLabels[] = {
+    {"card.sizeNotStored", u"卡参数编辑器中输入的屏幕大小（%1 x %2）未保存：请用“保存”或“设置”按钮保存它。", u"The screen size typed in the card editor (%1 x %2) was not stored: keep it with the editor's save or set buttons.", u"卡參數編輯器中輸入的螢幕大小（%1 x %2）未儲存：請用「儲存」或「設定」按鈕儲存它。"},
     {"cli.badIndex", u"%1 需要从 1 起的数字：%2", u"%1 needs a number from 1 up: %2",
      u"%1 需要從 1 起的數字：%2"},
     {"cli.badValue", u"%1 必须在 %2 到 %3 之间：%4", u"%1 must be %2 to %3: %4",

@@ -9,6 +9,7 @@
 #include "edit/editorcontroller.h"
 #include "edit/paramlock.h"
 #include "lang/genformfun.h"
+#include "lang/ownlabels.h"
 #include "model/session.h"
 
 #include <QApplication>
@@ -16,6 +17,7 @@
 #include <QComboBox>
 #include <QGridLayout>
 #include <QGroupBox>
+#include <QHideEvent>
 #include <QInputDialog>
 #include <QKeyEvent>
 #include <QLabel>
@@ -349,6 +351,7 @@ void SendParamPanel::PushCard() {
 }
 
 void SendParamPanel::Fill() {
+    WarnUnstoredSize();
     const TScrParam* scr = s_.CurrentScreen();
     if (!scr)
         return;
@@ -497,6 +500,7 @@ void SendParamPanel::cmdDelCardTypeClick() {
 void SendParamPanel::cmdSaveParamClick() {
     if (!s_.CurrentScreen())
         return;
+    sizeEdited_ = false;
     PullCard();
     // A group that follows its first screen takes the new size in the same step.
     GroupSizeFollow follow;
@@ -513,6 +517,8 @@ void SendParamPanel::cmdSaveParamClick() {
 void SendParamPanel::cmdSetParamClick() {
     if (!s_.CurrentScreen())
         return;
+    // The written block is stored in the screen once the card took it.
+    sizeEdited_ = false;
     emit setParamRequested(BuildParamBlock(CardFromControls()));
 }
 
@@ -570,6 +576,7 @@ void SendParamPanel::DotsChanged(CardAxis axis) {
         return;
     QLineEdit* boards = axis == CardAxis::Width ? ui_->txtScrW1 : ui_->txtScrH1;
     PullCard();
+    sizeEdited_ = true;
     DotsOrUnitChanged(cv_, axis, boards->hasFocus());
     cv_.txtShowWidth = cv_.TxtScrWidth;
     cv_.txtShowHeight = cv_.TxtScrHeight;
@@ -581,8 +588,29 @@ void SendParamPanel::BoardsEdited(CardAxis axis) {
         return;
     QLineEdit* boards = axis == CardAxis::Width ? ui_->txtScrW1 : ui_->txtScrH1;
     PullCard();
+    sizeEdited_ = true;
     BoardsChanged(cv_, axis, boards->hasFocus());
     PushCard();
+}
+
+void SendParamPanel::WarnUnstoredSize() {
+    if (!sizeEdited_)
+        return;
+    sizeEdited_ = false;
+    const TScrParam* scr = s_.CurrentScreen();
+    if (!scr)
+        return;
+    PullCard();
+    const QString w = cv_.TxtScrWidth.trimmed(), h = cv_.TxtScrHeight.trimmed();
+    if (w == QString::number(scr->CardParam.ScrWidth) &&
+        h == QString::number(scr->CardParam.ScrHeight))
+        return;
+    emit message(OwnLabel(s_.Language, "card.sizeNotStored").arg(w, h));
+}
+
+void SendParamPanel::hideEvent(QHideEvent* event) {
+    WarnUnstoredSize();
+    QWidget::hideEvent(event);
 }
 
 bool SendParamPanel::eventFilter(QObject* watched, QEvent* event) {

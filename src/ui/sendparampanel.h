@@ -96,6 +96,7 @@ signals:
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
+    void hideEvent(QHideEvent* event) override;
 
 private:
     void ConnectControls();
@@ -110,12 +111,17 @@ private:
     // One change of the screen or the card-type library through the card
     // editor; false when `change` refused it (nothing is kept then).
     bool ChangeCard(const char* field, const std::function<bool(Session&)>& change);
+    // A size typed and neither stored nor written is named as the editor is
+    // left (another screen shown, another panel in front).
+    void WarnUnstoredSize();
 
     const Session& s_;
     ProjectEditor& editor_;
     bool unlocked_ = false;
     // Set while the panel writes its own controls: their change events store nothing.
     bool filling_ = false;
+    // The operator typed a size since the card was last shown or stored.
+    bool sizeEdited_ = false;
     CardEditorValues cv_;
     ScreenLinkValues lv_;
     std::unique_ptr<Ui::SendParamPanel> ui_;

@@ -422,6 +422,29 @@ TEST(ScreenPanel, GetParamAsksBeforeTakingTheCardsSize) {
     }
 }
 
+// A size typed in the card editor and neither stored nor written is named
+// when the editor is left; the screen keeps its size.
+TEST(ScreenPanel, LeavingTheCardEditorNamesAnUnstoredSize) {
+    ScreenWindow w(QStringLiteral("127.0.20.29"), 22429);
+    w.Unlock();
+    const QSize before(w.Screen().CardParam.ScrWidth, w.Screen().CardParam.ScrHeight);
+    auto* width = w.Find<QLineEdit>("TxtScrWidth");
+    ASSERT_TRUE(width->isVisible());
+    const QString typed = QString::number(before.width() + 64);
+    width->setFocus();
+    width->selectAll();
+    QTest::keyClicks(width, typed);
+    w.dialogs.messages.clear();
+    w.Find<QAction>("set1")->trigger();
+    ASSERT_EQ(w.dialogs.messages.size(), 1);
+    EXPECT_TRUE(w.dialogs.messages[0].contains(typed)) << w.dialogs.messages[0].toStdString();
+    EXPECT_EQ(QSize(w.Screen().CardParam.ScrWidth, w.Screen().CardParam.ScrHeight), before);
+    // Once said, leaving again says nothing more.
+    w.SelectScreen();
+    w.Find<QAction>("set1")->trigger();
+    EXPECT_EQ(w.dialogs.messages.size(), 1);
+}
+
 // A wiring index the controller does not take (-1, "no choice", read from a
 // file) is refused with the field's name before anything is sent.
 TEST(ScreenPanel, SetParamRefusesAFieldOutOfRange) {
