@@ -39,6 +39,9 @@ public:
     void retranslate(const LabelTables& labels) override;
     // The controller command buttons, disabled while a controller job runs.
     void setCommandsEnabled(bool enabled);
+    // The window is going: a typed size is not named any more (the session
+    // it would be compared with goes first).
+    void ForgetUnstoredSize() { sizeEdited_ = false; }
     // Hides the editor again (start-up, language switch).
     void Lock();
     bool unlocked() const { return unlocked_; }

@@ -63,6 +63,9 @@ TForm1::TForm1(const AppPaths& paths, QWidget* parent, FileDialogs* dialogs)
 
 TForm1::~TForm1() {
     editor_.setPendingEdits({});
+    // The panels are hidden after this window's members are gone.
+    if (SendParamPanel_)
+        SendParamPanel_->ForgetUnstoredSize();
     // The worker may still be posting to panels that are about to go.
     jobs_->Shutdown();
 }

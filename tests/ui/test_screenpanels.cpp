@@ -443,6 +443,14 @@ TEST(ScreenPanel, LeavingTheCardEditorNamesAnUnstoredSize) {
     w.SelectScreen();
     w.Find<QAction>("set1")->trigger();
     EXPECT_EQ(w.dialogs.messages.size(), 1);
+    // A window that goes with a typed size goes quietly and whole.
+    w.SelectScreen();
+    width = w.Find<QLineEdit>("TxtScrWidth");
+    ASSERT_TRUE(width->isVisible());
+    width->setFocus();
+    QTest::keyClicks(width, QStringLiteral("8"));
+    w.window.reset();
+    EXPECT_EQ(w.dialogs.messages.size(), 1);
 }
 
 // A wiring index the controller does not take (-1, "no choice", read from a
