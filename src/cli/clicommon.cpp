@@ -1,5 +1,6 @@
 #include "clicommon.h"
 
+#include "edit/screenlink.h"
 #include "lang/ownlabels.h"
 #include "model/startup.h"
 
@@ -79,24 +80,8 @@ QString UnknownOption(const QStringList& args) {
     return {};
 }
 
-bool IsDottedQuad(const QString& text) {
-    const QStringList parts = text.split(QLatin1Char('.'));
-    if (parts.size() != 4)
-        return false;
-    for (const QString& part : parts) {
-        if (part.isEmpty() || part.size() > 3)
-            return false;
-        for (QChar c : part)
-            if (c < QLatin1Char('0') || c > QLatin1Char('9'))
-                return false;
-        if (part.toInt() > 255)
-            return false;
-    }
-    return true;
-}
-
 QString AddressRefusal(const QString& option, const QString& value, int language) {
-    if (value.isEmpty() || IsDottedQuad(value))
+    if (value.isEmpty() || IsIpv4Text(value))
         return {};
     return OwnLabel(language, "cli.notAddress").arg(option, value);
 }

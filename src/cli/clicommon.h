@@ -33,8 +33,6 @@ bool TakeFlag(QStringList& args, const QString& name);
 // stray value after it. Empty when there is none.
 QString UnknownOption(const QStringList& args);
 
-// Four dot-separated numbers 0..255, nothing else.
-bool IsDottedQuad(const QString& text);
 // The refusal of an address option that holds no IPv4 address ("--udp
 // 192.168.1.300"), in `language`; empty when `value` is empty or an address.
 QString AddressRefusal(const QString& option, const QString& value, int language);

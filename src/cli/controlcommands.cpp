@@ -3,6 +3,7 @@
 #include "comm/comsenddata.h"
 #include "comm/controlcommands.h"
 #include "edit/cardparams.h"
+#include "edit/screenlink.h"
 #include "jobs/jobs.h"
 #include "jobs/jobservice.h"
 #include "lang/genformfun.h"
@@ -370,7 +371,7 @@ int CmdControl(const QString& command, QStringList args) {
         const auto address =
             IntOption(args, QStringLiteral("--new-address"), p.ScrAddress, 0, 65535, &error);
         const auto baud = BaudOption(args, QStringLiteral("--new-baud"), p.ScrBps, &error);
-        if (ok && newIpGiven && !IsDottedQuad(change.newIp)) {
+        if (ok && newIpGiven && !IsIpv4Text(change.newIp)) {
             error = AddressRefusal(QStringLiteral("--new-ip"), change.newIp, s.Language);
             ok = false;
         }

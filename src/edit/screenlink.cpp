@@ -11,7 +11,8 @@ QString ItemText(const QStringList& items, int index) {
     return index >= 0 && index < items.size() ? items[index] : QString();
 }
 
-// Four dotted decimal numbers 0..255, nothing else.
+} // namespace
+
 bool IsIpv4Text(const QString& text) {
     const QStringList parts = text.split(QLatin1Char('.'));
     if (parts.size() != 4)
@@ -27,8 +28,6 @@ bool IsIpv4Text(const QString& text) {
     }
     return true;
 }
-
-} // namespace
 
 QString ScreenLinkValues::ComCommPortText() const {
     return ItemText(ComCommPortItems, ComCommPortIndex);

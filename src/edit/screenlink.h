@@ -7,6 +7,9 @@
 
 namespace quorlin {
 
+// Four dotted decimal numbers 0..255, nothing else: what an IP field takes.
+bool IsIpv4Text(const QString& text);
+
 struct Session;
 class LabelTables;
 

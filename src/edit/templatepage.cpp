@@ -13,7 +13,8 @@
 
 namespace quorlin {
 
-bool AddTemplatePage(Session& s, int t, QString* refusal) {
+bool AddTemplatePage(Session& s, int t, QString* refusal,
+                     const std::function<QString(const Session&, int count)>& borderText) {
     if (!AddPageWithTemplate(s, t, refusal))
         return false;
     if (t != 15)
@@ -34,7 +35,9 @@ bool AddTemplatePage(Session& s, int t, QString* refusal) {
         if (!AddItem(s, 1))
             continue;
         TItemParam& item = *s.CurrentItem();
-        item.text = PlainTextInItemFormat(s, QString(), QString(std::max(1, strip.count), u'*'));
+        const int count = std::max(1, strip.count);
+        item.text = borderText ? borderText(s, count)
+                               : PlainTextInItemFormat(s, QString(), QString(count, u'*'));
         item.ShowTime = 0;
         item.ShowSpeed = 3;
         item.ShowMode = strip.effect;

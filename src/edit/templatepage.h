@@ -2,6 +2,8 @@
 
 #include <QString>
 
+#include <functional>
+
 namespace quorlin {
 
 struct Session;
@@ -12,6 +14,8 @@ struct Session;
 // the centre area, in the default font and colour of a new text. False
 // (nothing changed) as AddPageWithTemplate refuses: no current group, the
 // page limit (`refusal` gets the message) or a bad template.
-bool AddTemplatePage(Session& s, int t, QString* refusal = nullptr);
+// `borderText`, when given, makes the text of a strip of `count` asterisks.
+bool AddTemplatePage(Session& s, int t, QString* refusal = nullptr,
+                     const std::function<QString(const Session&, int count)>& borderText = {});
 
 } // namespace quorlin

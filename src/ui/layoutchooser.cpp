@@ -2,14 +2,12 @@
 
 #include "captions.h"
 
+#include "edit/templatepage.h"
 #include "edit/treeedit.h"
 #include "lang/ownlabels.h"
-#include "model/limits.h"
 #include "model/pagelayout.h"
 #include "model/session.h"
-#include "render/rendercontext.h"
 #include "render/rtfwriter.h"
-#include "render/textrender.h"
 
 #include "lang/genformfun.h"
 
@@ -128,43 +126,8 @@ QImage DrawLayoutThumb(int n, const QString& face) {
 }
 
 bool AddPageFromTemplate(Session& s, int t, QString* refusal) {
-    if (!AddPageWithTemplate(s, t, refusal))
-        return false;
-    if (t != 15)
-        return true;
-    TGroupParam& g = *s.CurrentGroup();
-    const int W = g.width, H = g.height;
-    // Effects: 13 push down, 9 push left, 12 push right, 10 push up.
-    const struct {
-        int area, count, effect;
-    } strips[] = {{0, H > 31 ? H / 16 : 1, 13},
-                  {1, W > 31 ? W / 8 - 2 : 1, 9},
-                  {3, W > 31 ? W / 8 - 2 : 1, 12},
-                  {4, H > 31 ? H / 16 : 1, 10}};
-    for (const auto& strip : strips) {
-        s.cursor.SelKind = SelArea;
-        s.cursor.CurArea = strip.area;
-        s.cursor.CurItem = -1;
-        if (!AddItem(s, 1))
-            continue;
-        TItemParam& item = *s.CurrentItem();
-        item.text = AsteriskRtf(s, std::max(1, strip.count));
-        item.ShowTime = 0;
-        item.ShowSpeed = 3;
-        item.ShowMode = strip.effect;
-        // Its sub-pages counted now: the panel and the file show them
-        // before any send counts them.
-        QImage scratch;
-        const int n = RenderTextItem(RenderContextOf(s), g, *s.CurrentPage(), *s.CurrentArea(),
-                                     item, -2, &scratch);
-        if (n > 0)
-            item.txtPageCount = std::min(n, kMaxFrames) - 1;
-    }
-    s.cursor.SelKind = SelPage;
-    s.cursor.CurArea = 0;
-    s.cursor.CurItem = -1;
-    s.cursor.CurClock = -1;
-    return true;
+    // The window writes its border texts as its text editor would.
+    return AddTemplatePage(s, t, refusal, AsteriskRtf);
 }
 
 LayoutChooser::LayoutChooser(QWidget* parent) : QWidget(parent) {
